@@ -1,0 +1,41 @@
+# Two entry points: `make run` plays the game, `make test` runs every test suite.
+# Both install what is missing first (scripts/setup.sh) and are quiet when nothing is.
+SHELL := /bin/bash
+BUILD := build
+NATIVE := $(BUILD)/native
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZUVRA_WERROR=ON,)
+
+.PHONY: run test setup page native serve bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+# The page as shipped (empty deployment settings) and the page the tests use (servers on 127.0.0.1).
+page: setup
+	@node tools/build-page.mjs --out dist/index.html --names $(BUILD)/page-names.json
+	@node tools/build-page.mjs --settings config/settings.test.json --out $(BUILD)/page-test/index.html
+
+native: page
+	@if [ -f CMakeLists.txt ]; then \
+	  cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) >/dev/null && cmake --build $(NATIVE) -- --quiet; \
+	fi
+
+run: native
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(NATIVE)/zuvra ]; then \
+	  exec $(NATIVE)/zuvra; \
+	else \
+	  echo "No display here: serving the game page on http://127.0.0.1:8080/ for a browser (Ctrl+C stops)."; \
+	  exec node tools/serve.mjs dist/index.html 8080; \
+	fi
+
+serve: page
+	@node tools/serve.mjs dist/index.html 8080
+
+test: native
+	@bash scripts/test-all.sh
+
+bench: native
+	@for b in bench/*/run; do echo "== $$b"; bash $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD) dist

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every test suite, each with its own runner, and closes with one line of counts.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+mkdir -p build/test-logs
+
+pass=0; fail=0; skip=0; broken=()
+
+# node's spec reporter ends with "ℹ pass N", "ℹ fail N", "ℹ skipped N".
+node_suite() {
+  local name=$1; shift
+  local files
+  mapfile -t files < <(find "$@" -name '*.test.mjs' 2>/dev/null | sort)
+  [ ${#files[@]} -gt 0 ] || return 0
+  echo "== $name (${#files[@]} files)"
+  local log=build/test-logs/$name.log
+  node --test --test-reporter=spec --test-concurrency="${CONCURRENCY:-2}" "${files[@]}" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local p f s
+  p=$(grep -aoP '^ℹ pass \K\d+' "$log" | tail -1); f=$(grep -aoP '^ℹ fail \K\d+' "$log" | tail -1)
+  s=$(grep -aoP '^ℹ skipped \K\d+' "$log" | tail -1)
+  pass=$((pass + ${p:-0})); fail=$((fail + ${f:-0})); skip=$((skip + ${s:-0}))
+  if [ "$rc" -ne 0 ]; then broken+=("$name"); [ "${f:-0}" -gt 0 ] || fail=$((fail + 1)); fi
+}
+
+node_suite page test/page test/tools
+node_suite browser test/browser
+
+# Native: GoogleTest binaries and the desktop program under Xvfb, with ctest as their runner.
+if [ -f build/native/CTestTestfile.cmake ]; then
+  echo "== native"
+  log=build/test-logs/native.log
+  ctest --test-dir build/native --output-on-failure -j "${CONCURRENCY:-2}" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  total=$(grep -aoP 'tests passed, \d+ tests failed out of \K\d+' "$log" | tail -1)
+  failed=$(grep -aoP 'tests passed, \K\d+(?= tests failed)' "$log" | tail -1)
+  skipped=$(grep -acP '\*\*\*Skipped|Not Run' "$log")
+  pass=$((pass + ${total:-0} - ${failed:-0})); fail=$((fail + ${failed:-0}))
+  skip=$((skip + ${skipped:-0}))
+  if [ "$rc" -ne 0 ]; then broken+=(native); [ "${failed:-0}" -gt 0 ] || fail=$((fail + 1)); fi
+fi
+
+[ ${#broken[@]} -eq 0 ] || echo "failing suites: ${broken[*]}"
+echo "total: $pass passed, $fail failed, $skip skipped"
+[ "$fail" -eq 0 ] && [ ${#broken[@]} -eq 0 ]

@@ -1,0 +1,74 @@
+// Runs the page's classic scripts in one node:vm context, the way the browser shares one global
+// scope between them. Scripts come from the page as the build assembles it with the test settings.
+import vm from 'node:vm';
+import { join } from 'node:path';
+import { buildPage } from '../../tools/build-page.mjs';
+import { ROOT } from './paths.mjs';
+
+// Script elements of index.html by name, in document order ("dictionary" is data, not code).
+export const SCRIPT_NAMES = ['settings', 'dictionary', 'i18n', 'engine', 'dda', 'trophies', 'audio', 'main'];
+
+let cached = null;
+export function testPage() {
+  if (!cached) cached = buildPage({ settingsFile: join(ROOT, 'config/settings.test.json') });
+  return cached;
+}
+
+// The text of each script element of an assembled page, keyed by name.
+export function pageScripts(html = testPage().html) {
+  const out = {};
+  const re = /<script([^>]*)>([\s\S]*?)<\/script>/g;
+  let m;
+  let i = 0;
+  while ((m = re.exec(html)) && i < SCRIPT_NAMES.length) {
+    out[SCRIPT_NAMES[i++]] = m[2].replace(/\r\n?/g, '\n');
+  }
+  return out;
+}
+
+// A localStorage stand-in. `failing` makes every call throw (quota, private mode, ...);
+// `failOn` narrows that to some methods, e.g. new Set(['setItem']).
+export function makeStorage(initial = {}) {
+  const map = new Map(Object.entries(initial).map(([k, v]) => [k, String(v)]));
+  const s = {
+    failing: false,
+    failOn: null,
+    writes: [],
+    check(method) {
+      if (s.failing && (!s.failOn || s.failOn.has(method))) throw new Error(`storage ${method} failed`);
+    },
+    getItem(k) { s.check('getItem'); k = String(k); return map.has(k) ? map.get(k) : null; },
+    setItem(k, v) { s.check('setItem'); s.writes.push([String(k), String(v)]); map.set(String(k), String(v)); },
+    removeItem(k) { s.check('removeItem'); map.delete(String(k)); },
+    clear() { s.check('clear'); map.clear(); },
+    key(i) { s.check('key'); return [...map.keys()][i] ?? null; },
+    get length() { return map.size; },
+    dump() { return Object.fromEntries(map); },
+  };
+  return s;
+}
+
+// Loads the named scripts into a fresh context. `globals` are set on the global object first
+// (they may replace Math, Date, a Bridge, ...).
+export function loadPage({ scripts = ['settings', 'engine', 'dda'], storage = makeStorage(), globals = {}, html } = {}) {
+  const texts = pageScripts(html);
+  const sandbox = { console, localStorage: storage, setTimeout, clearTimeout, ...globals };
+  const context = vm.createContext(sandbox);
+  sandbox.window = vm.runInContext('globalThis', context);
+  for (const name of scripts) {
+    if (name === 'dictionary') continue;
+    if (!(name in texts)) throw new Error(`no script named ${name}`);
+    vm.runInContext(texts[name], context, { filename: `index.html#${name}` });
+  }
+  return {
+    context,
+    storage,
+    // Runs code in the page's scope and hands back its value (objects stay in the page's realm).
+    run: (code) => vm.runInContext(code, context),
+    // Same, but the value comes back as plain data of this realm (safe for deepStrictEqual).
+    json: (code) => {
+      const text = vm.runInContext(`JSON.stringify(${code})`, context);
+      return text === undefined ? undefined : JSON.parse(text);
+    },
+  };
+}

@@ -1,0 +1,293 @@
+#!/usr/bin/env node
+// Assembles the game page, dist/index.html, from page/<subsystem>/ sources.
+//
+//   node tools/build-page.mjs [--settings config/settings.json] [--out dist/index.html]
+//                             [--names build/page-names.json]
+//
+// The element order is fixed (head, style, markup, eight scripts, fonts, track). Each subsystem
+// declares its own files in page/<subsystem>/files.json, keyed by element: "style", "markup",
+// "fonts", and the script names of page/build.json ("i18n", "engine", "dda", "trophies", "audio",
+// "main"). Page sources may use %ZUVRA:name% inside string literals for the build identity
+// (identity.json) and the deployment settings; the build replaces them with the escaped value.
+import { readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as acorn from 'acorn';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const PAGE = join(ROOT, 'page');
+
+export class BuildError extends Error {}
+
+function fail(msg) {
+  throw new BuildError(msg);
+}
+
+function readJson(file, what) {
+  let text;
+  try {
+    text = readFileSync(file, 'utf8');
+  } catch (e) {
+    fail(`${what}: cannot read ${rel(file)}: ${e.message}`);
+  }
+  try {
+    return JSON.parse(text);
+  } catch (e) {
+    fail(`${what}: ${rel(file)} is not valid JSON: ${e.message}`);
+  }
+}
+
+function rel(file) {
+  return relative(ROOT, file) || file;
+}
+
+const lf = (s) => s.replace(/\r\n?/g, '\n');
+
+// Values the page sources may ask for with %ZUVRA:name%.
+function tokenTable(identity, settings) {
+  const table = {};
+  for (const [k, v] of Object.entries(identity)) table[k] = v;
+  for (const [k, v] of Object.entries(settings)) {
+    if (typeof v === 'string' || typeof v === 'number' || typeof v === 'boolean') table[k] = String(v);
+  }
+  return table;
+}
+
+function substitute(text, file, tokens) {
+  return text.replace(/%ZUVRA:([A-Za-z0-9_]+)%/g, (m, name) => {
+    if (!Object.hasOwn(tokens, name)) fail(`${rel(file)}: unknown build value %ZUVRA:${name}%`);
+    return JSON.stringify(tokens[name]).slice(1, -1);
+  });
+}
+
+function originOf(url, what) {
+  if (!url) return null;
+  let u;
+  try {
+    u = new URL(url);
+  } catch {
+    fail(`settings: ${what} is not an address: ${url}`);
+  }
+  if (u.protocol !== 'https:' && !(u.protocol === 'http:' && /^(127\.0\.0\.1|localhost)$/.test(u.hostname))) {
+    fail(`settings: ${what} must be https (plain http only on the loopback): ${url}`);
+  }
+  return u.origin;
+}
+
+// Script 1: the online settings and the ad rules, from the deployment settings.
+function settingsScript(settings) {
+  const cloud = {
+    url: settings.backendUrl || '',
+    key: settings.backendKey || '',
+    googleWebClientId: settings.googleWebClientId || '',
+    vsVerifyUrl: settings.vsVerifyUrl || '',
+  };
+  const ads = settings.ads || {};
+  return [
+    `window.ZUVRA_CLOUD = ${JSON.stringify(cloud)};`,
+    `window.ZUVRA_ADS = Object.assign(${JSON.stringify(ads)}, window.ZUVRA_ADS || {});`,
+  ].join('\n');
+}
+
+function subsystemFiles(pageDir, sub) {
+  const file = join(pageDir, sub, 'files.json');
+  if (!existsSync(file)) return {};
+  const list = readJson(file, 'build');
+  if (typeof list !== 'object' || list === null || Array.isArray(list)) fail(`${rel(file)}: must be an object of file lists`);
+  return list;
+}
+
+function gather(pageDir, subs, element) {
+  const out = [];
+  for (const sub of subs) {
+    const lists = subsystemFiles(pageDir, sub);
+    const names = lists[element];
+    if (names === undefined) continue;
+    if (!Array.isArray(names)) fail(`page/${sub}/files.json: "${element}" must be a list`);
+    for (const name of names) {
+      const file = join(pageDir, sub, name);
+      if (!existsSync(file)) fail(`page/${sub}/files.json: "${element}" lists ${name}, which does not exist`);
+      out.push(file);
+    }
+  }
+  return out;
+}
+
+// Top-level names a classic script puts into the shared global scope.
+function topLevelNames(ast) {
+  const names = [];
+  const addPattern = (p) => {
+    if (!p) return;
+    switch (p.type) {
+      case 'Identifier': names.push(p.name); break;
+      case 'ObjectPattern': p.properties.forEach((q) => addPattern(q.type === 'RestElement' ? q.argument : q.value)); break;
+      case 'ArrayPattern': p.elements.forEach(addPattern); break;
+      case 'RestElement': addPattern(p.argument); break;
+      case 'AssignmentPattern': addPattern(p.left); break;
+    }
+  };
+  for (const node of ast.body) {
+    if (node.type === 'VariableDeclaration') node.declarations.forEach((d) => addPattern(d.id));
+    else if ((node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') && node.id) names.push(node.id.name);
+  }
+  return names;
+}
+
+function parseScript(text, label) {
+  try {
+    return acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', locations: true });
+  } catch (e) {
+    const where = e.loc ? `:${e.loc.line}:${e.loc.column + 1}` : '';
+    fail(`${label}${where}: does not parse: ${e.message.replace(/ \(\d+:\d+\)$/, '')}`);
+  }
+}
+
+function checkNoClose(text, tag, label) {
+  if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
+}
+
+export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE } = {}) {
+  const identity = readJson(join(ROOT, 'identity.json'), 'build');
+  const settings = readJson(settingsFile, 'settings');
+  const order = readJson(join(pageDir, 'build.json'), 'build');
+  const tokens = tokenTable(identity, settings);
+
+  const load = (file) => substitute(lf(readFileSync(file, 'utf8')), file, tokens);
+
+  // Scripts: each file parses on its own, and no two files declare the same top-level name.
+  const owners = new Map();
+  const declare = (names, label) => {
+    for (const n of names) {
+      if (owners.has(n)) fail(`duplicate top-level name "${n}": declared in ${owners.get(n)} and in ${label}`);
+      owners.set(n, label);
+    }
+  };
+  const scriptText = (files) => {
+    const parts = [];
+    for (const file of files) {
+      const text = load(file);
+      const label = rel(file);
+      checkNoClose(text, 'script', label);
+      declare(topLevelNames(parseScript(text, label)), label);
+      parts.push(`// ${label}\n${text.replace(/\n*$/, '')}`);
+    }
+    return parts.join('\n');
+  };
+
+  const s1 = settingsScript(settings);
+  declare(topLevelNames(parseScript(s1, 'online settings')), 'online settings');
+  const scripts = [{ text: s1 }];
+  for (const key of ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main']) {
+    scripts.push({ key, text: scriptText(gather(pageDir, order.scripts[key] || [], key)) });
+  }
+
+  // The English dictionary, as data: each subsystem keeps its own entries; they merge into one.
+  const dict = {};
+  const dictOwner = {};
+  for (const file of gather(pageDir, order.dictionary, 'dictionary')) {
+    const part = readJson(file, 'dictionary');
+    if (typeof part !== 'object' || part === null || Array.isArray(part)) fail(`${rel(file)}: must be one object`);
+    for (const [k, v] of Object.entries(part)) {
+      if (typeof v !== 'string') fail(`${rel(file)}: the entry for ${JSON.stringify(k)} is not a text`);
+      if (Object.hasOwn(dict, k) && dict[k] !== v) {
+        fail(`dictionary: ${JSON.stringify(k)} is ${JSON.stringify(dict[k])} in ${dictOwner[k]} but ${JSON.stringify(v)} in ${rel(file)}`);
+      }
+      dict[k] = v;
+      dictOwner[k] = rel(file);
+    }
+  }
+  const dictText = JSON.stringify(dict, null, 0).replace(/</g, '\\u003c');
+
+  const cssOf = (files) => files.map((f) => {
+    const t = load(f);
+    checkNoClose(t, 'style', rel(f));
+    return `/* ${rel(f)} */\n${t.replace(/\n*$/, '')}`;
+  }).join('\n');
+  const style = cssOf(gather(pageDir, order.style, 'style'));
+  const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'));
+
+  const markupFiles = gather(pageDir, order.markup, 'markup');
+  const markup = markupFiles.length
+    ? markupFiles.map((f) => load(f).replace(/\n*$/, '')).join('\n')
+    : '<div id="app" lang="tr"></div>';
+
+  const trackFile = join(pageDir, order.track);
+  const track = existsSync(trackFile) ? readFileSync(trackFile).toString('base64') : '';
+
+  // The browser hashes the script's text after turning line ends into LF: hash exactly that.
+  const digest = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  const body = (text) => `\n${text}\n`;
+  const executable = scripts.map((s) => body(s.text));
+
+  const connect = [...new Set([
+    originOf(settings.backendUrl, 'backendUrl'),
+    originOf(settings.webBaseUrl, 'webBaseUrl'),
+    originOf(settings.vsVerifyUrl, 'vsVerifyUrl'),
+  ].filter(Boolean))];
+  const csp = [
+    `default-src 'none'`,
+    `script-src ${executable.map(digest).join(' ')}`,
+    `style-src 'unsafe-inline'`,
+    `img-src data: blob:`,
+    `font-src data:`,
+    `connect-src ${connect.length ? connect.join(' ') : "'none'"}`,
+    `media-src 'none'`,
+    `object-src 'none'`,
+    `frame-src 'none'`,
+    `worker-src 'none'`,
+    `manifest-src 'none'`,
+    `base-uri 'none'`,
+    `form-action 'none'`,
+  ].join('; ');
+
+  const lines = [
+    '<meta charset="utf-8">',
+    `<meta http-equiv="Content-Security-Policy" content="${csp}">`,
+    '<meta name="referrer" content="no-referrer">',
+    '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">',
+    '<meta name="theme-color" content="#F8F6F0">',
+    `<title>${identity.title}</title>`,
+    `<style>\n${style}\n</style>`,
+    markup,
+    `<script>${executable[0]}</script>`,
+    `<script type="application/json" id="i18nEn">${dictText}</script>`,
+    ...executable.slice(1).map((t) => `<script>${t}</script>`),
+    '<!-- Embedded font faces: after the scripts, so they do not hold up the first picture. -->',
+    `<style>\n${fonts}\n</style>`,
+    `<script type="text/plain" id="zuvraTrack">${track}</script>`,
+  ];
+  const html = lines.join('\n').replace(/\n/g, '\r\n') + '\r\n';
+  const names = Object.fromEntries([...owners.entries()].sort((a, b) => a[0].localeCompare(b[0])));
+  return { html, csp, names, dict, scripts: executable };
+}
+
+function main(argv) {
+  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--settings' || a === '--out' || a === '--names') {
+      if (i + 1 >= argv.length) fail(`${a} needs a value`);
+      args[a.slice(2)] = resolve(argv[++i]);
+    } else fail(`unknown argument ${a}`);
+  }
+  const { html, names } = buildPage({ settingsFile: args.settings });
+  mkdirSync(dirname(args.out), { recursive: true });
+  writeFileSync(args.out, html);
+  if (args.names) {
+    mkdirSync(dirname(args.names), { recursive: true });
+    writeFileSync(args.names, JSON.stringify(names, null, 1) + '\n');
+  }
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  try {
+    main(process.argv.slice(2));
+  } catch (e) {
+    if (e instanceof BuildError) {
+      console.error(`build-page: ${e.message}`);
+      process.exit(1);
+    }
+    throw e;
+  }
+}
