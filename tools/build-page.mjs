@@ -262,6 +262,12 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   return { html, csp, names, dict, scripts: executable };
 }
 
+// Fills the %ZUVRA:name% values of one source text, as the build does.
+export function fillValues(text, file, settingsFile = join(ROOT, 'config/settings.json')) {
+  const identity = readJson(join(ROOT, 'identity.json'), 'build');
+  return substitute(text, file, tokenTable(identity, readJson(settingsFile, 'settings')));
+}
+
 function main(argv) {
   const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null };
   for (let i = 0; i < argv.length; i++) {

@@ -2,7 +2,8 @@
 // scope between them. Scripts come from the page as the build assembles it with the test settings.
 import vm from 'node:vm';
 import { join } from 'node:path';
-import { buildPage } from '../../tools/build-page.mjs';
+import { readFileSync } from 'node:fs';
+import { buildPage, fillValues } from '../../tools/build-page.mjs';
 import { ROOT } from './paths.mjs';
 
 // Script elements of index.html by name, in document order ("dictionary" is data, not code).
@@ -12,6 +13,12 @@ let cached = null;
 export function testPage() {
   if (!cached) cached = buildPage({ settingsFile: join(ROOT, 'config/settings.test.json') });
   return cached;
+}
+
+// One page source file as the build would include it.
+export function sourceFile(file) {
+  const text = readFileSync(join(ROOT, file), 'utf8').replace(/\r\n?/g, '\n');
+  return fillValues(text, file, join(ROOT, 'config/settings.test.json'));
 }
 
 // The text of each script element of an assembled page, keyed by name.
@@ -48,9 +55,10 @@ export function makeStorage(initial = {}) {
   return s;
 }
 
-// Loads the named scripts into a fresh context. `globals` are set on the global object first
-// (they may replace Math, Date, a Bridge, ...).
-export function loadPage({ scripts = ['settings', 'engine', 'dda'], storage = makeStorage(), globals = {}, html } = {}) {
+// Loads the named script elements into a fresh context, then single source `files` (paths from the
+// project root, with build values filled in) for code of the main script that can be tried alone.
+// `globals` are set on the global object first (they may replace Math, Date, a Bridge, ...).
+export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], storage = makeStorage(), globals = {}, html } = {}) {
   const texts = pageScripts(html);
   const sandbox = { console, localStorage: storage, setTimeout, clearTimeout, ...globals };
   const context = vm.createContext(sandbox);
@@ -59,6 +67,9 @@ export function loadPage({ scripts = ['settings', 'engine', 'dda'], storage = ma
     if (name === 'dictionary') continue;
     if (!(name in texts)) throw new Error(`no script named ${name}`);
     vm.runInContext(texts[name], context, { filename: `index.html#${name}` });
+  }
+  for (const file of files) {
+    vm.runInContext(sourceFile(file), context, { filename: file });
   }
   return {
     context,
