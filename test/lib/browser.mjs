@@ -1,0 +1,169 @@
+// The page in headless Chromium (Debian's /usr/bin/chromium through playwright-core).
+//
+//   const browser = await launchBrowser();               // once per test file; browser.close() in after()
+//   const t = await openPage(browser, { storage: { 'zuvrad.lang': 'tr' }, clock: { time: 0 }, desk: true });
+//   ... t.page ...; await t.deskCalls(); await t.close();  // close() fails on unexpected console errors
+//
+// openPage options:
+//   html         page text to serve (default: the page assembled with config/settings.test.json)
+//   storage      {key: value} put into localStorage before any page script runs
+//   clock        true or {time} (ms or Date): page.clock is installed before the page loads
+//   desk         true or {replies: {cmd: {value} | {error: 'text'}}}: fake window.__ZUVRA_DESK__;
+//                calls are recorded; replies can be changed later with t.setDeskReply(cmd, reply)
+//   android      true or {method: value | function}: fake window.ZuvraNative (calls recorded)
+//   test         object set as window.ZUVRA_TEST
+//   init         extra init script (function or text), runs after the above and before the page
+//   expectErrors [RegExp]: console errors / page errors / policy violations that are allowed
+//   viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch: context options
+//   goto         false to open a blank tab without loading the page (then call t.load())
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { testPage } from './page-vm.mjs';
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+}
+
+// One static server per test process; every served text gets a path of its own.
+let server = null;
+let serverBase = null;
+const routes = new Map();
+let routeCount = 0;
+
+async function ensureServer() {
+  if (server) return;
+  server = createServer((req, res) => {
+    const path = new URL(req.url, 'http://127.0.0.1').pathname;
+    const body = routes.get(path);
+    if (body === undefined) {
+      res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+      return;
+    }
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
+    res.end(body);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  server.unref();
+  serverBase = `http://127.0.0.1:${server.address().port}`;
+}
+
+// Serves a page text and gives its address.
+export async function serveHtml(html) {
+  await ensureServer();
+  const path = `/p${++routeCount}/index.html`;
+  routes.set(path, html);
+  return serverBase + path;
+}
+
+function fakeDesk(replies) {
+  window.__deskCalls = [];
+  window.__deskReplies = replies || {};
+  window.__ZUVRA_DESK__ = {
+    invoke(cmd, args) {
+      window.__deskCalls.push({ cmd, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
+      const r = window.__deskReplies[cmd];
+      if (r && Object.prototype.hasOwnProperty.call(r, 'error')) return Promise.reject(r.error);
+      return Promise.resolve(r && Object.prototype.hasOwnProperty.call(r, 'value') ? r.value : null);
+    },
+  };
+}
+
+const ANDROID_METHODS = [
+  'appReady', 'googleSignIn', 'googleSignOut', 'adsStatus', 'showInterstitial', 'showRewarded',
+  'showAdsPrivacy', 'maxFrameRate', 'setFrameRate', 'isSystemDark', 'setSystemBars', 'shareImage',
+  'updateCheck', 'updateDownload', 'updateInstall',
+];
+
+function fakeAndroid({ methods, values }) {
+  window.__nativeCalls = [];
+  const host = {};
+  for (const m of methods) {
+    host[m] = (...args) => {
+      window.__nativeCalls.push({ method: m, args });
+      const v = values[m];
+      // Functions come across as their source text.
+      if (typeof v === 'string' && v.startsWith('fn:')) return (0, eval)(`(${v.slice(3)})`)(...args);
+      return v;
+    };
+  }
+  window.ZuvraNative = host;
+}
+
+function watchViolations() {
+  document.addEventListener('securitypolicyviolation', (e) => {
+    console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI || ''}`.trim());
+  });
+}
+
+export async function openPage(browser, opts = {}) {
+  const {
+    html = testPage().html, storage, clock, desk, android, test, init, expectErrors = [],
+    viewport = { width: 460, height: 820 }, deviceScaleFactor = 1, locale, timezoneId, reducedMotion,
+    userAgent, hasTouch, goto = true,
+  } = opts;
+  const context = await browser.newContext({
+    viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') errors.push({ kind: 'console', text: msg.text() });
+  });
+  page.on('pageerror', (err) => errors.push({ kind: 'pageerror', text: String(err && err.stack || err) }));
+
+  await page.addInitScript(watchViolations);
+  if (clock) {
+    const time = clock === true ? 0 : clock.time ?? 0;
+    await page.clock.install({ time });
+  }
+  if (storage) {
+    await page.addInitScript((entries) => {
+      // Seed once per tab, so that a reload keeps what the page wrote.
+      if (sessionStorage.getItem('__seeded')) return;
+      sessionStorage.setItem('__seeded', '1');
+      localStorage.clear();
+      for (const [k, v] of entries) localStorage.setItem(k, v);
+    }, Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]));
+  }
+  if (desk) await page.addInitScript(fakeDesk, desk === true ? {} : desk.replies || {});
+  if (android) {
+    const values = {};
+    for (const [k, v] of Object.entries(android === true ? {} : android)) {
+      values[k] = typeof v === 'function' ? `fn:${v.toString()}` : v;
+    }
+    await page.addInitScript(fakeAndroid, { methods: ANDROID_METHODS, values });
+  }
+  if (test) await page.addInitScript((t) => { window.ZUVRA_TEST = t; }, test);
+  if (init) await page.addInitScript(init);
+
+  const url = await serveHtml(html);
+  const t = {
+    page,
+    context,
+    url,
+    errors,
+    load: () => page.goto(url, { waitUntil: 'load' }),
+    deskCalls: () => page.evaluate(() => window.__deskCalls || []),
+    setDeskReply: (cmd, reply) => page.evaluate(([c, r]) => { window.__deskReplies[c] = r; }, [cmd, reply]),
+    nativeCalls: () => page.evaluate(() => window.__nativeCalls || []),
+    // Errors not matched by expectErrors (or by the extra patterns given here).
+    unexpectedErrors: (more = []) => errors.filter((e) => ![...expectErrors, ...more].some((re) => re.test(e.text))),
+    async close() {
+      const bad = t.unexpectedErrors();
+      await context.close();
+      if (bad.length) throw new Error(`unexpected errors in the page:\n${bad.map((e) => `  [${e.kind}] ${e.text}`).join('\n')}`);
+    },
+  };
+  if (goto) await t.load();
+  return t;
+}

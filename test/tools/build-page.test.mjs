@@ -1,0 +1,135 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { buildPage, BuildError } from '../../tools/build-page.mjs';
+import { ROOT } from '../lib/paths.mjs';
+
+const FIXTURE = join(ROOT, 'test/tools/fixtures/page');
+const TEST_SETTINGS = join(ROOT, 'config/settings.test.json');
+
+// A private copy of the fixture page that a test may change.
+function fixtureCopy(changes = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'zuvra-page-'));
+  cpSync(FIXTURE, dir, { recursive: true });
+  for (const [file, text] of Object.entries(changes)) writeFileSync(join(dir, file), text);
+  return dir;
+}
+
+function settingsFile(values) {
+  const base = JSON.parse(readFileSync(join(ROOT, 'config/settings.json'), 'utf8'));
+  const file = join(mkdtempSync(join(tmpdir(), 'zuvra-settings-')), 'settings.json');
+  writeFileSync(file, JSON.stringify({ ...base, ...values }));
+  return file;
+}
+
+const scriptsOf = (html) => [...html.replace(/\r\n/g, '\n').matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)]
+  .map((m) => ({ attrs: m[1], text: m[2] }));
+
+test('the document has its elements in the fixed order, CR LF line ends and no doctype', () => {
+  const { html } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+  assert.ok(!/\n/.test(html.replace(/\r\n/g, '')), 'every line ends with CR LF');
+  assert.ok(!/<!doctype/i.test(html));
+  const tags = [...html.matchAll(/<(meta|title|style|div|script)\b([^>]*)>|<!--/g)]
+    .map((m) => (m[0] === '<!--' ? 'comment' : m[1] + (/id="(\w+)"/.exec(m[2])?.[1] ? '#' + /id="(\w+)"/.exec(m[2])[1] : '')))
+    .filter((t) => !t.startsWith('div') || t === 'div#app');
+  assert.deepEqual(tags, [
+    'meta', 'meta', 'meta', 'meta', 'meta', 'title', 'style', 'div#app',
+    'script', 'script#i18nEn', 'script', 'script', 'script', 'script', 'script', 'script',
+    'comment', 'style', 'script#zuvraTrack',
+  ]);
+  assert.match(html, /^<meta charset="utf-8">\r\n<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src /);
+  assert.match(html, /<meta name="referrer" content="no-referrer">\r\n<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">\r\n<meta name="theme-color" content="#F8F6F0">\r\n<title>ZÜVRA<\/title>/);
+  assert.ok(html.endsWith(`<script type="text/plain" id="zuvraTrack">${Buffer.from('ID3-not-really-a-track').toString('base64')}</script>\r\n`));
+});
+
+test('the policy lists the digests of the seven executable scripts as the browser sees them', () => {
+  const { html, csp } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+  const scripts = scriptsOf(html);
+  const executable = scripts.filter((s) => !/type=/.test(s.attrs));
+  assert.equal(executable.length, 7);
+  const expected = executable.map((s) => `'sha256-${createHash('sha256').update(s.text).digest('base64')}'`);
+  const listed = /script-src ([^;]+);/.exec(csp)[1].split(' ');
+  assert.deepEqual(listed, expected);
+  assert.equal(
+    csp.replace(/script-src [^;]+;/, 'script-src X;').replace(/connect-src [^;]+;/, 'connect-src Y;'),
+    "default-src 'none'; script-src X; style-src 'unsafe-inline'; img-src data: blob:; font-src data:; connect-src Y; " +
+      "media-src 'none'; object-src 'none'; frame-src 'none'; worker-src 'none'; manifest-src 'none'; base-uri 'none'; form-action 'none'",
+  );
+});
+
+test('connect-src follows the deployment settings', async (t) => {
+  const cases = [
+    { name: 'offline', values: {}, want: "'none'" },
+    {
+      name: 'back-end and front-end',
+      values: { backendUrl: 'https://api.example.test/v1', webBaseUrl: 'https://play.example.test/', vsVerifyUrl: 'https://play.example.test/api/public/vs-verify' },
+      want: 'https://api.example.test https://play.example.test',
+    },
+    { name: 'loopback test servers', values: { backendUrl: 'http://127.0.0.1:18431' }, want: 'http://127.0.0.1:18431' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const { csp } = buildPage({ pageDir: FIXTURE, settingsFile: settingsFile(c.values) });
+      assert.equal(/connect-src ([^;]+);/.exec(csp)[1], c.want);
+    });
+  }
+  await t.test('plain http off the loopback is refused', () => {
+    assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: settingsFile({ backendUrl: 'http://api.example.test' }) }), /must be https/);
+  });
+});
+
+test('script 1 carries the online settings and lets existing ad rules win', () => {
+  const { html } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+  const s1 = scriptsOf(html)[0].text;
+  const window = { ZUVRA_ADS: { interstitialEvery: 5 } };
+  new Function('window', s1)(window);
+  assert.deepEqual(window.ZUVRA_CLOUD, {
+    url: 'http://127.0.0.1:18431', key: 'test-publishable-key',
+    googleWebClientId: 'test-web-client.apps.example', vsVerifyUrl: 'http://127.0.0.1:18432/api/public/vs-verify',
+  });
+  assert.deepEqual(window.ZUVRA_ADS, { interstitialEvery: 5, revive: true, rewardedProtect: false });
+});
+
+test('build values, dictionaries and sources are merged as declared', () => {
+  const { html, dict, names } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+  assert.match(html, /const VERSION_SEEN = "4\.1\.0";/);
+  assert.match(html, /window\.__backend = "http:\/\/127\.0\.0\.1:18431";/);
+  assert.deepEqual(dict, { 'Merhaba': 'Hello', 'Güle güle': 'Bye' });
+  assert.equal(names.fromA, 'test/tools/fixtures/page/one/main-a.js');
+  const i18n = scriptsOf(html).find((s) => /id="i18nEn"/.test(s.attrs));
+  assert.deepEqual(JSON.parse(i18n.text), dict);
+});
+
+test('the build refuses broken sources with a message that says where', async (t) => {
+  const cases = [
+    {
+      name: 'a top-level name declared twice',
+      changes: { 'two/main-b.js': 'let fromA = 1;\n' },
+      error: /duplicate top-level name "fromA": declared in .*one\/main-a\.js and in .*two\/main-b\.js/,
+    },
+    {
+      name: 'the same name in two different scripts',
+      changes: { 'two/audio.js': 'var VERSION_SEEN;\n' },
+      error: /duplicate top-level name "VERSION_SEEN": declared in .*two\/audio\.js and in .*one\/main-a\.js/,
+    },
+    { name: 'a file that does not parse', changes: { 'one/dda.js': 'ok();\nfunction (\n' }, error: /one\/dda\.js:2:\d+: does not parse/ },
+    { name: 'an unknown build value', changes: { 'one/engine.js': 'const X = "%ZUVRA:nothing%";\n' }, error: /unknown build value %ZUVRA:nothing%/ },
+    { name: 'a script that would close its element', changes: { 'one/engine.js': 'const s = "</script>";\n' }, error: /contains "<\/script"/ },
+    { name: 'one text translated two ways', changes: { 'two/en.json': '{"Merhaba": "Hi"}' }, error: /"Merhaba" is "Hello" in .*one\/en\.json but "Hi" in .*two\/en\.json/ },
+    { name: 'a listed file that is missing', changes: { 'two/files.json': '{"main": ["gone.js"]}' }, error: /lists gone\.js, which does not exist/ },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const dir = fixtureCopy(c.changes);
+      assert.throws(() => buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && c.error.test(e.message));
+    });
+  }
+});
+
+test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {
+  const { html } = buildPage();
+  assert.equal(readFileSync(join(ROOT, 'dist/index.html'), 'utf8'), html);
+});
