@@ -1,0 +1,72 @@
+// Element lookup, the toast and the small shared button helpers.
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+// Feedback sounds and vibration belong to the audio subsystem; until it lands they do nothing.
+function navSound(name) {
+  try {
+    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
+  } catch (e) { /* sound is decoration */ }
+}
+
+function navBuzz() {
+  try {
+    if (typeof buzz === 'function' && typeof HAP !== 'undefined' && HAP) buzz(HAP.ui);
+  } catch (e) { /* vibration is decoration */ }
+}
+
+const NOTE_MS = 1800;
+let noteTimer = 0;
+
+// Callers pass translated text. A newer toast replaces the text and gets its own full time.
+function note(text) {
+  const el = $('note');
+  if (!el) return;
+  el.textContent = text;
+  el.classList.add('on');
+  clearTimeout(noteTimer);
+  noteTimer = setTimeout(() => {
+    noteTimer = 0;
+    el.classList.remove('on');
+  }, NOTE_MS);
+}
+
+// Two-press buttons: the first press arms the button with a question ("Emin misin? …"), the
+// second acts. Returns true when the press should act.
+function confirmPress(id, question) {
+  const b = $(id);
+  if (!b) return false;
+  if (b.dataset.arm === '1') return true;
+  b.dataset.arm = '1';
+  b.classList.add('confirm');
+  b.textContent = __t(question);
+  return false;
+}
+
+function disarm(id, text) {
+  const b = $(id);
+  if (!b) return;
+  delete b.dataset.arm;
+  b.classList.remove('confirm');
+  b.textContent = __t(text);
+}
+
+function setTog(id, on) {
+  const b = $(id);
+  if (b) b.setAttribute('aria-pressed', on ? 'true' : 'false');
+}
+
+// Presses a button that another part wired, if it is there.
+function pressBtn(id) {
+  const b = $(id);
+  if (!b) return false;
+  b.click();
+  return true;
+}
+
+function isShown(id) {
+  const el = $(id);
+  return !!el && !el.hidden;
+}

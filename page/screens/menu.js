@@ -1,0 +1,168 @@
+// The main menu: profile chip, gold, the mode card, the hero strip. Everything it shows from
+// other parts is read through guarded calls, so the menu draws with whatever has landed.
+
+function activeProfile() {
+  try {
+    return typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function' ? Profiles.active() : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function fmtNum(n) {
+  const v = Number(n);
+  return (Number.isFinite(v) ? v : 0).toLocaleString(LOC);
+}
+
+function setText(id, text) {
+  const el = $(id);
+  if (el) el.textContent = text;
+}
+
+function menuCollection() {
+  if (typeof collReady === 'undefined' || !collReady) return;
+  try { if (typeof checkSets === 'function') checkSets(); } catch (e) { /* ignored */ }
+  try { if (typeof renderMenuColl === 'function') renderMenuColl(); } catch (e) { /* ignored */ }
+}
+
+function menuProfile() {
+  const p = activeProfile();
+  setText('menuName', p && p.name ? p.name : __t('Oyuncu'));
+  try { if (typeof renderMenuBadge === 'function') renderMenuBadge(); } catch (e) { /* ignored */ }
+  const av = $('menuAv');
+  if (av) {
+    try {
+      av.innerHTML = p && typeof avatarHTML === 'function'
+        ? (typeof meHTML === 'function' ? meHTML(p, 36) : avatarHTML(p.avatar, 36))
+        : '';
+    } catch (e) {
+      av.innerHTML = '';
+    }
+  }
+  let top = 0;
+  try {
+    if (p && typeof Profiles.stats === 'function') top = Number(Profiles.stats(Profiles.activeId).best) || 0;
+  } catch (e) { top = 0; }
+  try {
+    if (typeof MODE !== 'undefined' && MODE === 'normal' && typeof best !== 'undefined') top = Math.max(top, Number(best) || 0);
+  } catch (e) { /* ignored */ }
+  setText('menuBest', fmtNum(top));
+}
+
+function menuDaily() {
+  if (typeof Daily === 'undefined' || !Daily) return;
+  try {
+    if (typeof Daily.ensure === 'function') Daily.ensure();
+    const ready = typeof Daily.pending === 'function' ? Number(Daily.pending()) || 0 : 0;
+    const st = typeof Daily.summary === 'function' ? Daily.summary() : null;
+    if (ready > 0) setText('daySum', __t('{0} ödül hazır', [fmtNum(ready)]));
+    else if (st) setText('daySum', __t('{0}/{1} tamam · 🔥 {2}', [st.done, st.total, st.streak]));
+    const dot = $('dayDot');
+    if (dot) dot.hidden = !(ready > 0);
+    if (typeof renderDayBoxes === 'function') renderDayBoxes();
+  } catch (e) { /* ignored */ }
+}
+
+function menuLogin() {
+  if (typeof Login === 'undefined' || !Login) return;
+  try {
+    const ok = typeof Login.touch === 'function' ? Login.touch() : true;
+    const s = typeof Login.status === 'function' ? Login.status() : null;
+    const dot = $('rewardDot');
+    if (dot && s) dot.hidden = !s.can;
+    if (s) {
+      if (s.can) setText('rewardSub', __t('{0}. gün · al!', [s.next]));
+      else if (ok === false || s.clockBack) setText('rewardSub', __t('Saat hatalı'));
+      else if (s.nextLabel != null) setText('rewardSub', __t('Yarın: {0}', [s.nextLabel]));
+    }
+    if (typeof renderStreaks === 'function') renderStreaks();
+  } catch (e) { /* ignored */ }
+  try {
+    if (typeof Wallet !== 'undefined' && Wallet && Wallet.st) {
+      setText('starCount', typeof goldShow === 'function' ? goldShow(Wallet.st.gold) : fmtNum(Wallet.st.gold));
+      const boxes = typeof Wallet.count === 'function' ? Number(Wallet.count()) || 0 : 0;
+      const bc = $('boxCount');
+      if (bc) {
+        bc.textContent = fmtNum(boxes);
+        bc.hidden = boxes <= 0;
+      }
+    }
+  } catch (e) { /* ignored */ }
+}
+
+function renderMenu() {
+  menuCollection();
+  menuProfile();
+  const going = roundPaused();
+  const play = $('play');
+  if (play) {
+    const lbl = play.querySelector('.lbl') || play;
+    lbl.textContent = __t(going ? 'Devam et' : 'Oyna');
+  }
+  const nr = $('newRound');
+  if (nr) nr.hidden = !going;
+  menuDaily();
+  menuLogin();
+  try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* ignored */ }
+}
+
+function openMenu() {
+  disarm('newRound', 'Yeni oyun');
+  resetNav('intro');
+  try {
+    if (typeof Chat !== 'undefined' && Chat && typeof Chat.unread === 'function') Chat.unread();
+  } catch (e) { /* ignored */ }
+}
+
+// Trophy progress towards the next road reward, and the login streak.
+function renderHeroStrip() {
+  try {
+    const t = typeof tro !== 'undefined' && tro ? Number(tro.total) || 0 : 0;
+    if (typeof nextReward === 'function' && typeof rewardAt === 'function') {
+      const nx = nextReward(t);
+      const g = nx && nx.reward ? Number(nx.reward.at) || 0 : t;
+      const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;
+      const p = prev ? Number(prev.at) || 0 : 0;
+      setText('hsTroN', fmtNum(t));
+      setText('hsTroT', fmtNum(g));
+      const bar = $('hsTroBar');
+      if (bar) bar.style.transform = `scaleX(${Math.min(1, Math.max(0, (t - p) / Math.max(1, g - p)))})`;
+    }
+    if (typeof Login !== 'undefined' && Login && typeof Login.status === 'function') {
+      const s = Login.status();
+      setText('hsStreakN', fmtNum(s && s.streak ? s.streak : 0));
+    }
+  } catch (e) { /* the strip stays as it was */ }
+}
+
+// Menu chips that lead into other parts.
+function menuProfileChip() {
+  try {
+    if (activeProfile()) {
+      if (typeof openProfilePage === 'function') openProfilePage();
+    } else if (typeof openProfiles === 'function') {
+      openProfiles();
+    }
+  } catch (e) { /* ignored */ }
+}
+
+function menuShop() {
+  try { if (typeof openShop === 'function') openShop(); } catch (e) { /* ignored */ }
+}
+
+function newRoundPress() {
+  if (!confirmPress('newRound', 'Emin misin? Devam eden tur bırakılmış sayılır')) return;
+  disarm('newRound', 'Yeni oyun');
+  try { if (typeof endMatch === 'function') endMatch(); } catch (e) { /* ignored */ }
+}
+
+function menuInit() {
+  const on = (id, fn) => {
+    const el = $(id);
+    if (el) el.addEventListener('click', fn);
+  };
+  on('profBtn', menuProfileChip);
+  on('starBtn', menuShop);
+  on('newRound', newRoundPress);
+  on('hsTro', () => pressBtn('roadBtn'));
+}

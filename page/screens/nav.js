@@ -1,0 +1,136 @@
+// Layers: full screens and overlay cards over the board, at most one shown at a time, with a
+// history under the current one. showLayer is the only way a layer is shown.
+
+const LAYERS = [
+  'intro', 'tasksPage', 'puzEdit', 'puzPanel', 'puzOver', 'chatPanel', 'msgPanel', 'grpPanel',
+  'vsPanel', 'vsRoom', 'vsOver', 'vsQuit', 'setDone', 'collPanel', 'playerPage', 'uiPanel',
+  'ballPanel', 'sharePanel', 'lockOv', 'reviveOv', 'feedbackPanel', 'profilePage', 'authPanel',
+  'pause', 'over', 'rewardPanel', 'shopPanel', 'boxDetail', 'streakPanel', 'settingsPanel',
+  'statsPanel', 'howPanel', 'achPanel', 'roadPanel', 'lbPanel', 'frPanel', 'dayPanel',
+  'profilesPanel', 'profileForm', 'tunePanel', 'diagPanel',
+];
+
+// Layers that carry the dock, and the tab each marks.
+const TAB_OF = {
+  intro: 'dockHome',
+  shopPanel: 'shopBtn',
+  roadPanel: 'dockRoad',
+  lbPanel: 'dockRoad',
+  tasksPage: 'dockTasks',
+  profilePage: 'dockProf',
+  collPanel: 'dockProf',
+};
+const DOCK_BTNS = ['shopBtn', 'dockRoad', 'dockHome', 'dockTasks', 'dockProf'];
+
+let navStack = [];
+let navCur = null;
+
+function curLayer() {
+  for (const id of LAYERS) {
+    const el = $(id);
+    if (el && !el.hidden) return id;
+  }
+  return null;
+}
+
+function syncDock(id) {
+  const tab = id && Object.prototype.hasOwnProperty.call(TAB_OF, id) ? TAB_OF[id] : null;
+  const dock = $('dock');
+  if (dock) dock.hidden = !tab;
+  document.body.classList.toggle('has-dock', !!tab);
+  for (const b of DOCK_BTNS) {
+    const el = $(b);
+    if (!el) continue;
+    const on = b === tab;
+    el.classList.toggle('on', on);
+    if (on) el.setAttribute('aria-current', 'page');
+    else el.removeAttribute('aria-current');
+  }
+}
+
+function tourRunning() {
+  return typeof tourI !== 'undefined' && tourI >= 0;
+}
+
+function tourOn() {
+  return typeof tourScreen !== 'undefined' ? tourScreen : 'intro';
+}
+
+// Stops the menu tour without marking it seen (the menu was left while it ran).
+function endTourSoft() {
+  if (typeof tourI !== 'undefined') tourI = -1;
+  const m = $('mtour');
+  if (m) m.hidden = true;
+  if (typeof tourScreen !== 'undefined') tourScreen = 'intro';
+}
+
+// The board is drawn at once when it shows again, so no stale picture flashes.
+function revealBoard(id) {
+  if (id !== null && id !== 'pause' && id !== 'over') return;
+  try {
+    const cv = $('cv');
+    if (typeof G !== 'undefined' && G && cv && cv.width > 0 && typeof draw === 'function') {
+      const now = performance.now();
+      draw(now / 1000);
+      if (typeof lastIdleDraw !== 'undefined') lastIdleDraw = now;
+    }
+    if (typeof wake === 'function') wake();
+  } catch (e) { /* the board redraws on its next frame */ }
+}
+
+function showLayer(id) {
+  id = id || null;
+  try { closeFloat(); } catch (e) { /* ignored */ }
+  try { syncDock(id); } catch (e) { /* ignored */ }
+  try {
+    if (tourRunning() && tourOn() !== 'intro' && tourOn() !== id && typeof endTour === 'function') endTour();
+  } catch (e) { /* ignored */ }
+  navCur = id;
+  for (const l of LAYERS) {
+    const el = $(l);
+    if (el) el.hidden = l !== id;
+  }
+  if (id === 'intro') {
+    try { renderMenu(); } catch (e) { /* ignored */ }
+    try { renderHeroStrip(); } catch (e) { /* ignored */ }
+    try { if (typeof maybeTour === 'function') maybeTour(); } catch (e) { /* ignored */ }
+    try {
+      if (typeof tourSeen === 'function' && tourSeen() && typeof maybeInstallHint === 'function') maybeInstallHint();
+    } catch (e) { /* ignored */ }
+  } else if (tourRunning() && tourOn() === 'intro') {
+    endTourSoft();
+  }
+  if (id === 'pause') {
+    try { if (typeof syncToggles === 'function') syncToggles(); } catch (e) { /* ignored */ }
+  }
+  if (id && id !== 'intro') {
+    try { if (typeof maybeScreenTour === 'function') maybeScreenTour(id); } catch (e) { /* ignored */ }
+  }
+  revealBoard(id);
+}
+
+function go(id) {
+  const c = curLayer();
+  if (c && c !== id) navStack.push(c);
+  showLayer(id);
+}
+
+function back() {
+  showLayer(navStack.length ? navStack.pop() : null);
+}
+
+function resetNav(id) {
+  navStack = [];
+  showLayer(id === undefined ? null : id);
+}
+
+// The segment tabs of the road and the leaderboard swap their two screens without growing the
+// history: open the other one through fn, then put the history back as it was.
+function keepHistory(fn) {
+  const keep = navStack.slice();
+  try {
+    fn();
+  } finally {
+    navStack = keep;
+  }
+}

@@ -1,0 +1,64 @@
+// Pausing and resuming a round. Versus rounds never pause: the pause button asks to quit.
+
+function inVersus() {
+  return typeof MODE !== 'undefined' && MODE === 'vs';
+}
+
+function roundState() {
+  return typeof state !== 'undefined' ? state : null;
+}
+
+function openPause(fromUser) {
+  if (inVersus()) {
+    if (fromUser) {
+      try { if (typeof Vs !== 'undefined' && Vs && typeof Vs.askQuit === 'function') Vs.askQuit(); } catch (e) { /* ignored */ }
+    }
+    return;
+  }
+  if (roundState() !== 'play') return;
+  if (fromUser) {
+    navSound('open');
+    navBuzz();
+  }
+  state = 'paused';
+  try { if (typeof Rec !== 'undefined' && Rec) Rec.pauses = (Number(Rec.pauses) || 0) + 1; } catch (e) { /* ignored */ }
+  disarm('restart', 'Yeniden başlat');
+  resetNav('pause');
+}
+
+// The active-time clock restarts from now, so a pause never counts as play.
+function restartActiveClock() {
+  if (typeof realLast !== 'undefined') realLast = performance.now();
+}
+
+function resume() {
+  resetNav(null);
+  if (roundState() === 'paused') {
+    state = 'play';
+    restartActiveClock();
+    navSound('close');
+  }
+}
+
+function pauseVisibility() {
+  if (document.hidden) openPause();
+  restartActiveClock();
+}
+
+function pausePageHide() {
+  openPause();
+  try { if (typeof saveMatch === 'function') saveMatch(); } catch (e) { /* ignored */ }
+}
+
+function pauseInit() {
+  const on = (id, fn) => {
+    const el = $(id);
+    if (el) el.addEventListener('click', fn);
+  };
+  on('pauseBtn', () => openPause(true));
+  on('resume', resume);
+  on('menuBtn', openMenu);
+  on('pauseSet', () => { try { if (typeof openSettings === 'function') openSettings(); } catch (e) { /* ignored */ } });
+  document.addEventListener('visibilitychange', pauseVisibility);
+  window.addEventListener('pagehide', pausePageHide);
+}

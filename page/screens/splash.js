@@ -1,0 +1,59 @@
+// The splash over the first picture, and the ready signals to the hosts.
+
+const SPLASH_READY_MS = 30;
+
+function deskReady() {
+  if (!DESK) return;
+  setTimeout(() => {
+    DESK('desk_ready', { v: APP_VERSION }).catch(() => {});
+  }, SPLASH_READY_MS);
+}
+
+function afterSplash() {
+  try { if (typeof maybeTour === 'function') maybeTour(); } catch (e) { /* ignored */ }
+}
+
+function splashReduced() {
+  if (typeof REDUCED !== 'undefined') return !!REDUCED;
+  try {
+    if (localStorage.getItem('zuvrad.motion') === '1') return true;
+  } catch (e) { /* not set */ }
+  try {
+    return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+  } catch (e) {
+    return false;
+  }
+}
+
+function startSplash() {
+  // The shell waits for desk_ready to show its window, whatever the splash does.
+  deskReady();
+  const el = $('splash');
+  if (androidHas('appReady')) {
+    if (el) el.remove();
+    try { localStorage.setItem('zuvrad.seen', '1'); } catch (e) { /* ignored */ }
+    setTimeout(() => {
+      androidCall('appReady');
+      setTimeout(afterSplash, 300);
+    }, SPLASH_READY_MS);
+    return;
+  }
+  if (!el) return;
+  let seen = false;
+  try { seen = localStorage.getItem('zuvrad.seen') === '1'; } catch (e) { seen = false; }
+  try { localStorage.setItem('zuvrad.seen', '1'); } catch (e) { /* the next start counts as first */ }
+  const reduced = splashReduced();
+  if (seen || reduced) el.classList.add('quick');
+  let done = false;
+  const end = () => {
+    if (done) return;
+    done = true;
+    el.classList.add('out');
+    setTimeout(() => {
+      el.remove();
+      afterSplash();
+    }, 400);
+  };
+  el.addEventListener('pointerdown', end, { once: true });
+  setTimeout(end, reduced ? 200 : seen ? 600 : 1500);
+}
