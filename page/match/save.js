@@ -1,0 +1,226 @@
+// The saved round (survives reloads), its restore or settlement as abandoned, and best scores.
+
+const MATCH_KEY = 'zuvra.match';
+
+let pendingRestore = null;
+// The day key a daily round was started on (its saved day).
+let roundDay = '';
+
+function b64ascii(text) {
+  if (typeof btoa === 'function') {
+    try { return btoa(unescape(encodeURIComponent(text))); } catch { /* below */ }
+  }
+  const bytes = [];
+  const utf8 = unescape(encodeURIComponent(text));
+  for (let k = 0; k < utf8.length; k++) bytes.push(utf8.charCodeAt(k));
+  const abc = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  let out = '';
+  for (let k = 0; k < bytes.length; k += 3) {
+    const n = (bytes[k] << 16) | ((bytes[k + 1] || 0) << 8) | (bytes[k + 2] || 0);
+    out += abc[(n >> 18) & 63] + abc[(n >> 12) & 63];
+    out += k + 1 < bytes.length ? abc[(n >> 6) & 63] : '=';
+    out += k + 2 < bytes.length ? abc[n & 63] : '=';
+  }
+  return out;
+}
+
+// Best-score key of a configuration: the last 48 letters and digits of its JSON text in base64.
+function cfgKey(cfg) {
+  const b = b64ascii(JSON.stringify(cfg === undefined ? CFG : cfg)).replace(/[^A-Za-z0-9]/g, '');
+  return 'zuvra.best4.' + b.slice(-48);
+}
+
+function ddaOn() {
+  return typeof dda !== 'undefined' && !!dda && dda.enabled !== false;
+}
+
+function bestKey() {
+  if (BLITZ && MODE === 'normal') return 'zuvra.best.blitz';
+  if (MODE === 'daily') return 'zuvra.dailyBest.' + dayKey();
+  if (ddaOn()) return 'zuvra.best.dda.' + (typeof CFG !== 'undefined' && CFG && CFG.mode ? CFG.mode : 'cross');
+  return cfgKey(CFG);
+}
+
+function readBest(key) {
+  const v = parseInt(mGet(key) || '0', 10);
+  return Number.isFinite(v) && v > 0 ? v : 0;
+}
+
+function inTutorial() {
+  return typeof TUT !== 'undefined' && !!TUT;
+}
+
+function setScoreRecordStyle(on) {
+  const el = mEl('score');
+  if (el) el.classList.toggle('rec', !!on);
+}
+
+function saveBest() {
+  if (!G || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
+  if (!(G.score > best)) return;
+  best = G.score;
+  mSet(bestKey(), String(best));
+  if (bestAtStart > 0 && !recordShown) {
+    recordShown = true;
+    setScoreRecordStyle(true);
+    mNote(__t('Yeni rekor'));
+    mSfx('record');
+    mBuzz([20, 60, 20, 60, 40]);
+    if (typeof celebrate === 'function') mCall(celebrate);
+  }
+}
+
+function stateCopy(g) {
+  try {
+    return JSON.parse(JSON.stringify(g, (k, v) => (k === 'rng' ? undefined : v)));
+  } catch {
+    return null;
+  }
+}
+
+function saveMatch() {
+  if (!G || matchEnded || inTutorial() || (MODE !== 'normal' && MODE !== 'daily')) return;
+  const g = stateCopy(G);
+  const rec = {
+    id: matchId,
+    score: G.score,
+    activeS,
+    moves: G.moves,
+    st: g ? { v: 1, mode: MODE, day: MODE === 'daily' ? roundDay : '', bestAtStart, rec: recordShown, g } : null,
+  };
+  mSet(MATCH_KEY, JSON.stringify(rec));
+}
+
+function clearMatch() {
+  mSet(MATCH_KEY, '');
+}
+
+function readMatch() {
+  const raw = mGet(MATCH_KEY);
+  if (!raw) return null;
+  try {
+    const m = JSON.parse(raw);
+    return m && typeof m === 'object' ? m : null;
+  } catch {
+    return null;
+  }
+}
+
+function isInt(v, lo, hi) {
+  return Number.isInteger(v) && v >= lo && v <= hi;
+}
+
+// Every test of a saved round before it may be resumed; false at the first failure.
+function matchValid(m) {
+  if (!m || typeof m !== 'object') return false;
+  const st = m.st;
+  if (!st || typeof st !== 'object' || st.v !== 1) return false;
+  const g = st.g;
+  if (!g || typeof g !== 'object' || g.over) return false;
+  if (!(m.moves >= 1)) return false;
+  if (st.mode !== 'normal' && st.mode !== 'daily') return false;
+  if (st.mode === 'daily' && st.day !== dayKey()) return false;
+  const n = g.n;
+  if (!isInt(n, 4, 32)) return false;
+  if (!g.cfg || typeof g.cfg !== 'object' || Array.isArray(g.cfg)) return false;
+  if (!Array.isArray(g.rings) || g.rings.length !== 3) return false;
+  for (const ring of g.rings) {
+    if (!ring || ring.n !== n || !Array.isArray(ring.slots) || ring.slots.length !== n) return false;
+    if (!ring.slots.every((v) => isInt(v, -1, 16))) return false;
+  }
+  if (!Array.isArray(g.offs) || g.offs.length !== 3 || !g.offs.every((v) => isInt(v, 0, n - 1))) return false;
+  if (typeof g.score !== 'number' || !Number.isFinite(g.score) || g.score < 0 || g.score !== m.score) return false;
+  if (g.moves !== m.moves) return false;
+  if (!Array.isArray(g.queue) || !Array.isArray(g.ghosts)) return false;
+  // Entries the engine could not play from: a sphere colour it does not know, a drop off the board.
+  if (g.queue.length < 1 || !g.queue.every((c) => isInt(c, 0, 5))) return false;
+  const stone = typeof STONE === 'number' ? STONE : 9;
+  for (const d of g.ghosts) {
+    if (!d || typeof d !== 'object' || !isInt(d.r, 0, 2) || !isInt(d.pos, 0, n - 1) || d.c !== stone) return false;
+  }
+  return true;
+}
+
+function restoreMatch(m) {
+  try {
+    if (!matchValid(m)) return false;
+    const st = m.st;
+    newGame(st.mode);
+    if (!G) return false;
+    const g = st.g;
+    g.rng = Math.random;
+    if (!Array.isArray(g.log)) g.log = [];
+    G = g;
+    matchId = String(m.id);
+    activeS = Math.max(0, Number(m.activeS) || 0);
+    roundDay = st.mode === 'daily' ? st.day : '';
+    setViews(g.offs.map((o) => (o * 2 * Math.PI) / g.n));
+    resetScales(g.n);
+    bestAtStart = Math.max(0, Number(st.bestAtStart) || 0);
+    recordShown = !!st.rec;
+    setScoreRecordStyle(recordShown);
+    if (typeof shown !== 'undefined') shown = G.score;
+    rememberLevel();
+    state = 'paused';
+    saveMatch();
+    if (typeof resize === 'function') mCall(resize);
+    mHud();
+    return true;
+  } catch (e) {
+    if (typeof console !== 'undefined') console.warn('match: restore failed', e && e.message);
+    return false;
+  }
+}
+
+// A round that cannot be resumed still counts: trophies (not for daily rounds) and submission.
+function settleAbandonedRecord(m, atLoad) {
+  const daily = !!(m.st && m.st.mode === 'daily');
+  if (!daily && typeof settleMatch === 'function' && typeof tro !== 'undefined') {
+    const res = mCall(settleMatch, tro, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
+    if (res && res.profile) {
+      tro = res.profile;
+      if (typeof saveTro === 'function') mCall(saveTro);
+      if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
+      if (atLoad) {
+        const d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
+        setTimeout(() => mNote(__t('Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
+      }
+    }
+  }
+  if (typeof Bridge !== 'undefined' && Bridge) {
+    try {
+      const p = mSend(Bridge, 'submitMatch', { id: String(m.id), score: Number(m.score) || 0, moves: Number(m.moves) || 0, seconds: Number(m.activeS) || 0 });
+      if (p && typeof p.catch === 'function') p.catch(() => {});
+    } catch { /* ignored */ }
+  }
+}
+
+// Runs as the page starts: a resumable round is kept for the start-up code, any other round
+// with a placement is settled as abandoned, and the key is cleared.
+function settleAbandoned() {
+  pendingRestore = null;
+  const raw = mGet(MATCH_KEY);
+  const m = readMatch();
+  if (m && m.id && m.moves >= 1 && m.st && m.st.v === 1 && m.st.g && !m.st.g.over) {
+    pendingRestore = m;
+    return;
+  }
+  if (m && m.id && m.moves >= 1) settleAbandonedRecord(m, true);
+  if (raw) clearMatch();
+}
+
+// Start-up's restore step: resume the kept round, or settle it and lay out a fresh one.
+function restorePending() {
+  const m = pendingRestore;
+  pendingRestore = null;
+  if (!m) return false;
+  if (restoreMatch(m)) {
+    setTimeout(() => mNote(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
+    return true;
+  }
+  settleAbandonedRecord(m, true);
+  clearMatch();
+  newGame('normal');
+  state = 'intro';
+  return false;
+}

@@ -1,0 +1,229 @@
+// Settlement of a finished round, once, in a fixed order, then the result screen.
+
+const SET_REWARDS_DELAY_MS = 1200;
+
+function isDailyRound() {
+  return MODE === 'daily';
+}
+
+function recordGapLine(score) {
+  const gap = bestAtStart - score;
+  if (gap > 0 && gap <= Math.max(60, 0.25 * bestAtStart)) return __t('Rekora sadece {0} puan kaldı.', [mNum(gap)]);
+  return '';
+}
+
+function causeLine(g) {
+  const gapLine = recordGapLine(g.score);
+  if (gapLine) return gapLine;
+  if (endReason === 'move') return __t('Hamle süresi doldu.');
+  if (endReason === 'quit') return __t('Tur bırakıldı.');
+  if (endReason === 'time') return __t('Yıldırım süresi doldu.');
+  if (timedOut) return __t('Süre doldu, alan dolu kaldı.');
+  if (g.spawned > 0) return __t('Alan doldu, döndürerek patlatılacak grup kalmadı.');
+  return __t('Alan doldu.');
+}
+
+function recordBadge(score) {
+  if (!(score > bestAtStart && score > 0)) return '';
+  if (isDailyRound()) return __t('Bugünün en iyisi');
+  if (BLITZ) return __t('Yıldırım rekoru');
+  return __t('Yeni rekor');
+}
+
+function lifeUpdate(g) {
+  if (typeof life === 'undefined' || !life || typeof life !== 'object') return;
+  life.rounds = (life.rounds | 0) + 1;
+  life.bestCombo = Math.max(life.bestCombo | 0, g.maxStreak | 0);
+  life.longest = Math.max(life.longest | 0, g.moves | 0);
+  life.stonesTotal = (life.stonesTotal | 0) + (g.stonesBroken | 0);
+  life.activeTotal = (Number(life.activeTotal) || 0) + Math.round(activeS);
+  if (typeof saveLife === 'function') mCall(saveLife);
+  else mSet('zuvra.life', JSON.stringify(life));
+}
+
+function fillResult(g) {
+  const score = g.score;
+  mText('overScore', mNum(score));
+  const badge = recordBadge(score);
+  const b = mText('overBadge', badge);
+  if (b) b.hidden = !badge;
+  mText('overCause', causeLine(g));
+  mShow('shareNote', false);
+  mText('overBestL', isDailyRound() ? __t('Bugünkü en iyin') : __t('Rekor'));
+  mText('overBest', mNum(best));
+  mText('overTime', mClock(activeS));
+  mText('stMoves', mNum(g.moves));
+  mText('stBig', g.biggest > 0 ? mNum(g.biggest) : '–');
+  mText('stCombo', 'x' + (g.maxStreak | 0));
+  mText('stStones', mNum(g.stonesBroken));
+  mText('stRate', Math.round((100 * (g.clears | 0)) / Math.max(1, g.moves | 0)) + '%');
+  mText('stRot', mNum(Rec.rotsTotal));
+}
+
+// Timed rounds never change trophies: their box says so and shows the timed best.
+function renderBlitzBox() {
+  const box = mEl('tbox');
+  if (!box) return;
+  box.classList.remove('fx');
+  box.replaceChildren();
+  const cell = (text, cls) => {
+    const d = document.createElement('div');
+    if (cls) d.className = cls;
+    d.textContent = text;
+    box.appendChild(d);
+  };
+  cell(__t('Yıldırım Maç'), 'lbl');
+  cell(mClock(BLITZ_SECONDS), 'val');
+  cell(__t('Yıldırım rekorun'), 'lbl');
+  cell(mNum(best), 'val');
+  cell(__t('Yıldırım maçında kupa kazanılıp kaybedilmez; en iyi skorun rekor olarak kalır.'), 'full sub');
+}
+
+function renderResultBox(settled, daily) {
+  if (daily) {
+    if (typeof renderDailyBox === 'function') mCall(renderDailyBox);
+  } else if (BLITZ) {
+    renderBlitzBox();
+  } else if (typeof renderTrophyBox === 'function') {
+    mCall(renderTrophyBox, settled || undefined);
+  }
+}
+
+function ddaStep(daily) {
+  mShow('ddaNote', false);
+  if (daily || BLITZ || !ddaOn() || typeof ddaEndRound !== 'function') return;
+  const out = mCall(ddaEndRound, dda, G);
+  if (!out || !out.profile) return;
+  dda = out.profile;
+  if (typeof saveDda === 'function') mCall(saveDda);
+  let text = '';
+  if (out.changed === 1) {
+    const steps = typeof DDA_STEPS !== 'undefined' && Array.isArray(DDA_STEPS) ? DDA_STEPS : [];
+    const s = steps[dda.level - 1];
+    const raw = s ? __t(s.text !== undefined ? s.text : String(s)) : '';
+    let lower = raw;
+    try { lower = raw.toLocaleLowerCase(mLoc()); } catch { lower = raw.toLowerCase(); }
+    text = __t('İyi gidiyorsun. Sonraki tur biraz daha zorlayıcı: {0}.', [lower]);
+  } else if (out.changed === -1) {
+    text = __t('Sonraki tur biraz daha rahat başlayacak.');
+  }
+  if (text) {
+    mText('ddaNote', text);
+    mShow('ddaNote', true);
+  }
+}
+
+function achLine() {
+  const el = mEl('achLine');
+  if (!el) return;
+  const names = typeof newAch !== 'undefined' && Array.isArray(newAch) ? newAch.map(String) : [];
+  el.hidden = !names.length;
+  el.replaceChildren();
+  if (!names.length) return;
+  el.appendChild(document.createTextNode(__t('Bu turda açılan: ')));
+  const b = document.createElement('b');
+  b.textContent = names.join(', ');
+  el.appendChild(b);
+}
+
+// Settles the round and opens the result screen; at most once per round.
+function gameOver() {
+  if (matchEnded || !G) return;
+  matchEnded = true;
+  state = 'over';
+  const g = G;
+  const daily = isDailyRound();
+  const timed = BLITZ;
+  const moved = g.moves >= 1;
+  const tut = inTutorial();
+
+  if (moved) saveBest();
+  lifeUpdate(g);
+
+  const startBest = bestAtStart;
+  lastRound = {
+    score: g.score, best: Math.max(best, g.score), rec: g.score > startBest && g.score > 0,
+    moves: g.moves, combo: g.maxStreak | 0, biggest: g.biggest | 0, daily, at: Date.now(),
+  };
+  fillResult(g);
+
+  if (typeof achEndMatch === 'function') mCall(achEndMatch, g, daily);
+  if (typeof checkAch === 'function') mCall(checkAch, true);
+
+  ddaStep(daily);
+
+  let settled = null;
+  if (typeof Economy !== 'undefined' && Economy && Array.isArray(Economy.roadBuf)) Economy.roadBuf.length = 0;
+  if (moved && !daily && !timed && typeof settleMatch === 'function' && typeof tro !== 'undefined') {
+    settled = mCall(settleMatch, tro, matchId, g.score, activeS, endReason || 'end') || null;
+    if (settled && settled.profile) tro = settled.profile;
+  }
+
+  clearMatch();
+  renderResultBox(settled, daily);
+
+  Ads.usedThisMatch = !!g.revived;
+  if (moved) Ads.countMatch();
+  if (!daily && typeof setupProtect === 'function') mCall(setupProtect, settled || undefined);
+
+  if (moved && typeof Daily !== 'undefined' && Daily) mSend(Daily, 'onEnd', g, daily);
+
+  mShow('toNormal', daily);
+  mText('again', daily ? __t('Günün turunu tekrar oyna') : __t('Yeniden oyna'));
+
+  if (settled) {
+    if (typeof saveTro === 'function') mCall(saveTro);
+    mHud();
+  }
+
+  mShow('streakNote', false);
+  if (moved && !daily && !timed && !tut && typeof WinStreak !== 'undefined' && WinStreak) {
+    const ws = mSend(WinStreak, 'onMatch', matchId, g.score);
+    if (typeof renderStreakNote === 'function') mCall(renderStreakNote, ws);
+  }
+
+  mShow('goldNote', false);
+  if (moved && !daily && !tut && typeof Economy !== 'undefined' && Economy) {
+    const gold = mSend(Economy, 'onMatch', matchId, g.score, g.moves);
+    mSend(Economy, 'syncRoad');
+    const road = Array.isArray(Economy.roadBuf) ? Economy.roadBuf.slice() : [];
+    if (typeof renderGoldNote === 'function') mCall(renderGoldNote, gold, road);
+  }
+
+  if (typeof achTrophies === 'function') mCall(achTrophies);
+  if (typeof checkAch === 'function') mCall(checkAch, true);
+  achLine();
+
+  const entry = moved && !timed
+    ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: daily ? 'daily' : 'match' }, daily ? { day: roundDay || dayKey() } : {})
+    : null;
+  if (typeof cloudResult === 'function') mCall(cloudResult, entry);
+  else mShow('cloudNote', false);
+
+  if (moved && typeof Bridge !== 'undefined' && Bridge) {
+    const rec = Rec.build(g, { trophyNet: settled ? settled.net : null });
+    mSend(Bridge, 'logGame', rec);
+  }
+
+  if (typeof resetNav === 'function') mCall(resetNav, 'over');
+  mSfx('end');
+
+  setTimeout(() => {
+    if (typeof collReady !== 'undefined' && collReady && typeof checkSets === 'function') mCall(checkSets);
+  }, SET_REWARDS_DELAY_MS);
+}
+
+// The result screen's buttons wait for the interstitial rule first.
+function overAgain() {
+  Ads.afterMatch(() => newGame());
+}
+
+function overNormal() {
+  Ads.afterMatch(() => newGame('normal'));
+}
+
+function overMenu() {
+  Ads.afterMatch(() => {
+    if (typeof openMenu === 'function') mCall(openMenu);
+  });
+}

@@ -1,0 +1,119 @@
+// Small guarded helpers of the round code. Other subsystems may not be loaded (or may fail);
+// the round must go on without them.
+
+// Calls fn with the arguments when it is a function; a throw is swallowed. Answers its result.
+function mCall(fn, ...args) {
+  if (typeof fn !== 'function') return undefined;
+  try {
+    return fn(...args);
+  } catch (e) {
+    if (typeof console !== 'undefined') console.warn('match:', e && e.message ? e.message : e);
+    return undefined;
+  }
+}
+
+// Method call on an object that may be absent.
+function mSend(obj, name, ...args) {
+  if (!obj || typeof obj[name] !== 'function') return undefined;
+  return mCall(obj[name].bind(obj), ...args);
+}
+
+function mSfx(name, ...args) {
+  if (typeof sfx === 'undefined' || !sfx) return;
+  mSend(sfx, name, ...args);
+}
+
+function mBuzz(pattern) {
+  if (typeof buzz === 'function') mCall(buzz, pattern);
+}
+
+// A named vibration pattern of the audio subsystem, with its documented value when absent.
+function mHap(name, dflt) {
+  const p = typeof HAP !== 'undefined' && HAP && HAP[name] !== undefined ? HAP[name] : dflt;
+  mBuzz(p);
+}
+
+function mNote(text) {
+  if (typeof note === 'function') mCall(note, text);
+}
+
+function mEl(id) {
+  if (typeof document === 'undefined') return null;
+  return document.getElementById(id);
+}
+
+function mText(id, text) {
+  const el = mEl(id);
+  if (el) el.textContent = text;
+  return el;
+}
+
+function mShow(id, on) {
+  const el = mEl(id);
+  if (el) el.hidden = !on;
+  return el;
+}
+
+// Profile keys go through the page's store; before it exists, local storage in try/catch.
+function mGet(key) {
+  if (typeof store !== 'undefined' && store && typeof store.get === 'function') {
+    try { return store.get(key); } catch { return null; }
+  }
+  try { return localStorage.getItem(key); } catch { return null; }
+}
+
+function mSet(key, value) {
+  if (typeof store !== 'undefined' && store && typeof store.set === 'function') {
+    try { store.set(key, value); } catch { /* store ignores failures itself */ }
+    return;
+  }
+  try { localStorage.setItem(key, value); } catch { /* not resumable then */ }
+}
+
+// Device keys go to local storage directly.
+function mDevGet(key) {
+  try { return localStorage.getItem(key); } catch { return null; }
+}
+
+function mDevSet(key, value) {
+  try { localStorage.setItem(key, value); } catch { /* ignored */ }
+}
+
+function mLoc() {
+  return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
+}
+
+// A whole number with the interface locale's digit grouping.
+function mNum(n) {
+  const v = Math.round(Number(n) || 0);
+  try { return v.toLocaleString(mLoc()); } catch { return String(v); }
+}
+
+// Seconds as minutes:two-digit seconds.
+function mClock(sec) {
+  const s = Math.max(0, Math.round(Number(sec) || 0));
+  return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+}
+
+// A timer constant of the trophy table, or its documented value.
+function mConst(name, dflt) {
+  if (typeof TROPHY !== 'undefined' && TROPHY && typeof TROPHY[name] === 'number') return TROPHY[name];
+  return dflt;
+}
+
+function mRedraw() {
+  if (typeof invalidate === 'function') mCall(invalidate);
+}
+
+function mHud() {
+  if (typeof updateHUD === 'function') mCall(updateHUD);
+  else mRedraw();
+}
+
+function mNow() {
+  return typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now();
+}
+
+function mHidden() {
+  return typeof document !== 'undefined' && document.visibilityState === 'hidden';
+}

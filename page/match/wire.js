@@ -1,0 +1,29 @@
+// Buttons of the round's layers and the ad callback, hooked up once, on the first round.
+
+let matchWired = false;
+
+function matchWire() {
+  if (matchWired || typeof document === 'undefined') return;
+  matchWired = true;
+  adsInstall();
+  const on = (id, fn) => {
+    const el = mEl(id);
+    if (el) el.addEventListener('click', fn);
+  };
+  on('again', overAgain);
+  on('toNormal', overNormal);
+  on('overMenu', overMenu);
+  on('shareBtn', () => { shareScore(); });
+  on('overRoad', () => {
+    if (typeof openRoad === 'function') mCall(openRoad);
+    else if (typeof pressBtn === 'function') mCall(pressBtn, 'roadBtn');
+  });
+  on('overLb', () => {
+    if (typeof openLb === 'function') mCall(openLb);
+    else if (typeof pressBtn === 'function') mCall(pressBtn, 'lbBtn');
+  });
+  on('rvYes', acceptRevive);
+  on('rvNo', declineRevive);
+  on('restart', restartRound);
+  on('dailyBtn', dailyButton);
+}
