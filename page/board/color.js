@@ -1,0 +1,35 @@
+// Colour and easing helpers shared by the page's drawing code.
+
+const TAU = Math.PI * 2;
+
+// "#rrggbb" → [red, green, blue]; anything else reads as black so a bad colour never breaks a frame.
+function hexRgb(hex) {
+  const m = /^#([0-9a-f]{6})$/i.exec(String(hex == null ? '' : hex).trim());
+  if (!m) return [0, 0, 0];
+  const v = parseInt(m[1], 16);
+  return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+}
+
+// Mixes each channel towards white (w > 0) or black (w < 0) by |w|.
+function shade(hex, w) {
+  const c = hexRgb(hex);
+  const f = Math.min(1, Math.abs(Number(w) || 0));
+  const to = w > 0 ? 255 : 0;
+  const out = c.map((v) => Math.round(v + (to - v) * f));
+  return `rgb(${out[0]},${out[1]},${out[2]})`;
+}
+
+function rgba(hex, a) {
+  const c = hexRgb(hex);
+  return `rgba(${c[0]},${c[1]},${c[2]},${a})`;
+}
+
+function easeOut(u) {
+  return 1 - (1 - u) * (1 - u) * (1 - u);
+}
+
+// Back-out curve: overshoots a little before settling at 1.
+function settleEase(u) {
+  const v = u - 1;
+  return v * v * (2.2 * v + 1.2) + 1;
+}

@@ -1,0 +1,682 @@
+// One frame of the board, painted in a fixed order. Images are copied at device pixels; everything
+// else is drawn in CSS pixels under the pixel-ratio scale.
+
+function bdFont(weight, px) {
+  return `${weight} ${px}px ${TH.font}`;
+}
+
+function bdCircle(ctx, x, y, rad) {
+  ctx.beginPath();
+  ctx.arc(x, y, Math.max(0, rad), 0, TAU);
+}
+
+// Angles here run clockwise from 12 o'clock; the canvas counts from 3 o'clock.
+function bdArc(ctx, x, y, rad, from, to) {
+  ctx.beginPath();
+  ctx.arc(x, y, Math.max(0, rad), from - Math.PI / 2, to - Math.PI / 2);
+}
+
+function bdLookId() {
+  const b = typeof BOARD !== 'undefined' ? BOARD : null;
+  if (b && b.id) return String(b.id);
+  return typeof palId === 'string' ? palId : '';
+}
+
+function bdOffscreen(w, h) {
+  const c = document.createElement('canvas');
+  c.width = Math.max(1, Math.round(w));
+  c.height = Math.max(1, Math.round(h));
+  return c;
+}
+
+function bdGlassImage() {
+  const cv = bdCanvas;
+  const top = cv ? cv.getBoundingClientRect().top : 0;
+  const vw = window.innerWidth || W;
+  const vh = window.innerHeight || H;
+  const key = `${cv ? cv.width : 0}x${cv ? cv.height : 0}|${Math.round(top)}|${vw}x${vh}`;
+  if (glassImg && glassImg.key === key) return glassImg.img;
+  const img = bdOffscreen(W * dpr, H * dpr);
+  const x = img.getContext('2d');
+  x.fillStyle = '#0b0e14';
+  x.fillRect(0, 0, img.width, img.height);
+  const glow = (gx, gy, rx, ry, col) => {
+    x.save();
+    x.translate(gx * dpr, (gy - top) * dpr);
+    x.scale(1, ry / rx);
+    const g = x.createRadialGradient(0, 0, 0, 0, 0, rx * dpr);
+    g.addColorStop(0, col);
+    g.addColorStop(1, 'rgba(0,0,0,0)');
+    x.fillStyle = g;
+    x.fillRect(-rx * dpr, -rx * dpr, 2 * rx * dpr, 2 * rx * dpr);
+    x.restore();
+  };
+  glow(vw * 0.5, 0, vw * 0.75, vh * 0.45, 'rgba(38,48,70,.85)');
+  glow(0, vh * 0.45, vw * 0.55, vh * 0.35, 'rgba(110,70,200,.22)');
+  glow(vw, vh * 0.85, vw * 0.6, vh * 0.35, 'rgba(255,130,70,.16)');
+  glassImg = { key, img };
+  return img;
+}
+
+// The equipped background: gradient disc, its decoration and, for some, a field of faint stars.
+function bdBoardImage(look) {
+  const key = `${W}x${H}@${dpr}|${bdLookId()}`;
+  if (boardImg && boardImg.key === key) return boardImg.img;
+  const img = bdOffscreen(W * dpr, H * dpr);
+  const x = img.getContext('2d');
+  x.scale(dpr, dpr);
+  const rr = R * 1.04;
+  const bg = Array.isArray(look.bg) ? look.bg : ['#FFFFFF', '#EEEEEE'];
+  const g = x.createRadialGradient(cx - rr * 0.35, cy - rr * 0.35, rr * 0.05, cx, cy, rr);
+  g.addColorStop(0, bg[0] || '#FFFFFF');
+  g.addColorStop(1, bg[1] || bg[0] || '#EEEEEE');
+  x.save();
+  x.shadowColor = 'rgba(41,43,48,.18)';
+  x.shadowBlur = 18 * dpr;
+  x.shadowOffsetY = 6 * dpr;
+  bdCircle(x, cx, cy, rr);
+  x.fillStyle = g;
+  x.fill();
+  x.restore();
+  if (look.deco && typeof drawBoardDeco === 'function') {
+    x.save();
+    bdTry(drawBoardDeco, x, look.deco, rr, !!look.dark, cx, cy);
+    x.restore();
+  }
+  if (look.deco === 'nebula' || look.deco === 'grid' || look.deco === 'bats') {
+    let v = 7;
+    const next = () => {
+      v = (v * 9301 + 49297) % 233280;
+      return v;
+    };
+    x.fillStyle = '#FFFFFF';
+    for (let i = 0; i < 46; i++) {
+      const ang = (next() / 233280) * TAU;
+      const dist = Math.sqrt(next() / 233280) * 0.98 * rr;
+      x.globalAlpha = 0.25 + (i % 5) * 0.12;
+      bdCircle(x, cx + Math.sin(ang) * dist, cy - Math.cos(ang) * dist, i % 7 === 0 ? 1.4 : 0.8);
+      x.fill();
+    }
+    x.globalAlpha = 1;
+  }
+  boardImg = { key, img };
+  return img;
+}
+
+function bdCoreImage(cr) {
+  const key = `${cr.toFixed(2)}@${dpr}|${TH.core}`;
+  if (coreImg && coreImg.key === key) return coreImg;
+  const pad = 20;
+  const side = (cr + pad) * 2;
+  const img = bdOffscreen(side * dpr, side * dpr);
+  const x = img.getContext('2d');
+  x.scale(dpr, dpr);
+  x.shadowColor = 'rgba(41,43,48,.10)';
+  x.shadowBlur = 12 * dpr;
+  x.shadowOffsetY = 3 * dpr;
+  bdCircle(x, side / 2, side / 2, cr);
+  x.fillStyle = TH.core;
+  x.fill();
+  coreImg = { key, img, side };
+  return coreImg;
+}
+
+function bdColorsInPlay() {
+  const g = bdG();
+  const cols = bdColors();
+  let k = cols.length;
+  if (g && typeof colorsNow === 'function') k = bdTry(colorsNow, g) || k;
+  return cols.slice(0, Math.max(1, Math.min(k, cols.length)));
+}
+
+function bdThemeLook() {
+  return !!bdEq('theme');
+}
+
+function bdDrawRings(ctx, t) {
+  const ringLook = bdEq('ring');
+  const themeLook = bdThemeLook();
+  const glassRing = bdGlass() && !themeLook && !ringLook;
+  for (let r = 0; r < 3; r++) {
+    const v = bdView(r);
+    const glow = v && v.glow > 0 ? Math.min(1, v.glow) : 0;
+    const rr = R * RF[r];
+    if (typeof ringStyle === 'function' && bdTry(ringStyle, r, glow) === true) continue;
+    ctx.save();
+    if (glassRing) {
+      bdCircle(ctx, cx, cy, rr);
+      ctx.lineWidth = 10;
+      ctx.strokeStyle = `rgba(255,255,255,${0.035 + 0.04 * glow})`;
+      ctx.stroke();
+      ctx.shadowColor = `rgba(120,170,255,${0.45 + 0.3 * glow})`;
+      ctx.shadowBlur = 8;
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = `rgba(210,228,255,${0.5 + 0.35 * glow})`;
+      ctx.stroke();
+      ctx.shadowBlur = 0;
+      ctx.shadowColor = 'rgba(0,0,0,0)';
+      ctx.lineWidth = 1;
+      bdCircle(ctx, cx, cy, rr + 5.5);
+      ctx.strokeStyle = `rgba(255,255,255,${0.06 + 0.05 * glow})`;
+      ctx.stroke();
+      bdCircle(ctx, cx, cy, rr - 5.5);
+      ctx.strokeStyle = `rgba(0,0,0,${0.3 + 0.1 * glow})`;
+      ctx.stroke();
+      ctx.restore();
+      continue;
+    }
+    let rgb = boardDark ? '255,255,255' : '41,43,48';
+    let a = (boardDark ? 0.22 : 0.13) + 0.2 * glow;
+    if (themeLook) {
+      rgb = '227,167,47';
+      a = 0.45 + 0.35 * glow;
+    }
+    ctx.lineWidth = 2;
+    let radii = [rr];
+    if (ringLook === 'ring_dotted') {
+      ctx.lineWidth = 2.4;
+      ctx.setLineDash([1.5, 6]);
+      ctx.lineCap = 'round';
+    } else if (ringLook === 'ring_double') {
+      ctx.lineWidth = 1.3;
+      radii = [rr - 3, rr + 3];
+    } else if (ringLook === 'ring_beads') {
+      ctx.lineWidth = 5;
+      ctx.setLineDash([0.1, 11]);
+      ctx.lineCap = 'round';
+      a = 0.2 + 0.2 * glow;
+    } else if (ringLook === 'ring_glow') {
+      rgb = '61,155,240';
+      a = 0.5 + 0.3 * glow;
+      ctx.shadowColor = 'rgba(61,155,240,.8)';
+      ctx.shadowBlur = 9;
+    } else if (ringLook === 'ring_dash') {
+      ctx.setLineDash([10, 7]);
+      ctx.lineCap = 'round';
+    }
+    if (ringLook === 'ring_rainbow') {
+      ctx.lineWidth = 2.6;
+      const cols = bdColorsInPlay();
+      let g;
+      if (typeof ctx.createConicGradient === 'function') {
+        g = ctx.createConicGradient(t * 0.25, cx, cy);
+        cols.forEach((c, k) => g.addColorStop(k / cols.length, c));
+        g.addColorStop(1, cols[0]);
+      } else {
+        g = ctx.createLinearGradient(cx - rr, cy, cx + rr, cy);
+        cols.forEach((c, k) => g.addColorStop(cols.length > 1 ? k / (cols.length - 1) : 0, c));
+      }
+      ctx.strokeStyle = g;
+      ctx.globalAlpha = 0.55 + 0.35 * glow;
+    } else {
+      ctx.strokeStyle = `rgba(${rgb},${a})`;
+    }
+    for (const rad of radii) {
+      bdCircle(ctx, cx, cy, rad);
+      ctx.stroke();
+    }
+    ctx.restore();
+  }
+}
+
+function bdDrawLinks(ctx, g, n) {
+  const cols = bdColors();
+  const stone = bdStoneValue();
+  const cross = g.cfg && g.cfg.mode === 'cross';
+  ctx.save();
+  ctx.lineCap = 'round';
+  ctx.lineWidth = Math.max(2, sr * 0.28);
+  for (let r = 0; r < 3; r++) {
+    const rr = R * RF[r];
+    const rot = bdRot(r);
+    for (let i = 0; i < n; i++) {
+      const c = cellColor(r, i);
+      if (c < 0 || c === stone || c >= cols.length || !Number.isInteger(c)) continue;
+      ctx.strokeStyle = rgba(cols[c], 0.55);
+      if (cellColor(r, (i + 1) % n) === c) {
+        const a0 = i * step + rot;
+        bdArc(ctx, cx, cy, rr, a0 + 0.02, a0 + step - 0.02);
+        ctx.stroke();
+      }
+      if (cross && r < 2) {
+        const j = bdMod(i + g.offs[r] - g.offs[r + 1], n);
+        if (cellColor(r + 1, j) === c) {
+          const p = slotPos(r, i);
+          const q = slotPos(r + 1, j);
+          ctx.beginPath();
+          ctx.moveTo(p[0], p[1]);
+          ctx.lineTo(q[0], q[1]);
+          ctx.stroke();
+        }
+      }
+    }
+  }
+  ctx.restore();
+}
+
+function bdFadeK(f) {
+  return Math.min(1, Math.max(0, f.t - 4.5 * (f.delay || 0)));
+}
+
+function bdHeart(ctx, x, y, s) {
+  ctx.beginPath();
+  ctx.moveTo(x, y + s * 0.9);
+  ctx.bezierCurveTo(x - s * 1.6, y - s * 0.1, x - s * 0.7, y - s * 1.3, x, y - s * 0.45);
+  ctx.bezierCurveTo(x + s * 0.7, y - s * 1.3, x + s * 1.6, y - s * 0.1, x, y + s * 0.9);
+  ctx.fill();
+}
+
+function bdStar4(ctx, x, y, rOut, rIn, rot) {
+  ctx.beginPath();
+  for (let k = 0; k < 8; k++) {
+    const a = rot + (k * Math.PI) / 4;
+    const rad = k % 2 ? rIn : rOut;
+    const px = x + Math.sin(a) * rad;
+    const py = y - Math.cos(a) * rad;
+    if (k) ctx.lineTo(px, py);
+    else ctx.moveTo(px, py);
+  }
+  ctx.closePath();
+  ctx.fill();
+}
+
+// One spark of a clear, in the equipped pop look.
+function bdParticle(ctx, d, px, py, s, sx, sy, popLook) {
+  const c = d.c;
+  switch (popLook) {
+    case 'pop_rings':
+      bdCircle(ctx, px, py, 1.8 * s);
+      ctx.strokeStyle = c;
+      ctx.lineWidth = Math.max(1, s * 0.6);
+      ctx.stroke();
+      return;
+    case 'pop_confetti':
+      ctx.save();
+      ctx.translate(px, py);
+      ctx.rotate(d.ang + d.t * 6);
+      ctx.fillStyle = c;
+      ctx.fillRect(-1.4 * s, -0.7 * s, 2.8 * s, 1.4 * s);
+      ctx.restore();
+      return;
+    case 'pop_bubbles': {
+      const by = py - d.t * sr * 0.6;
+      const br = s * (1 + d.t * 1.5);
+      bdCircle(ctx, px, by, br);
+      ctx.fillStyle = rgba('#FFFFFF', 0.18);
+      ctx.fill();
+      ctx.strokeStyle = c;
+      ctx.lineWidth = Math.max(1, s * 0.4);
+      ctx.stroke();
+      return;
+    }
+    case 'pop_hearts':
+      ctx.fillStyle = c;
+      bdHeart(ctx, px, py, 1.5 * s);
+      return;
+    case 'pop_sparkle': {
+      const k = 1 - d.t * 0.6;
+      ctx.fillStyle = c;
+      bdStar4(ctx, px, py, 2.4 * s * k, 0.7 * s * k, d.t * 3);
+      ctx.fillStyle = '#FFFFFF';
+      bdCircle(ctx, px, py, 0.5 * s * k);
+      ctx.fill();
+      return;
+    }
+    case 'pop_fireworks': {
+      const hue = Math.floor(((d.ang % TAU) + TAU) % TAU / TAU * 360);
+      const col = `hsl(${hue},90%,60%)`;
+      ctx.strokeStyle = col;
+      ctx.lineWidth = Math.max(1, s * 0.6);
+      ctx.lineCap = 'round';
+      ctx.beginPath();
+      ctx.moveTo(sx + (px - sx) * 0.55, sy + (py - sy) * 0.55);
+      ctx.lineTo(px, py);
+      ctx.stroke();
+      ctx.fillStyle = col;
+      bdCircle(ctx, px, py, s);
+      ctx.fill();
+      return;
+    }
+    case 'pop_flame': {
+      const fy = py - d.t * sr * 0.7;
+      ctx.fillStyle = Math.floor(d.ang * 7) % 2 ? '#FF6E28' : '#FFC83C';
+      ctx.beginPath();
+      ctx.moveTo(px, fy - 2 * s);
+      ctx.quadraticCurveTo(px + s * 1.1, fy, px, fy + s);
+      ctx.quadraticCurveTo(px - s * 1.1, fy, px, fy - 2 * s);
+      ctx.fill();
+      return;
+    }
+    case 'pop_stars':
+      ctx.fillStyle = c;
+      bdStar4(ctx, px, py, 2.2 * s, 0.8 * s, 0);
+      return;
+    default:
+      ctx.fillStyle = c;
+      bdCircle(ctx, px, py, s);
+      ctx.fill();
+  }
+}
+
+function bdDrawClears(ctx) {
+  for (const f of fades) {
+    const k = bdFadeK(f);
+    const p = slotPos(f.r, f.i);
+    drawSprite(f.c, p[0], p[1], 1 - 0.75 * easeOut(k), 1 - k);
+  }
+  ctx.save();
+  for (const w of waves) {
+    if (w.t < 0) continue;
+    const p = slotPos(w.r, w.i);
+    ctx.globalAlpha = Math.max(0, 0.55 * (1 - w.t));
+    bdCircle(ctx, p[0], p[1], sr * (0.9 + 1.1 * easeOut(w.t)));
+    ctx.strokeStyle = w.c;
+    ctx.lineWidth = 2 * (1 - w.t) + 0.5;
+    ctx.stroke();
+  }
+  const setPop = bdEqPart('pop');
+  const popLook = bdEq('pop');
+  for (const d of dots) {
+    if (d.t < 0) continue;
+    const p = slotPos(d.r, d.i);
+    const dist = sr * (0.8 + 1.6 * easeOut(d.t) * d.sp);
+    const px = p[0] + Math.sin(d.ang) * dist;
+    const py = p[1] - Math.cos(d.ang) * dist;
+    const s = 0.11 * sr * (1 - d.t / 2);
+    ctx.globalAlpha = Math.max(0, 0.9 * (1 - d.t));
+    if (setPop && typeof popShape === 'function') {
+      ctx.save();
+      ctx.globalAlpha = 1;
+      bdTry(popShape, setPop.pop, px, py, s, d, d.c, setPop);
+      ctx.restore();
+    } else {
+      bdParticle(ctx, d, px, py, s, p[0], p[1], popLook);
+    }
+  }
+  ctx.restore();
+}
+
+function bdDrawAura(ctx, t, cr) {
+  if (typeof drawSetAura === 'function' && bdEqPart('aura')) {
+    if (bdTry(drawSetAura, t, cr) === true) return;
+  }
+  const aura = bdEq('aura');
+  if (!aura) return;
+  ctx.save();
+  if (aura === 'aura_pulse') {
+    for (let k = 0; k < 2; k++) {
+      const p = (t * 0.6 + 0.5 * k) % 1;
+      bdCircle(ctx, cx, cy, cr + 4 + 26 * p);
+      ctx.strokeStyle = `rgba(255,122,69,${0.6 * (1 - p)})`;
+      ctx.lineWidth = 2.2 * (1 - p) + 0.4;
+      ctx.stroke();
+    }
+  } else if (aura === 'aura_comet') {
+    for (let k = 0; k < 9; k++) {
+      const a = t * 1.6 - k * 0.13;
+      ctx.fillStyle = `rgba(61,155,240,${0.9 * (1 - k / 9)})`;
+      bdCircle(ctx, cx + Math.sin(a) * (cr + 13), cy - Math.cos(a) * (cr + 13), 3.2 * (1 - k / 11));
+      ctx.fill();
+    }
+  } else if (aura === 'aura_galaxy') {
+    const cols = bdColorsInPlay();
+    for (let arm = 0; arm < 2; arm++) {
+      for (let k = 0; k < 7; k++) {
+        const a = t * 0.8 + arm * Math.PI + 0.42 * k;
+        const rad = cr + 5 + 3.4 * k;
+        ctx.fillStyle = cols[(k + arm) % cols.length];
+        ctx.globalAlpha = 0.9 - 0.08 * k;
+        bdCircle(ctx, cx + Math.sin(a) * rad, cy - Math.cos(a) * rad, 2.6 - 0.2 * k);
+        ctx.fill();
+      }
+    }
+  } else {
+    ctx.fillStyle = TH.gold;
+    for (let k = 0; k < 3; k++) {
+      const a = t * 0.6 + (k * TAU) / 3;
+      bdCircle(ctx, cx + Math.sin(a) * (cr + 12), cy - Math.cos(a) * (cr + 12), 2.4);
+      ctx.fill();
+    }
+  }
+  ctx.restore();
+}
+
+function bdDrawCore(ctx, t, plan) {
+  const cr = R * 0.17;
+  const core = bdCoreImage(cr);
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(core.img, Math.round((cx - core.side / 2) * dpr), Math.round((cy - core.side / 2) * dpr));
+  ctx.restore();
+  bdCircle(ctx, cx, cy, cr);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = bdThemeLook() ? 'rgba(227,167,47,.7)' : TH.coreLine;
+  ctx.stroke();
+  bdDrawAura(ctx, t, cr);
+
+  const fc = bdFullCountdown();
+  const startBest = typeof bestAtStart === 'number' ? bestAtStart : 0;
+  if (startBest > 0 && !fc) {
+    const f = Math.min(1, Math.max(0, shown / startBest));
+    if (f > 0) {
+      bdArc(ctx, cx, cy, cr + 5, 0, f * TAU);
+      ctx.lineWidth = 3;
+      ctx.strokeStyle = shown >= startBest ? TH.gold : 'rgba(227,167,47,.5)';
+      ctx.stroke();
+    }
+  }
+  let text;
+  let label;
+  let color = plan.length ? TH.ink : TH.muted;
+  if (fc) {
+    bdArc(ctx, cx, cy, cr + 5, 0, (fc.left / fc.total) * TAU);
+    ctx.lineWidth = 4;
+    ctx.strokeStyle = TH.bad;
+    ctx.stroke();
+    text = String(Math.ceil(fc.left));
+    label = 'saniye';
+    color = TH.bad;
+  } else if (bdPuzzle()) {
+    const g = bdG();
+    const left = g && Array.isArray(g.queue) ? g.queue.length : 0;
+    text = String(left);
+    label = 'küre';
+    color = left ? TH.ink : TH.muted;
+  } else {
+    text = plan.length ? `+${plan.length}` : '0';
+    label = 'taş';
+  }
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  ctx.fillStyle = color;
+  ctx.font = bdFont(800, Math.round(cr * 0.55));
+  ctx.fillText(text, cx, cy - cr * 0.08);
+  ctx.fillStyle = TH.muted;
+  ctx.font = bdFont(700, Math.round(cr * 0.22));
+  ctx.fillText(bdT(label), cx, cy + cr * 0.42);
+}
+
+function bdDrawPops(ctx) {
+  ctx.save();
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  ctx.lineJoin = 'round';
+  for (const p of pops) {
+    if (p.t < 0) continue;
+    const t = Math.min(1, p.t);
+    const y = p.y - R * 0.12 * easeOut(t);
+    ctx.globalAlpha = Math.max(0, t < 0.15 ? t / 0.15 : 1 - (t - 0.15) / 0.85);
+    const grow = t < 0.15 ? 0.8 + 0.2 * (t / 0.15) : 1;
+    ctx.font = bdFont(800, Math.round(sr * (p.strong ? 1.1 : 0.92) * grow));
+    ctx.lineWidth = 5;
+    ctx.strokeStyle = TH.paper;
+    ctx.strokeText(p.text, p.x, y);
+    ctx.fillStyle = p.strong ? TH.accent : TH.ink;
+    ctx.fillText(p.text, p.x, y);
+    if (p.sub) {
+      ctx.font = bdFont(800, Math.round(sr * 0.6));
+      ctx.strokeText(p.sub, p.x, y + sr * 0.95);
+      ctx.fillStyle = TH.ink;
+      ctx.fillText(p.sub, p.x, y + sr * 0.95);
+    }
+  }
+  ctx.restore();
+}
+
+function draw(t) {
+  const ctx = bdCanvasCtx();
+  if (!ctx || !bdCanvas) return;
+  const g = bdG();
+  if (g && g.n > 0 && Math.abs(step - TAU / g.n) > 1e-12) {
+    bdSizes();
+    buildSprites();
+  }
+  const nowMs = bdNowMs();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.setLineDash([]);
+  const glass = bdGlass();
+  if (glass) ctx.drawImage(bdGlassImage(), 0, 0);
+  else {
+    ctx.fillStyle = CANVAS_BG;
+    ctx.fillRect(0, 0, bdCanvas.width, bdCanvas.height);
+  }
+  if (!g || !(R > 0)) return;
+  const n = g.n;
+  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+
+  const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
+  if (look) {
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(bdBoardImage(look), 0, 0);
+    ctx.restore();
+  } else if (glass) {
+    const rr = R * 1.04;
+    const lg = ctx.createLinearGradient(cx - rr, cy - rr, cx + rr, cy + rr);
+    lg.addColorStop(0, 'rgba(255,255,255,.075)');
+    lg.addColorStop(1, 'rgba(255,255,255,.025)');
+    bdCircle(ctx, cx, cy, rr);
+    ctx.fillStyle = lg;
+    ctx.fill();
+    ctx.lineWidth = 1;
+    ctx.strokeStyle = 'rgba(255,255,255,.12)';
+    ctx.stroke();
+  }
+
+  bdDrawRings(ctx, t);
+
+  const inPlay = bdInPlay();
+  const q0 = g.queue ? g.queue[0] : undefined;
+  if (inPlay && !ptr && q0 !== undefined && hoverSlot && cellColor(hoverSlot.r, hoverSlot.i) === -1) {
+    const p = slotPos(hoverSlot.r, hoverSlot.i);
+    drawSprite(q0, p[0], p[1], 0.92, 0.38);
+  }
+
+  if (hintSlot) {
+    const age = nowMs - hintSlot.at;
+    const ring = g.rings[hintSlot.r];
+    if (age >= 4000 || !ring || ring.slots[hintSlot.i] !== -1) hintSlot = null;
+    else if (age >= 0) {
+      const k = (Math.sin(age / 160) + 1) / 2;
+      const p = slotPos(hintSlot.r, hintSlot.i);
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, (4000 - age) / 400) * (0.55 + 0.45 * k);
+      ctx.lineWidth = 3 + 2 * k;
+      ctx.strokeStyle = '#e3a72f';
+      bdCircle(ctx, p[0], p[1], sr * (1.05 + 0.35 * k));
+      ctx.stroke();
+      ctx.restore();
+    }
+  }
+
+  if (kbRing >= 0 && kbRing <= 2) {
+    const age = nowMs - kbAt;
+    if (age < 2600) {
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, (2600 - age) / 500) * 0.16;
+      ctx.lineWidth = Math.max(8, R * 0.14);
+      ctx.strokeStyle = boardDark ? '#FFFFFF' : '#292B30';
+      bdCircle(ctx, cx, cy, R * RF[kbRing]);
+      ctx.stroke();
+      ctx.restore();
+    }
+  }
+
+  bdDrawLinks(ctx, g, n);
+
+  const fading = new Set();
+  for (const f of fades) fading.add(f.r * 100 + f.i);
+  ctx.fillStyle = TH.slot;
+  const dotR = Math.max(2.2, sr * 0.17);
+  for (let r = 0; r < 3; r++) {
+    const sc = scale[r] || [];
+    for (let i = 0; i < n; i++) {
+      const c = cellColor(r, i);
+      const p = slotPos(r, i);
+      if (c === -1) {
+        if (fading.has(r * 100 + i)) continue;
+        ctx.fillStyle = TH.slot;
+        bdCircle(ctx, p[0], p[1], dotR);
+        ctx.fill();
+      } else {
+        const s = sc[i] === undefined ? 1 : Math.max(0, Math.min(1, sc[i]));
+        drawSprite(c, p[0], p[1], 0.7 + 0.3 * settleEase(s));
+      }
+    }
+  }
+
+  let plan = [];
+  if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
+    plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
+  }
+  if (plan.length) {
+    ctx.save();
+    ctx.setLineDash([3, 4]);
+    ctx.lineWidth = 1.6;
+    ctx.strokeStyle = TH.ghost;
+    for (const e of plan) {
+      const p = slotPos(e.r, e.i);
+      bdCircle(ctx, p[0], p[1], sr * 0.92);
+      ctx.stroke();
+    }
+    ctx.restore();
+  }
+
+  bdDrawClears(ctx);
+  if (typeof drawBursts === 'function') {
+    ctx.save();
+    bdTry(drawBursts);
+    ctx.restore();
+  }
+  bdDrawCore(ctx, t, plan);
+
+  for (const f of flyers) {
+    if (f.done || !(f.t > 0)) continue;
+    const e = easeOut(Math.min(1, f.t));
+    const p = slotPos(f.r, f.i);
+    drawSprite(f.c === undefined ? bdStoneValue() : f.c, cx + (p[0] - cx) * e, cy + (p[1] - cy) * e, 0.55 + 0.45 * e);
+  }
+
+  bdDrawPops(ctx);
+
+  if (confetti.length) {
+    ctx.save();
+    for (const c of confetti) {
+      ctx.globalAlpha = Math.max(0, Math.min(1, 2 * c.life));
+      ctx.fillStyle = c.c;
+      ctx.save();
+      ctx.translate(c.x, c.y);
+      ctx.rotate(c.ph);
+      ctx.fillRect(-c.s / 2, -c.s / 4, c.s, c.s / 2);
+      ctx.restore();
+    }
+    ctx.restore();
+  }
+
+  if (bdTutorial() && typeof tutDraw === 'function') {
+    ctx.save();
+    bdTry(tutDraw, t);
+    ctx.restore();
+  }
+}

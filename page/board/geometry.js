@@ -1,0 +1,130 @@
+// Board geometry: sizes from the stage box, slot positions, hit tests, drawing colours.
+
+let W = 0;
+let H = 0;
+let dpr = 1;
+let cx = 0;
+let cy = 0;
+let R = 0;
+const RF = [0.44, 0.68, 0.92];
+let sr = 0;
+let spriteSize = 0;
+let step = TAU / 12;
+
+// Drawing colours; the UI theme replaces all but slot, ghost and font, the font setting replaces font.
+const TH = {
+  ink: '#292B30',
+  muted: '#777873',
+  slot: 'rgba(41,43,48,.14)',
+  ghost: 'rgba(41,43,48,.45)',
+  core: '#FFFFFF',
+  coreLine: 'rgba(41,43,48,.10)',
+  accent: '#FF7A45',
+  bad: '#E5484D',
+  gold: '#E3A72F',
+  paper: 'rgba(248,246,240,.92)',
+  font: "'Nunito Sans', ui-rounded, system-ui, sans-serif",
+};
+let CANVAS_BG = '#F8F6F0';
+let boardDark = false;
+
+// Grow-in factor per slot (three lists of n) and the slots whose content is still in flight.
+let scale = [[], [], []];
+let hidden = new Set();
+
+// Offscreen images: board disc of the equipped look, core disc, glass background.
+let boardImg = null;
+let coreImg = null;
+let glassImg = null;
+
+let bdCanvas = null;
+let bdCtx = null;
+
+function bdCanvasCtx() {
+  if (!bdCanvas || !bdCanvas.isConnected) {
+    bdCanvas = bdEl('cv');
+    bdCtx = bdCanvas ? bdCanvas.getContext('2d', { alpha: false }) : null;
+  }
+  return bdCtx;
+}
+
+function dropCaches() {
+  boardImg = null;
+  coreImg = null;
+  glassImg = null;
+}
+
+// A dark board: the equipped background says so, else (none equipped) the UI theme does.
+function setBoardTone() {
+  const b = typeof BOARD !== 'undefined' ? BOARD : null;
+  boardDark = b ? !!b.dark : !!bdUI().dark;
+  TH.slot = boardDark ? 'rgba(255,255,255,.26)' : 'rgba(41,43,48,.14)';
+  TH.ghost = boardDark ? 'rgba(255,255,255,.6)' : 'rgba(41,43,48,.45)';
+}
+
+// Sphere radius and slot angle depend on the slots per ring of the round.
+function bdSizes() {
+  const n = bdN();
+  step = TAU / n;
+  sr = Math.min(R * 0.085, (TAU * 0.44 * R) / n * 0.4, R * (0.68 - 0.44) * 0.42);
+  spriteSize = sr * 2 * 1.4;
+}
+
+function resize() {
+  const stage = bdEl('stage');
+  const cv = bdEl('cv');
+  const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0 };
+  W = Math.max(0, box.width);
+  H = Math.max(0, box.height);
+  const ratio = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+  dpr = Math.min(2, ratio);
+  if (cv) {
+    cv.width = Math.max(1, Math.round(W * dpr));
+    cv.height = Math.max(1, Math.round(H * dpr));
+    cv.style.width = `${W}px`;
+    cv.style.height = `${H}px`;
+  }
+  cx = W / 2;
+  cy = H / 2;
+  R = (Math.min(W, H) / 2) * 0.95;
+  bdSizes();
+  setBoardTone();
+  buildSprites();
+  dropCaches();
+  invalidate();
+}
+
+function bdRot(r) {
+  const v = bdView(r);
+  if (v && Number.isFinite(v.rot)) return v.rot;
+  const g = bdG();
+  return g && g.offs ? g.offs[r] * step : 0;
+}
+
+function slotPos(r, i) {
+  const a = i * step + bdRot(r);
+  const rr = R * RF[r];
+  return [cx + rr * Math.sin(a), cy - rr * Math.cos(a)];
+}
+
+function angleAt(x, y) {
+  return Math.atan2(x - cx, -(y - cy));
+}
+
+function ringAt(x, y) {
+  if (!(R > 0)) return -1;
+  const d = Math.hypot(x - cx, y - cy) / R;
+  if (d < 0.3) return -1;
+  if (d < 0.56) return 0;
+  if (d < 0.8) return 1;
+  if (d < 1.15) return 2;
+  return -1;
+}
+
+function cellColor(r, i) {
+  if (hidden.has(r * 100 + i)) return -1;
+  const g = bdG();
+  const ring = g && g.rings[r];
+  const v = ring ? ring.slots[i] : -1;
+  return v === undefined ? -1 : v;
+}

@@ -1,0 +1,186 @@
+// Reads of neighbouring subsystems for the board. Each owner may be absent (or not loaded yet):
+// the board then falls back to its default look and quiet behaviour instead of failing a frame.
+
+// The vivid palette: the colours the board wears when no palette is in force.
+const BD_DEFAULT_COLORS = ['#3D9BF0', '#FF6B5E', '#FFC73A', '#2FCB9A', '#9670F5', '#FF8CC6'];
+const BD_STONE = 9;
+
+function bdG() {
+  return typeof G !== 'undefined' && G && G.rings ? G : null;
+}
+
+function bdState() {
+  return typeof state === 'string' ? state : '';
+}
+
+function bdInPlay() {
+  return !!bdG() && bdState() === 'play';
+}
+
+function bdBusy() {
+  return typeof busy !== 'undefined' && !!busy;
+}
+
+function bdMode() {
+  return typeof MODE === 'string' ? MODE : 'normal';
+}
+
+function bdView(r) {
+  return typeof views !== 'undefined' && views && views[r] ? views[r] : null;
+}
+
+function bdLinked() {
+  const g = bdG();
+  return !!(g && g.cfg && g.cfg.linked);
+}
+
+function bdStoneValue() {
+  return typeof STONE === 'number' ? STONE : BD_STONE;
+}
+
+// Slots per ring: the round's, else the base configuration's, else 12.
+function bdN() {
+  const g = bdG();
+  if (g && g.n > 0) return g.n;
+  if (typeof CFG !== 'undefined' && CFG && CFG.cols > 0) return CFG.cols;
+  return 12;
+}
+
+function bdMod(a, n) {
+  return ((a % n) + n) % n;
+}
+
+function bdColors() {
+  return typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length ? COLORS : BD_DEFAULT_COLORS;
+}
+
+// The equipped look of a kind, or null (every look counts as none until progression exists).
+function bdEq(kind) {
+  if (typeof eq !== 'function') return null;
+  try {
+    return eq(kind) || null;
+  } catch {
+    return null;
+  }
+}
+
+function bdEqPart(kind) {
+  if (typeof eqPart !== 'function') return null;
+  try {
+    return eqPart(kind) || null;
+  } catch {
+    return null;
+  }
+}
+
+function bdUI() {
+  if (typeof curUI !== 'undefined' && curUI && typeof curUI === 'object') return curUI;
+  if (typeof document === 'undefined') return {};
+  const el = document.documentElement;
+  return { id: el.getAttribute('data-ui') || '', dark: el.classList.contains('ui-dark') };
+}
+
+function bdGlass() {
+  return bdUI().id === 'glass';
+}
+
+// The reduced-motion flag of the settings when present; else the system preference, read once.
+let bdSysReduced = null;
+function bdReduced() {
+  if (typeof REDUCED === 'boolean') return REDUCED;
+  if (bdSysReduced === null) {
+    try {
+      bdSysReduced = !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+    } catch {
+      bdSysReduced = false;
+    }
+  }
+  return bdSysReduced;
+}
+
+function bdSpeed() {
+  if (typeof SPEED === 'number' && SPEED > 0) return SPEED;
+  return bdReduced() ? 20 : 1;
+}
+
+function bdFps() {
+  const f = typeof fpsCap === 'number' ? fpsCap : Number(typeof fpsCap === 'string' ? fpsCap : 120);
+  return f === 30 || f === 60 || f === 120 ? f : 120;
+}
+
+// Translation with {n} placeholders; without the localisation code the Turkish text is filled alone.
+function bdT(text, args) {
+  if (typeof __t === 'function') {
+    try {
+      return __t(text, args);
+    } catch {
+      /* falls through to the plain fill */
+    }
+  }
+  if (!args) return text;
+  return String(text).replace(/\{(\d+)\}/g, (m, k) => (args[k] === undefined ? m : String(args[k])));
+}
+
+function bdTry(fn, ...args) {
+  if (typeof fn !== 'function') return undefined;
+  try {
+    return fn(...args);
+  } catch (e) {
+    if (typeof console !== 'undefined') console.warn('board:', e && e.message ? e.message : e);
+    return undefined;
+  }
+}
+
+function bdSfx(name, ...args) {
+  if (typeof sfx === 'undefined' || !sfx || typeof sfx[name] !== 'function') return;
+  bdTry(() => sfx[name](...args));
+}
+
+function bdBuzz(pattern) {
+  if (typeof buzz === 'function') bdTry(buzz, pattern);
+}
+
+function bdHap(name, dflt) {
+  const p = typeof HAP !== 'undefined' && HAP && HAP[name] !== undefined ? HAP[name] : dflt;
+  bdBuzz(p);
+}
+
+function bdAudioStart() {
+  if (typeof audioInit === 'function') bdTry(audioInit);
+  else if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.start === 'function') bdTry(() => ZuvraAudio.start());
+}
+
+function bdNote(text) {
+  if (typeof note === 'function') bdTry(note, text);
+}
+
+function bdEl(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+// Covered: a layer other than the pause and result overlays shows over the board.
+function bdCovered() {
+  if (typeof curLayer !== 'function') return false;
+  const l = bdTry(curLayer);
+  return !!l && l !== 'pause' && l !== 'over';
+}
+
+function bdTutorial() {
+  return typeof TUT !== 'undefined' && !!TUT;
+}
+
+function bdPuzzle() {
+  return bdMode() === 'puzzle';
+}
+
+// Full-board countdown {left, total} while it runs, else null.
+function bdFullCountdown() {
+  if (typeof fullT !== 'number') return null;
+  const g = bdG();
+  const cfgT = g && g.cfg && g.cfg.fullTimer !== undefined ? Number(g.cfg.fullTimer) : 5;
+  return { left: Math.max(0, fullT), total: cfgT > 0 ? cfgT : 5 };
+}
+
+function bdNowMs() {
+  return typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now();
+}

@@ -1,0 +1,93 @@
+// The heads-up display: header (best, score, chips) and tray (free slots, spheres, move dial, hint).
+
+const bdChipTimers = {};
+let bdArcDeg = -1;
+
+function chip(id, text) {
+  const el = bdEl(id);
+  if (!el) return;
+  if (!text) {
+    el.classList.remove('on');
+    return;
+  }
+  el.textContent = text;
+  el.classList.add('on');
+  if (id === 'last') {
+    clearTimeout(bdChipTimers[id]);
+    bdChipTimers[id] = setTimeout(() => el.classList.remove('on'), 1400);
+  }
+}
+
+function bumpScore() {
+  const el = bdEl('score');
+  if (!el) return;
+  el.classList.remove('bump');
+  void el.offsetWidth;
+  el.classList.add('bump');
+}
+
+function bdOrb(id, k) {
+  const el = bdEl(id);
+  if (!el) return;
+  const c = k === undefined || k === null ? undefined : bdColors()[k];
+  el.style.setProperty('--c', c || 'transparent');
+}
+
+function updateHUD() {
+  invalidate();
+  const el = (id) => bdEl(id);
+  const bestEl = el('best');
+  if (bestEl && typeof best === 'number') bestEl.textContent = String(best);
+  const trophies = el('trophyHud');
+  if (trophies && typeof tro !== 'undefined' && tro && Number.isFinite(tro.total)) trophies.textContent = String(tro.total);
+  const frame = el('troHud');
+  if (frame) frame.classList.toggle('framed', !!bdEq('frame'));
+
+  const g = bdG();
+  if (!g) return;
+  const cap = g.cfg && g.cfg.comboMax > 0 ? g.cfg.comboMax : 5;
+  chip('combo', g.streak >= 2 ? `${bdT('Zincir x')}${Math.min(g.streak, cap)}` : '');
+  bdOrb('cur', g.queue ? g.queue[0] : undefined);
+  bdOrb('nxt', g.queue ? g.queue[1] : undefined);
+
+  if (bdPuzzle()) {
+    bdSend(bdPuz(), 'hud');
+    return;
+  }
+  let free = 0;
+  for (const ring of g.rings) for (const v of ring.slots) if (v === -1) free++;
+  const fill = el('fill');
+  if (fill) {
+    let text = bdT('Boş {0}', [free]);
+    if (g.cfg && g.cfg.shieldOn) text += bdT(' · Kalkan {0}', [g.shield || 0]);
+    fill.textContent = text;
+  }
+  const hint = el('hint');
+  if (!hint) return;
+  const p = typeof pendingCount === 'function' ? bdTry(pendingCount, g) || 0 : 0;
+  hint.classList.toggle('warn', p > 0 && p >= free - 1);
+  let text;
+  if (free === 0) {
+    const fc = bdFullCountdown();
+    text = fc ? bdT('Alan dolu! {0} sn içinde döndürüp patlat', [Math.ceil(fc.left)]) : bdT('Alan dolu: halkaları döndürüp grup kur');
+  } else if (p === 0) text = bdT('Kalkan seni koruyor');
+  else text = bdT('Patlatmazsan {0} taş gelir', [p]);
+  hint.textContent = text;
+}
+
+// The move-timer dial in 6-degree steps: two clipped halves, each turning a quarter-coloured band.
+function setArc(f) {
+  const deg = Math.round(Math.max(0, Math.min(1, Number(f) || 0)) * 60) * 6;
+  if (deg === bdArcDeg) return;
+  bdArcDeg = deg;
+  const right = bdEl('mtR');
+  const left = bdEl('mtL');
+  if (right) {
+    right.hidden = !(deg > 0);
+    if (right.firstElementChild) right.firstElementChild.style.transform = `rotate(${Math.min(deg, 180) - 135}deg)`;
+  }
+  if (left) {
+    left.hidden = !(deg > 180);
+    if (left.firstElementChild) left.firstElementChild.style.transform = `rotate(${Math.max(0, deg - 180) + 45}deg)`;
+  }
+}

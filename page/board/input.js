@@ -1,0 +1,329 @@
+// Board input: taps place spheres, drags turn rings; the wheel and the arrow keys turn one slot.
+
+let ptr = null;
+let kbRing = -1;
+let kbAt = 0;
+let whAcc = 0;
+let whT = -1e9;
+let hoverSlot = null;
+// Puzzle hint target {r, i, at}: a slot that pulses for a while (set by the puzzle mode).
+let hintSlot = null;
+
+const BD_DRAG_PX = 14;
+const BD_TAP_PX = 22;
+const BD_TAP_TURN = 0.45;
+const BD_TAP_MS = 700;
+const BD_KB_MS = 2600;
+
+function bdSend(obj, name, ...args) {
+  if (!obj || typeof obj[name] !== 'function') return undefined;
+  return bdTry(() => obj[name](...args));
+}
+
+function bdPuz() {
+  return typeof Puz !== 'undefined' ? Puz : null;
+}
+
+function loc(e) {
+  const cv = bdCanvas || bdEl('cv');
+  const box = cv ? cv.getBoundingClientRect() : { left: 0, top: 0 };
+  return [e.clientX - box.left, e.clientY - box.top];
+}
+
+function bdEachView(r, fn) {
+  for (let k = 0; k < 3; k++) {
+    if (k !== r && !bdLinked()) continue;
+    const v = bdView(k);
+    if (v) fn(v, k);
+  }
+}
+
+function setRot(r, rot) {
+  bdEachView(r, (v) => {
+    v.rot = rot;
+    v.target = rot;
+  });
+}
+
+function isTap(p, x, y) {
+  return Math.hypot(x - p.x0, y - p.y0) < BD_TAP_PX && Math.abs(p.acc) < BD_TAP_TURN * step && bdNowMs() - p.t0 < BD_TAP_MS;
+}
+
+function bdRotate(r, k) {
+  const g = bdG();
+  if (g && typeof rotateBoard === 'function') bdTry(rotateBoard, g, r, k);
+}
+
+function tryPlace(p) {
+  bdEachView(p.r, (v) => {
+    v.target = p.baseTarget;
+    v.drag = false;
+  });
+  bdRotate(p.r, Math.round(p.baseTarget / step));
+  if (p.moved && bdPuzzle()) bdSend(bdPuz(), 'dropSame');
+  invalidate();
+  if (bdBusy() || !bdInPlay()) return;
+  const slot = bdMod(Math.round((angleAt(p.x0, p.y0) - p.baseTarget) / step), bdN());
+  if (typeof place === 'function') bdTry(place, p.r, slot);
+}
+
+function bdTutRefuses(r) {
+  return bdTutorial() && typeof tutCanRotate === 'function' && bdTry(tutCanRotate, r) === false;
+}
+
+// The tutorial's answer to a turn it does not want: which ring to turn, or that none is needed.
+function bdTutNote() {
+  const s = typeof TUT !== 'undefined' && TUT ? TUT.step : null;
+  const names = !!s && (s.ring !== undefined || s.rot !== undefined || s.turn !== undefined);
+  bdNote(bdT(names ? 'Bu adımda dış halkayı çevir' : 'Bu adımda halka çevirmeye gerek yok'));
+}
+
+// What follows every completed turn: logs, hooks, a clearing turn's rewards, the end check.
+function bdAfterTurn(r, k, events) {
+  const g = bdG();
+  const list = Array.isArray(events) ? events : [];
+  const cleared = list.length > 0;
+  const puzzle = bdPuzzle();
+  const tut = bdTutorial();
+  if (puzzle && g) bdSend(bdPuz(), 'rec', `${cleared ? 'R' : 'r'}${r}.${g.offs[r]}`);
+  if (bdMode() === 'vs' && typeof Vs !== 'undefined') bdSend(Vs, 'op', { t: 'r', r, k: bdMod(k, bdN()) });
+  if (!tut && !puzzle) {
+    if (typeof Rec !== 'undefined') bdSend(Rec, 'rot', cleared);
+    if (cleared && typeof achMulti === 'function') bdTry(achMulti, list);
+  }
+  if (tut) {
+    if (typeof tutAfterRotate === 'function') bdTry(tutAfterRotate, list);
+  } else if (cleared && !puzzle && typeof Daily !== 'undefined') bdSend(Daily, 'onRotate', list, g);
+  if (cleared) {
+    if (typeof validMove === 'function') bdTry(validMove);
+    setTimeout(() => showSettle(list), 90);
+    if (typeof saveBest === 'function') bdTry(saveBest);
+    if (typeof checkAch === 'function') bdTry(checkAch);
+    updateHUD();
+  }
+  if (typeof endCheck === 'function') bdTry(endCheck);
+}
+
+function endDrag(p) {
+  const v = bdView(p.r);
+  let k = Math.round((v ? v.rot : p.baseTarget) / step);
+  if (bdTutRefuses(p.r)) {
+    const rest = Math.round(p.baseTarget / step);
+    if (k !== rest) bdTutNote();
+    k = rest;
+  }
+  bdEachView(p.r, (w) => {
+    w.target = k * step;
+    w.drag = false;
+  });
+  bdRotate(p.r, k);
+  if (bdPuzzle()) bdSend(bdPuz(), 'dropSame');
+  invalidate();
+  if (!bdInPlay()) return;
+  const g = bdG();
+  const events = typeof afterRotate === 'function' ? bdTry(afterRotate, g) : [];
+  bdAfterTurn(p.r, k, events);
+}
+
+function nudge(r, d) {
+  if (!bdInPlay() || bdBusy() || ptr || !(r >= 0 && r <= 2) || !Number.isInteger(r)) return false;
+  if (bdTutRefuses(r)) {
+    bdTutNote();
+    return false;
+  }
+  wake();
+  bdAudioStart();
+  const v = bdView(r);
+  const k = Math.round((v ? v.target : bdG().offs[r] * step) / step) + d;
+  if (bdPuzzle()) bdSend(bdPuz(), 'snap');
+  bdEachView(r, (w) => {
+    w.target = k * step;
+    w.drag = false;
+  });
+  bdRotate(r, k);
+  bdSfx('tick');
+  bdHap('tick', 6);
+  const events = typeof afterRotate === 'function' ? bdTry(afterRotate, bdG()) : [];
+  bdAfterTurn(r, k, events);
+  invalidate();
+  return true;
+}
+
+function bdDown(e) {
+  wake();
+  bdAudioStart();
+  if (!bdInPlay()) return;
+  if (ptr) {
+    const old = ptr;
+    ptr = null;
+    if (old.moved) endDrag(old);
+  }
+  const [x, y] = loc(e);
+  const r = ringAt(x, y);
+  if (r < 0) return;
+  const v = bdView(r);
+  const g = bdG();
+  const rest = g.offs[r] * step;
+  try {
+    e.currentTarget.setPointerCapture(e.pointerId);
+  } catch {
+    /* capture is a nicety: moves still arrive while the pointer stays over the canvas */
+  }
+  ptr = {
+    id: e.pointerId, r, x0: x, y0: y, lx: x, ly: y, last: angleAt(x, y), acc: 0, moved: false,
+    base: v ? v.rot : rest, baseTarget: v ? v.target : rest, t0: bdNowMs(),
+  };
+}
+
+function bdMove(e) {
+  if (!ptr) return;
+  wake();
+  if (e.pointerId !== ptr.id) return;
+  const p = ptr;
+  const [x, y] = loc(e);
+  p.lx = x;
+  p.ly = y;
+  if (Math.hypot(x - cx, y - cy) < R * 0.12) return;
+  const a = angleAt(x, y);
+  let da = a - p.last;
+  while (da > Math.PI) da -= TAU;
+  while (da < -Math.PI) da += TAU;
+  p.acc += da;
+  p.last = a;
+  if (!p.moved && Math.hypot(x - p.x0, y - p.y0) > BD_DRAG_PX) {
+    p.moved = true;
+    if (bdPuzzle()) bdSend(bdPuz(), 'snap');
+    bdEachView(p.r, (v) => {
+      v.drag = true;
+    });
+    bdSfx('grab');
+    bdHap('grab', 6);
+  }
+  if (p.moved) {
+    setRot(p.r, p.base + p.acc);
+    const v = bdView(p.r);
+    const off = Math.round((v ? v.rot : p.base + p.acc) / step);
+    const g = bdG();
+    if (g && bdMod(off, g.n) !== g.offs[p.r]) {
+      bdRotate(p.r, off);
+      bdSfx('tick');
+      bdHap('tick', 6);
+    }
+    invalidate();
+  }
+}
+
+function bdRelease(e) {
+  if (!ptr || e.pointerId !== ptr.id) return;
+  const p = ptr;
+  ptr = null;
+  const [x, y] = e.type === 'pointerup' ? loc(e) : [p.lx, p.ly];
+  if (isTap(p, x, y)) tryPlace(p);
+  else endDrag(p);
+}
+
+function bdWheel(e) {
+  if (!bdInPlay()) return;
+  const r = ringAt(...loc(e));
+  if (r < 0) return;
+  e.preventDefault();
+  const k = e.deltaMode === 1 ? 40 : e.deltaMode === 2 ? 400 : 1;
+  whAcc += (e.deltaY || 0) * k;
+  const now = bdNowMs();
+  if (Math.abs(whAcc) >= 36 && now - whT >= 70) {
+    const d = whAcc > 0 ? 1 : -1;
+    whAcc = 0;
+    whT = now;
+    kbRing = -1;
+    nudge(r, d);
+  }
+}
+
+function bdTextField(t) {
+  if (!t || t.nodeType !== 1) return false;
+  const tag = t.tagName;
+  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || !!t.isContentEditable;
+}
+
+function bdKey(e) {
+  if (bdTextField(e.target)) return;
+  const mod = e.ctrlKey || e.metaKey;
+  if (bdPuzzle() && bdInPlay()) {
+    if (mod && !e.shiftKey && (e.key === 'z' || e.key === 'Z')) {
+      e.preventDefault();
+      bdSend(bdPuz(), 'undo');
+      return;
+    }
+    const hintBtn = bdEl('puzHint');
+    if ((e.key === 'h' || e.key === 'H') && !mod && !e.altKey && hintBtn && !hintBtn.hidden) {
+      e.preventDefault();
+      bdSend(bdPuz(), 'hint');
+      return;
+    }
+  }
+  if (!bdInPlay() || e.altKey || mod) return;
+  const k = e.key;
+  if (k !== 'ArrowUp' && k !== 'ArrowDown' && k !== 'ArrowLeft' && k !== 'ArrowRight') return;
+  e.preventDefault();
+  const now = bdNowMs();
+  const fresh = kbRing >= 0 && now - kbAt <= BD_KB_MS;
+  if (k === 'ArrowUp' || k === 'ArrowDown') {
+    kbRing = fresh ? Math.max(0, Math.min(2, kbRing + (k === 'ArrowUp' ? 1 : -1))) : 2;
+    kbAt = now;
+  } else {
+    if (!fresh) kbRing = 2;
+    kbAt = now;
+    nudge(kbRing, k === 'ArrowRight' ? 1 : -1);
+  }
+  invalidate();
+}
+
+function bdHover(e) {
+  let next = null;
+  const g = bdG();
+  if (e.pointerType === 'mouse' && !ptr && bdInPlay() && g.queue && g.queue[0] !== undefined) {
+    const [x, y] = loc(e);
+    const r = ringAt(x, y);
+    if (r >= 0) {
+      const i = bdMod(Math.round((angleAt(x, y) - bdRot(r)) / step), g.n);
+      if (cellColor(r, i) === -1 && g.rings[r].slots[i] === -1) next = { r, i };
+    }
+  }
+  bdSetHover(next);
+}
+
+function bdSetHover(next) {
+  const same = next === hoverSlot || (next && hoverSlot && next.r === hoverSlot.r && next.i === hoverSlot.i);
+  if (same) return;
+  hoverSlot = next;
+  invalidate();
+}
+
+// Wires the canvas, the window keys and the first-interaction audio start; once, at start-up.
+let bdInputReady = false;
+function inputInit() {
+  const cv = bdEl('cv');
+  if (bdInputReady || !cv) return;
+  bdInputReady = true;
+  document.addEventListener('pointerdown', bdAudioStart, true);
+  const stopTouch = (e) => e.preventDefault();
+  cv.addEventListener('touchstart', stopTouch, { passive: false });
+  cv.addEventListener('touchmove', stopTouch, { passive: false });
+  cv.addEventListener('pointerdown', bdDown);
+  cv.addEventListener('pointermove', bdMove);
+  cv.addEventListener('pointerup', bdRelease);
+  cv.addEventListener('pointercancel', bdRelease);
+  cv.addEventListener('lostpointercapture', bdRelease);
+  cv.addEventListener('wheel', bdWheel, { passive: false });
+  cv.addEventListener('pointermove', bdHover);
+  cv.addEventListener('pointerleave', () => bdSetHover(null));
+  window.addEventListener('keydown', bdKey);
+}
+
+// The canvas comes alive: sizes follow the window.
+function boardInit() {
+  bdCanvasCtx();
+  setBoardTone();
+  window.addEventListener('resize', () => resize());
+  resize();
+}
