@@ -1,0 +1,119 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { matchPage, makeStorage } from './helpers.mjs';
+
+// A saved round as the page writes it: a real engine state after a few placements.
+function savedRound(p, mode = 'normal') {
+  return p.json(`(() => {
+    const g = newGameState(presetFor('cross'), makeRng(7));
+    for (const [r, i] of [[0, 0], [1, 3], [2, 5]]) if (g.rings[r].slots[i] === -1) placeSphere(g, r, i);
+    const st = JSON.parse(JSON.stringify(g, (k, v) => (k === 'rng' ? undefined : v)));
+    return { id: 'abc123', score: g.score, activeS: 12.5, moves: g.moves,
+      st: { v: 1, mode: '${mode}', day: '${mode}' === 'daily' ? dayKey() : '', bestAtStart: 40, rec: false, g: st } };
+  })()`);
+}
+
+test('a saved round passes validation and every broken field fails it', () => {
+  const p = matchPage();
+  const m = savedRound(p);
+  p.run(`globalThis.__m = ${JSON.stringify(m)}`);
+  assert.equal(p.run('matchValid(__m)'), true);
+  const broken = [
+    ['no state', 'm.st = null'],
+    ['version 2', 'm.st.v = 2'],
+    ['state over', 'm.st.g.over = true'],
+    ['no placement', 'm.moves = 0; m.st.g.moves = 0'],
+    ['puzzle mode', "m.st.mode = 'puzzle'"],
+    ['daily of another day', "m.st.mode = 'daily'; m.st.day = '2000-01-01'"],
+    ['slot count 3', 'm.st.g.n = 3'],
+    ['slot count 12.5', 'm.st.g.n = 12.5'],
+    ['no configuration', 'm.st.g.cfg = null'],
+    ['two rings', 'm.st.g.rings.pop()'],
+    ['ring of 11 slots', 'm.st.g.rings[1].slots.pop()'],
+    ['ring n differs', 'm.st.g.rings[2].n = 11'],
+    ['slot holds 17', 'm.st.g.rings[0].slots[4] = 17'],
+    ['slot holds -2', 'm.st.g.rings[0].slots[4] = -2'],
+    ['slot holds 1.5', 'm.st.g.rings[0].slots[4] = 1.5'],
+    ['offset 12', 'm.st.g.offs[1] = 12'],
+    ['two offsets', 'm.st.g.offs.pop()'],
+    ['score 120 against 121', 'm.score = 120; m.st.g.score = 121'],
+    ['negative score', 'm.score = -5; m.st.g.score = -5'],
+    ['placements differ', 'm.moves = m.moves + 1'],
+    ['queue not a list', 'm.st.g.queue = 3'],
+    ['ghosts not a list', 'm.st.g.ghosts = {}'],
+    // Entries the engine cannot play from are refused as well.
+    ['queue colour 7', 'm.st.g.queue[0] = 7'],
+    ['queue colour text', "m.st.g.queue[1] = '2'"],
+    ['empty queue', 'm.st.g.queue = []'],
+    ['drop on ring 3', 'm.st.g.ghosts[0].r = 3'],
+    ['drop off the ring', 'm.st.g.ghosts[2].pos = 12'],
+    ['drop of a sphere', 'm.st.g.ghosts[1].c = 2'],
+    ['drop not a record', 'm.st.g.ghosts[3] = null'],
+  ];
+  for (const [what, change] of broken) {
+    const ok = p.run(`(() => { const m = JSON.parse(JSON.stringify(__m)); ${change}; return matchValid(m); })()`);
+    assert.equal(ok, false, what);
+  }
+  for (const v of [-1, 0, 9, 16]) {
+    assert.equal(p.run(`(() => { const m = JSON.parse(JSON.stringify(__m)); m.st.g.rings[0].slots[4] = ${v}; return matchValid(m); })()`), true, `slot ${v}`);
+  }
+  const daily = savedRound(p, 'daily');
+  assert.equal(p.run(`matchValid(${JSON.stringify(daily)})`), true, 'daily of today');
+});
+
+test('start-up keeps a resumable round, settles the others and clears the key', () => {
+  const cases = [
+    { what: 'resumable', rec: (m) => m, kept: true, settled: false },
+    { what: 'over in its state (revive offer open)', rec: (m) => { m.st.g.over = true; return m; }, kept: false, settled: true },
+    { what: 'no resumable state', rec: (m) => { m.st = null; return m; }, kept: false, settled: true },
+    { what: 'no placement', rec: (m) => { m.moves = 0; return m; }, kept: false, settled: false },
+    { what: 'unreadable', raw: '{not json', kept: false, settled: false },
+  ];
+  for (const c of cases) {
+    const calls = [];
+    const storage = makeStorage();
+    const p = matchPage({
+      storage,
+      globals: {
+        settleMatch: (prof, id, score, secs, reason) => { calls.push(['settle', id, score, secs, reason]); return { profile: { v: 1, total: 5 }, net: -2, applied: -2 }; },
+        saveTro: () => calls.push(['saveTro']),
+        Bridge: { submitMatch: (e) => { calls.push(['submit', JSON.parse(JSON.stringify(e))]); return Promise.resolve(null); } },
+      },
+    });
+    p.run('var tro = { v: 1, total: 7 }');
+    const raw = c.raw ?? JSON.stringify(c.rec(savedRound(p)));
+    storage.setItem('zuvra.match', raw);
+    p.run('settleAbandoned()');
+    assert.equal(p.run('pendingRestore !== null'), c.kept, c.what);
+    assert.equal(storage.getItem('zuvra.match'), c.kept ? raw : '', c.what + ': key');
+    if (c.settled) {
+      assert.deepEqual(calls[0], ['settle', 'abc123', calls[0][2], 12.5, 'abandon'], c.what);
+      assert.deepEqual(calls.find((x) => x[0] === 'submit')[1], { id: 'abc123', score: calls[0][2], moves: 3, seconds: 12.5 });
+      assert.equal(p.run('tro.total'), 5);
+    } else {
+      assert.deepEqual(calls, [], c.what);
+    }
+  }
+});
+
+test('an abandoned daily round changes no trophies but is still submitted', () => {
+  const calls = [];
+  const storage = makeStorage();
+  const p = matchPage({
+    storage,
+    globals: {
+      settleMatch: () => { calls.push('settle'); return null; },
+      Bridge: { submitMatch: () => { calls.push('submit'); return Promise.resolve(null); } },
+    },
+  });
+  p.run('var tro = { v: 1, total: 7 }');
+  const m = savedRound(p, 'daily');
+  m.st.day = '2001-01-01';
+  storage.setItem('zuvra.match', JSON.stringify(m));
+  // Kept by the first look (its state is resumable), refused by the day test at restore.
+  p.run('settleAbandoned()');
+  assert.equal(p.run('pendingRestore !== null'), true);
+  assert.equal(p.run('matchValid(pendingRestore)'), false);
+  p.run('settleAbandonedRecord(pendingRestore, false)');
+  assert.deepEqual(calls, ['submit']);
+});
