@@ -1,0 +1,47 @@
+// The benchmark's floor: a hidden WebKitGTK window that loads a blank page from a custom
+// scheme, writes "ok\n" to the file named by ZUVRA_FLOOR_OUT once the page has loaded, and exits.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  static const char page[] = "<!doctype html><meta charset=utf-8><title>floor</title>";
+  GInputStream* stream = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+  webkit_uri_scheme_request_finish(request, stream, sizeof page - 1, "text/html");
+  g_object_unref(stream);
+}
+
+void loaded(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (const char* out = std::getenv("ZUVRA_FLOOR_OUT")) {
+    if (FILE* f = std::fopen(out, "w")) {
+      std::fputs("ok\n", f);
+      std::fclose(f);
+    }
+  }
+  gtk_main_quit();
+}
+
+}  // namespace
+
+int main() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fputs("floor: cannot open display\n", stderr);
+    return 101;
+  }
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(win), 460, 820);
+  gtk_container_add(GTK_CONTAINER(win), view);
+  gtk_widget_show(view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(loaded), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://app/index.html");
+  gtk_main();
+  return 0;
+}

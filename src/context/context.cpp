@@ -1,0 +1,71 @@
+#include "context/context.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "assets/assets.h"
+
+namespace zuvra::context {
+
+std::optional<SemVer> parse_semver(std::string_view text) {
+  SemVer v;
+  std::uint64_t* parts[3] = {&v.major, &v.minor, &v.patch};
+  for (int k = 0; k < 3; ++k) {
+    const auto dot = k < 2 ? text.find('.') : text.size();
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view n = text.substr(0, dot);
+    if (n.empty() || (n.size() > 1 && n[0] == '0')) return std::nullopt;
+    for (char c : n)
+      if (c < '0' || c > '9') return std::nullopt;
+    auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), *parts[k]);
+    if (ec != std::errc() || p != n.data() + n.size()) return std::nullopt;
+    text.remove_prefix(k < 2 ? dot + 1 : dot);
+  }
+  return v;
+}
+
+std::vector<shell::AccessEntry> resolved_access_list() {
+  static const char* const granted[] = {
+      "core:app|name",          "core:app|version",          "core:app|identifier",
+      "core:window|is_maximized", "core:window|is_minimized", "core:window|is_fullscreen",
+      "core:window|scale_factor", "core:window|inner_size",   "core:window|outer_position",
+      "core:window|current_monitor", "core:window|available_monitors",
+  };
+  std::vector<shell::AccessEntry> list;
+  for (const char* c : granted) list.push_back({c, {"main"}});
+  return list;
+}
+
+AppContext build_app_context() {
+  AppContext ctx;
+  ctx.product = std::string(build::product);
+  auto v = parse_semver(build::version);
+  if (!v) throw std::runtime_error("the version \"" + std::string(build::version) + "\" is not a semantic version");
+  ctx.version = *v;
+  ctx.identifier = std::string(build::identifier);
+  ctx.capability = {"zuvra-desktop", "ZÜVRA — Linux", {"main"}, {"app", "window"}};
+
+  auto& sc = ctx.shell;
+  sc.product = ctx.product;
+  sc.version = std::string(build::version);
+  sc.identifier = ctx.identifier;
+  sc.access = resolved_access_list();
+
+  const auto page = assets::page_assets();
+  if (!assets::find(page, "/index.html")) throw std::runtime_error("the packaged page \"/index.html\" is missing");
+  sc.asset = [page](std::string_view path) -> std::optional<std::pair<std::string, std::string>> {
+    const assets::Asset* a = assets::find(page, path == "/" ? std::string_view("/index.html") : path);
+    if (!a) return std::nullopt;
+    auto bytes = assets::unpack(*a);
+    if (!bytes) return std::nullopt;
+    return std::make_pair(std::move(*bytes), std::string("text/html; charset=utf-8"));
+  };
+
+  // The bundle's icon order; the PNGs form the default icon list (a missing icon is no error).
+  for (const char* name : {"32x32.png", "128x128.png", "128x128@2x.png"})
+    if (const auto* a = assets::find(assets::icon_assets(), name))
+      if (auto png = assets::unpack(*a)) sc.icons.push_back(std::move(*png));
+  return ctx;
+}
+
+}  // namespace zuvra::context
