@@ -27,3 +27,10 @@ function matchWire() {
   on('restart', restartRound);
   on('dailyBtn', dailyButton);
 }
+
+// Step 4 of start-up: the ad callback and the round's buttons. A saved round that the start-up
+// code could not resume still counts: it is settled as abandoned.
+if (typeof onBoot === 'function') {
+  onBoot(4, matchWire);
+  onBoot('restoreFailed', (m) => { if (m) settleAbandonedRecord(m, true); });
+}
