@@ -1,0 +1,137 @@
+// Diagnostics of the personal difficulty profile, the running round and the rules in force.
+function diagFmt(n, digits) {
+  const v = Number(n);
+  if (!Number.isFinite(v)) return '–';
+  return v.toLocaleString(uiKit.loc(), { minimumFractionDigits: digits, maximumFractionDigits: digits });
+}
+
+function diagPct(x) {
+  return `%${Math.round((Number(x) || 0) * 100)}`;
+}
+
+function diagPairs(el, pairs) {
+  if (!el) return;
+  el.textContent = '';
+  pairs.forEach(([k, v]) => {
+    const r = document.createElement('div');
+    r.className = 'row diagrow';
+    const a = document.createElement('span');
+    a.className = 'lbl';
+    a.textContent = k;
+    const b = document.createElement('span');
+    b.className = 'meta';
+    b.textContent = String(v);
+    r.append(a, b);
+    el.appendChild(r);
+  });
+}
+
+// The configuration a normal round uses now: the round's own, else what roundCfg would give.
+function diagCfg() {
+  if (typeof G !== 'undefined' && G && G.cfg) return G.cfg;
+  if (typeof roundCfg === 'function') return roundCfg();
+  return typeof CFG !== 'undefined' ? CFG : {};
+}
+
+function renderDiag() {
+  const t = (s, a) => uiKit.t(s, a);
+  const d = typeof dda !== 'undefined' && dda ? dda : (typeof ddaDefaultProfile === 'function' ? ddaDefaultProfile() : {});
+  const max = typeof DDA_MAX !== 'undefined' ? DDA_MAX : 12;
+  let trend = 0;
+  try { if (typeof ddaTrend === 'function') trend = ddaTrend(d); } catch (e) { trend = 0; }
+  const stats = [
+    [t('Kişisel zorluk'), t(d.enabled !== false ? 'Açık' : 'Kapalı')],
+    [t('Beceri puanı'), diagFmt(d.skill, 1)],
+    [t('Seviye'), `${d.level} / ${max}`],
+    [t('Performans ort.'), typeof d.perfEma === 'number' ? diagFmt(d.perfEma, 1) : '–'],
+    [t('Eğilim (tur başına)'), `${trend >= 0 ? '+' : ''}${diagFmt(trend, 1)}`],
+    [t('Sayılan tur'), String(d.rounds || 0)],
+  ];
+  if (typeof G !== 'undefined' && G && typeof roundMetrics === 'function') {
+    let m = null;
+    try { m = roundMetrics(G); } catch (e) { m = null; }
+    if (m) {
+      stats.push(
+        [`${t('Son ')}20${t(' hamle patlatma')}`, diagPct(m.recentClearRate)],
+        [t('Ort. doluluk'), diagPct(m.avgFill)],
+        [t('Hamle başına küre'), diagFmt(m.perMove, 2)],
+        [t('Ort. grup'), diagFmt(m.avgGroup, 1)],
+        [t('Zincir oranı'), diagPct(m.chainRate)],
+        [t('Bu tur hamle'), String(m.moves)],
+      );
+    }
+  }
+  diagPairs(uiKit.el('diagStats'), stats);
+
+  const c = diagCfg();
+  const list = (v) => (Array.isArray(v) ? v.join(', ') : String(v));
+  const params = [
+    [t('Başlangıçta dolu'), c.startSpheres],
+    [t('Başlangıç rengi'), c.colorsStart],
+    [t('En fazla renk'), c.colorsMax],
+    [t('Yeni renk aralığı'), c.colorEvery],
+    [t('Temel taş'), c.spawnBase],
+    [t('Taş artış aralığı'), c.spawnEvery],
+    [t('En fazla temel taş'), c.spawnMax],
+    [t('Boş hamle cezası'), list(c.drought)],
+  ];
+  if (d.enabled !== false && d.level < max && typeof DDA_STEPS !== 'undefined' && DDA_STEPS[d.level]) {
+    params.push([t('Sonraki basamak'), t(DDA_STEPS[d.level].text)]);
+  }
+  diagPairs(uiKit.el('diagParams'), params);
+
+  const hist = uiKit.el('diagHist');
+  if (!hist) return;
+  hist.textContent = '';
+  const rows = Array.isArray(d.history) ? d.history.slice().reverse() : [];
+  if (!rows.length) {
+    const p = document.createElement('p');
+    p.className = 'sub';
+    p.textContent = t('Henüz tamamlanmış tur yok.');
+    hist.appendChild(p);
+    return;
+  }
+  const tbl = document.createElement('table');
+  const head = document.createElement('tr');
+  ['Hamle', 'Puan', 'Patl.', 'Dol.', 'Perf', 'Beceri', 'Sev.'].forEach((h) => {
+    const th = document.createElement('th');
+    th.textContent = t(h);
+    head.appendChild(th);
+  });
+  tbl.appendChild(head);
+  rows.forEach((r) => {
+    const tr = document.createElement('tr');
+    [r.moves, Number(r.score || 0).toLocaleString(uiKit.loc()), `${Math.round((r.clear || 0) * 100)}%`,
+      `${Math.round((r.fill || 0) * 100)}%`, r.perf, r.skill, r.level].forEach((v) => {
+      const td = document.createElement('td');
+      td.textContent = String(v);
+      tr.appendChild(td);
+    });
+    tbl.appendChild(tr);
+  });
+  hist.appendChild(tbl);
+}
+
+function openDiag() {
+  renderDiag();
+  uiKit.go('diagPanel');
+}
+
+function diagWire() {
+  uiKit.on('diagReset', 'click', () => {
+    if (typeof ddaDefaultProfile !== 'function' || typeof dda === 'undefined') return;
+    const keep = dda.enabled;
+    dda = ddaDefaultProfile();
+    dda.enabled = keep;
+    uiKit.call('saveDda');
+    renderDiag();
+    uiKit.toast(uiKit.t('Profil sıfırlandı, yeni turdan itibaren geçerli'));
+  });
+  uiKit.on('diagClose', 'click', () => uiKit.back());
+}
+
+function panelWire() {
+  lockWire();
+  tuneWire();
+  diagWire();
+}

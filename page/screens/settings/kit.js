@@ -1,0 +1,114 @@
+// Small guarded helpers shared by the settings, tours and balance-panel code. Every call into
+// another subsystem goes through here, so a missing one is simply skipped.
+const uiKit = {
+  // Device keys ("zuvrad." and friends) live in local storage directly.
+  devGet(k) {
+    try { return localStorage.getItem(k); } catch (e) { return null; }
+  },
+  devSet(k, v) {
+    try { localStorage.setItem(k, String(v)); return true; } catch (e) { return false; }
+  },
+  devDel(k) {
+    try { localStorage.removeItem(k); return true; } catch (e) { return false; }
+  },
+  // Profile keys go through the page store when it exists.
+  profGet(k) {
+    try {
+      if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(k);
+      return localStorage.getItem(k);
+    } catch (e) { return null; }
+  },
+  profSet(k, v) {
+    try {
+      if (typeof store !== 'undefined' && store && typeof store.set === 'function') { store.set(k, String(v)); return true; }
+      localStorage.setItem(k, String(v));
+      return true;
+    } catch (e) { return false; }
+  },
+  fill(text, args) {
+    return String(text).replace(/\{(\d+)\}/g, (m, n) => (args && n < args.length ? String(args[n]) : m));
+  },
+  t(text, args) {
+    if (typeof __t === 'function') return args === undefined ? __t(text) : __t(text, args);
+    return args === undefined ? text : uiKit.fill(text, args);
+  },
+  lang() {
+    return typeof LANG !== 'undefined' ? LANG : 'tr';
+  },
+  loc() {
+    return typeof LOC !== 'undefined' ? LOC : 'tr-TR';
+  },
+  el(id) {
+    return document.getElementById(id);
+  },
+  esc(s) {
+    if (typeof esc === 'function') return esc(s);
+    return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
+  },
+  call(name, ...args) {
+    try {
+      const f = globalThis[name];
+      if (typeof f === 'function') return f(...args);
+    } catch (e) { /* an absent or failing neighbour leaves the screen working */ }
+    return undefined;
+  },
+  has(name) {
+    return typeof globalThis[name] === 'function';
+  },
+  snd(name, ...args) {
+    try {
+      if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
+    } catch (e) { /* sound is optional */ }
+  },
+  hap(pattern) {
+    try { if (typeof buzz === 'function') buzz(pattern); } catch (e) { /* vibration is optional */ }
+  },
+  hapName(name) {
+    try {
+      if (typeof HAP !== 'undefined' && HAP && HAP[name] !== undefined) uiKit.hap(HAP[name]);
+    } catch (e) { /* optional */ }
+  },
+  audioStart() {
+    try {
+      if (typeof audioInit === 'function') audioInit();
+      else if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.start === 'function') ZuvraAudio.start();
+    } catch (e) { /* optional */ }
+  },
+  toast(text) {
+    try {
+      if (typeof note === 'function') { note(text); return; }
+    } catch (e) { /* fall through */ }
+  },
+  go(id) {
+    if (typeof go === 'function') { go(id); return; }
+    uiKit.showOnly(id);
+  },
+  back() {
+    if (typeof back === 'function') { back(); return; }
+    uiKit.showOnly(null);
+  },
+  reset(id) {
+    if (typeof resetNav === 'function') { resetNav(id); return; }
+    uiKit.showOnly(id);
+  },
+  // Only while navigation has not landed: show one layer by its hidden attribute.
+  showOnly(id) {
+    const layers = document.querySelectorAll('#app > .screen, #app > .ov');
+    layers.forEach((e) => { e.hidden = e.id !== id; });
+  },
+  current() {
+    try {
+      if (typeof curLayer === 'function') return curLayer();
+    } catch (e) { /* fall through */ }
+    const shown = document.querySelector('#app > .screen:not([hidden]), #app > .ov:not([hidden])');
+    return shown ? shown.id : null;
+  },
+  pressed(el, on) {
+    if (el) el.setAttribute('aria-pressed', on ? 'true' : 'false');
+  },
+  on(id, type, fn) {
+    const e = typeof id === 'string' ? uiKit.el(id) : id;
+    if (e) e.addEventListener(type, fn);
+    return e;
+  },
+};

@@ -1,0 +1,330 @@
+// The settings screen: switches, choices, sliders, section jumps and the rows that open other screens.
+const LOOK_KINDS = ['bg', 'pal', 'ring', 'pop', 'burst', 'aura', 'sfx'];
+
+function audioPrefs() {
+  try {
+    if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && ZuvraAudio.prefs) return ZuvraAudio.prefs;
+  } catch (e) { /* no audio engine */ }
+  return null;
+}
+
+function audioSet(name, value) {
+  try {
+    if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPref === 'function') ZuvraAudio.setPref(name, value);
+  } catch (e) { /* no audio engine */ }
+}
+
+function onlineOn() {
+  try {
+    if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.enabled === 'boolean') return Bridge.enabled;
+    const c = window.ZUVRA_CLOUD;
+    return !!(c && c.url && c.key);
+  } catch (e) { return false; }
+}
+
+function ddaMax() {
+  return typeof DDA_MAX !== 'undefined' ? DDA_MAX : 12;
+}
+
+function ddaProfile() {
+  return typeof dda !== 'undefined' && dda ? dda : null;
+}
+
+function syncToggles() {
+  const p = audioPrefs();
+  const musicOn = !p || p.musicOn !== false;
+  const sfxOn = !p || p.sfxOn !== false;
+  document.querySelectorAll('[data-toggle]').forEach((b) => {
+    const k = b.dataset.toggle;
+    if (k === 'music') uiKit.pressed(b, musicOn);
+    else if (k === 'sfx') uiKit.pressed(b, sfxOn);
+    else if (k === 'vib') uiKit.pressed(b, vibOn);
+    else if (k === 'motion') uiKit.pressed(b, motionReduced);
+  });
+  const vm = uiKit.el('volMusicRow');
+  if (vm) vm.classList.toggle('off', !musicOn);
+  const vs = uiKit.el('volSfxRow');
+  if (vs) vs.classList.toggle('off', !sfxOn);
+}
+
+// Marks the chosen button of each segmented choice.
+function settingsMarks() {
+  const f = prefFont();
+  const p = audioPrefs();
+  const mark = (sel, attr, val) => {
+    document.querySelectorAll(sel).forEach((b) => b.classList.toggle('on', b.getAttribute(attr) === String(val)));
+  };
+  mark('#fontSeg [data-f]', 'data-f', f.f);
+  mark('#sizeSeg [data-z]', 'data-z', f.z);
+  mark('#fpsSeg [data-fps]', 'data-fps', fpsCap);
+  mark('#langSeg [data-lang]', 'data-lang', uiKit.lang());
+  mark('#styleSeg [data-style]', 'data-style', p && p.style ? p.style : 'piano');
+}
+
+function ddaLine(afterChange) {
+  const d = ddaProfile();
+  const sub = uiKit.el('ddaSub');
+  const tog = uiKit.el('ddaTog');
+  const on = !d || d.enabled !== false;
+  uiKit.pressed(tog, on);
+  if (!sub) return;
+  const lvl = d && Number.isFinite(d.level) ? d.level : 5;
+  if (afterChange) {
+    sub.textContent = on
+      ? uiKit.t('Açık. Seviye {0} / {1}, yeni turdan itibaren geçerli.', [lvl, ddaMax()])
+      : uiKit.t('Kapalı: yeni turdan itibaren sabit zorluk.');
+  } else {
+    sub.textContent = on
+      ? uiKit.t('Seviye {0} / {1}. Turlar arasında oyununa göre ayarlanır.', [lvl, ddaMax()])
+      : uiKit.t('Kapalı: sabit zorluk.');
+  }
+}
+
+function logsShared() {
+  try {
+    if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.logsOn === 'function') return !!Bridge.logsOn();
+  } catch (e) { /* fall back to the flag */ }
+  return uiKit.devGet('zuvralog.off') !== '1';
+}
+
+function setLogShare(on) {
+  try {
+    if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.setLogs === 'function') { Bridge.setLogs(on); return; }
+  } catch (e) { /* fall back to the flag */ }
+  if (on) uiKit.devDel('zuvralog.off');
+  else { uiKit.devSet('zuvralog.off', '1'); uiKit.devDel('zuvralog.q'); }
+}
+
+// Names of the equipped looks, the ball colours and the rows other screens paint.
+function paintSetCur() {
+  const dflt = uiKit.t('Varsayılan');
+  const nameOf = (id) => {
+    try {
+      if (typeof rewardName === 'function') return rewardName(id);
+      if (typeof partName === 'function') return uiKit.t(partName(id));
+    } catch (e) { /* fall through */ }
+    return String(id);
+  };
+  LOOK_KINDS.forEach((k) => {
+    const e = document.querySelector(`#settingsPanel [data-cur="${k}"]`);
+    if (!e) return;
+    let txt = dflt;
+    try {
+      if (k === 'pal') {
+        if (typeof palName === 'function') txt = uiKit.t(palName());
+        else if (typeof palId !== 'undefined' && palId && typeof PALETTES !== 'undefined' && PALETTES[palId]) txt = uiKit.t(PALETTES[palId].name || palId);
+      } else if (typeof eq === 'function') {
+        const id = eq(k);
+        if (id) txt = nameOf(id);
+      }
+    } catch (e) { txt = dflt; }
+    e.textContent = txt;
+  });
+  // Ball colours: the source's colours, else the colours in play.
+  const sw = uiKit.el('ballSw');
+  const src = uiKit.el('ballSrc');
+  let s = null;
+  try { if (typeof ballSource === 'function') s = ballSource(); } catch (e) { s = null; }
+  let cols = s && Array.isArray(s.colors) ? s.colors : null;
+  try { if (!cols && typeof COLORS !== 'undefined' && Array.isArray(COLORS)) cols = COLORS; } catch (e) { cols = null; }
+  if (sw) {
+    sw.textContent = '';
+    (cols || []).slice(0, 6).forEach((c) => {
+      const i = document.createElement('i');
+      i.className = 'orb';
+      i.style.setProperty('--c', String(c));
+      sw.appendChild(i);
+    });
+  }
+  if (src) src.textContent = s ? (s.custom ? String(s.label) : uiKit.t(String(s.label))) : uiKit.t('Küre görünümünün renkleri');
+  let marks = true;
+  try { if (typeof BALLS !== 'undefined' && BALLS) marks = BALLS.marks !== 'off'; } catch (e) { marks = true; }
+  uiKit.pressed(uiKit.el('marksTog'), marks);
+  uiKit.call('paintUICur');
+  uiKit.call('updRenderSettings');
+}
+
+// Ad diagnostics and the privacy row, from the Android host's ad status.
+function adRows() {
+  let st = null;
+  try {
+    const n = window.ZuvraNative;
+    if (n && typeof n.adsStatus === 'function') st = JSON.parse(n.adsStatus());
+  } catch (e) { st = null; }
+  const diagRow = uiKit.el('adDiagRow');
+  const privRow = uiKit.el('adPrivRow');
+  if (privRow) privRow.hidden = !(st && st.privacy);
+  if (!diagRow) return;
+  diagRow.hidden = !(st && st.mode === 'test');
+  if (diagRow.hidden) return;
+  const ready = (v) => uiKit.t(v ? 'hazır' : 'yükleniyor');
+  let line = `${uiKit.t('Geçiş')}: ${ready(st.interstitial)} · ${uiKit.t('Ödüllü')}: ${ready(st.rewarded)}`;
+  if (st.started === false) line += ` · ${uiKit.t('reklam sistemi başlamadı')}`;
+  if (st.err) line += ` · ${uiKit.t('son hata')}: ${st.err}`;
+  uiKit.el('adDiag').textContent = line;
+}
+
+function setSliders() {
+  const p = audioPrefs();
+  const set = (id, v, dflt) => {
+    const e = uiKit.el(id);
+    if (!e) return;
+    e.value = String(Math.round((typeof v === 'number' ? v : dflt) * 100));
+    sliderFill(e);
+  };
+  set('vol_master', p && p.master, 0.85);
+  set('vol_music', p && p.music, 0.6);
+  set('vol_sfx', p && p.sfx, 0.9);
+}
+
+function sliderFill(e) {
+  e.style.setProperty('--v', `${e.value}%`);
+}
+
+function openSettings() {
+  syncToggles();
+  settingsMarks();
+  ddaLine(false);
+  const logRow = uiKit.el('logRow');
+  if (logRow) logRow.hidden = !onlineOn();
+  uiKit.pressed(uiKit.el('logTog'), logsShared());
+  setSliders();
+  fpsNote();
+  try {
+    if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.render === 'function') Bridge.render();
+  } catch (e) { /* account rows stay as they are */ }
+  const delRow = uiKit.el('delRow');
+  if (delRow) delRow.hidden = true;
+  instRowPaint();
+  adRows();
+  paintSetCur();
+  try {
+    if (typeof MsgPrefs !== 'undefined' && MsgPrefs && typeof MsgPrefs.load === 'function') MsgPrefs.load();
+  } catch (e) { /* messages stay hidden */ }
+  uiKit.go('settingsPanel');
+}
+
+// Scrolls the screen so that the section heading lands just under the sticky bar.
+function setJump(btn) {
+  const scr = uiKit.el('settingsPanel');
+  const h = uiKit.el(btn.dataset.sec);
+  const bar = uiKit.el('setNav');
+  if (!scr || !h || !bar) return;
+  const head = scr.querySelector('.scr-h');
+  const target = h.getBoundingClientRect().top - scr.getBoundingClientRect().top + scr.scrollTop
+    - bar.offsetHeight - (head ? head.offsetHeight : 0) - 12;
+  const top = Math.max(0, target);
+  try { scr.scrollTo({ top, behavior: REDUCED ? 'auto' : 'smooth' }); } catch (e) { scr.scrollTop = top; }
+  bar.querySelectorAll('[data-sec]').forEach((b) => b.classList.toggle('on', b === btn));
+}
+
+// One handler for every switch with a data-toggle key, in the settings and in the pause overlay.
+function toggleKey(k) {
+  const p = audioPrefs();
+  if (k === 'music') {
+    audioSet('musicOn', !(p && p.musicOn !== false));
+    uiKit.audioStart();
+  } else if (k === 'sfx') {
+    const on = !(p && p.sfxOn !== false);
+    audioSet('sfxOn', on);
+    if (on) {
+      uiKit.audioStart();
+      setTimeout(() => uiKit.snd('toggle', true), 60);
+    }
+  } else if (k === 'vib') {
+    setVib(!vibOn);
+  } else if (k === 'motion') {
+    setMotion(!motionReduced);
+  }
+  syncToggles();
+}
+
+function openKind(kind) {
+  try {
+    if (typeof collOpenKind === 'function') { collOpenKind(kind); return; }
+    if (typeof openColl === 'function') openColl();
+  } catch (e) { /* the collection is not here yet */ }
+}
+
+function restartTours() {
+  const ids = Object.keys(typeof SCREEN_TOURS !== 'undefined' ? SCREEN_TOURS : {});
+  ids.forEach((id) => uiKit.devDel(`zuvrad.tour.${id}`));
+  uiKit.devDel('zuvrad.menuTour');
+  uiKit.reset('intro');
+  setTimeout(() => { if (typeof startTour === 'function') startTour(); }, 250);
+}
+
+function settingsWire() {
+  const root = uiKit.el('settingsPanel');
+  document.addEventListener('click', (ev) => {
+    const b = ev.target && ev.target.closest ? ev.target.closest('[data-toggle]') : null;
+    if (b) toggleKey(b.dataset.toggle);
+  });
+  uiKit.on('setClose', 'click', () => uiKit.back());
+  if (!root) return;
+  root.addEventListener('click', (ev) => {
+    const t = ev.target && ev.target.closest ? ev.target.closest('button') : null;
+    if (!t) return;
+    if (t.dataset.sec) setJump(t);
+    else if (t.dataset.f) setFont('f', t.dataset.f);
+    else if (t.dataset.z) setFont('z', t.dataset.z);
+    else if (t.dataset.fps) setFps(t.dataset.fps);
+    else if (t.dataset.lang) setLang(t.dataset.lang);
+    else if (t.dataset.kind) openKind(t.dataset.kind);
+    else if (t.dataset.style) {
+      audioSet('style', t.dataset.style);
+      uiKit.audioStart();
+      settingsMarks();
+    }
+  });
+  uiKit.on('ddaTog', 'click', () => {
+    const d = ddaProfile();
+    if (!d) return;
+    d.enabled = d.enabled === false;
+    uiKit.call('saveDda');
+    uiKit.snd('toggle', d.enabled);
+    uiKit.hapName('ui');
+    ddaLine(true);
+  });
+  uiKit.on('logTog', 'click', () => {
+    const on = !logsShared();
+    setLogShare(on);
+    uiKit.pressed(uiKit.el('logTog'), on);
+    uiKit.snd('toggle', on);
+    uiKit.hapName('ui');
+  });
+  uiKit.on('marksTog', 'click', () => {
+    uiKit.call('ballMarksToggle');
+    paintSetCur();
+  });
+  uiKit.on('cvdBtn', 'click', () => uiKit.call('ballCvd'));
+  uiKit.on('uiSetBtn', 'click', () => uiKit.call('openUIThemes'));
+  uiKit.on('ballBtn', 'click', () => uiKit.call('openBalls'));
+  uiKit.on('shareBtn', 'click', () => openShare());
+  uiKit.on('instBtn', 'click', () => openInstall());
+  uiKit.on('profMgrBtn', 'click', () => uiKit.call('openProfiles'));
+  uiKit.on('adPrivBtn', 'click', () => {
+    try { if (window.ZuvraNative && typeof window.ZuvraNative.showAdsPrivacy === 'function') window.ZuvraNative.showAdsPrivacy(); } catch (e) { /* ignored */ }
+  });
+  uiKit.on('howBtn', 'click', () => {
+    if (typeof renderRules === 'function') renderRules();
+    uiKit.go('howPanel');
+  });
+  uiKit.on('tutBtn', 'click', () => { if (typeof tutStart === 'function') tutStart(); });
+  uiKit.on('tourBtn', 'click', () => restartTours());
+  uiKit.on('tuneBtn', 'click', () => { if (typeof openTuneEntry === 'function') openTuneEntry(); });
+  ['vol_master', 'vol_music', 'vol_sfx'].forEach((id) => {
+    const e = uiKit.el(id);
+    if (!e) return;
+    const key = id.slice(4);
+    e.addEventListener('input', () => {
+      audioSet(key, Number(e.value) / 100);
+      sliderFill(e);
+    });
+    e.addEventListener('change', () => {
+      if (key !== 'music') uiKit.snd('ui');
+    });
+  });
+  settingsMarks();
+  setSliders();
+}

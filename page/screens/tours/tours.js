@@ -1,0 +1,178 @@
+// Running a guided tour: a highlight over one target at a time and a card with the step's text.
+let tourScreen = 'intro';
+let tourI = -1;
+let tourSteps = [];
+let tourResizeOn = false;
+
+function testNoTour() {
+  try {
+    const T = window.ZUVRA_TEST;
+    return !!(T && T.noTour === true) && uiKit.devGet('t.tour') !== '1';
+  } catch (e) { return false; }
+}
+
+function tourKey(screen) {
+  return screen === 'intro' ? 'zuvrad.menuTour' : `zuvrad.tour.${screen}`;
+}
+
+function tourSeen(screen = 'intro') {
+  if (testNoTour()) return true;
+  return uiKit.devGet(tourKey(screen)) === '1';
+}
+
+function markTour(screen = tourScreen) {
+  uiKit.devSet(tourKey(screen), '1');
+}
+
+function tourRendered(el) {
+  if (!el || el.closest('[hidden]')) return false;
+  return el.getClientRects().length > 0;
+}
+
+function tourFind(scope, target) {
+  const list = Array.isArray(target) ? target : [target];
+  for (const sel of list) {
+    let el = null;
+    try { el = scope.querySelector(sel); } catch (e) { el = null; }
+    if (el && tourRendered(el)) return el;
+  }
+  return null;
+}
+
+function tourScope(screen) {
+  return uiKit.el(screen);
+}
+
+// Looks a step's target up: inside the screen, and for the menu anywhere (the dock lies outside).
+function tourTarget(step, screen) {
+  const scope = tourScope(screen);
+  let el = scope ? tourFind(scope, step.t) : null;
+  if (!el && screen === 'intro') el = tourFind(document, step.t);
+  return el;
+}
+
+function tourList(screen) {
+  return screen === 'intro' ? TOUR : SCREEN_TOURS[screen];
+}
+
+function startTour(screen = 'intro') {
+  const steps = tourList(screen);
+  if (!steps || !steps.length || uiKit.current() !== screen) return false;
+  tourScreen = screen;
+  tourSteps = steps.filter((s) => !!tourTarget(s, screen));
+  if (!tourSteps.length) {
+    markTour(screen);
+    tourScreen = 'intro';
+    return false;
+  }
+  tourI = 0;
+  const m = uiKit.el('mtour');
+  if (m) m.hidden = false;
+  if (!tourResizeOn) {
+    tourResizeOn = true;
+    window.addEventListener('resize', () => { if (tourI >= 0) showTourStep(); });
+  }
+  showTourStep();
+  return true;
+}
+
+function tourScroller(el) {
+  const scr = el.closest('.screen');
+  return scr && scr.scrollHeight > scr.clientHeight ? scr : null;
+}
+
+function showTourStep() {
+  if (tourI < 0) return;
+  const step = tourSteps[tourI];
+  if (!step) { endTour(); return; }
+  const el = tourTarget(step, tourScreen);
+  if (!el) { nextTour(true); return; }
+  const card = uiKit.el('mtCard');
+  const hole = uiKit.el('mtHole');
+  const vh = window.innerHeight;
+  const cardH = card && card.offsetHeight ? card.offsetHeight : 170;
+  try { el.scrollIntoView({ block: tourScreen === 'intro' ? 'nearest' : 'center', behavior: 'auto' }); } catch (e) { /* old engines */ }
+  const scr = tourScroller(el);
+  if (scr && el.getBoundingClientRect().height > vh - cardH - 140) {
+    scr.scrollTop += el.getBoundingClientRect().top - 110;
+  }
+  const r = el.getBoundingClientRect();
+  let top = Math.max(4, r.top - 6);
+  let bottom = Math.min(vh - cardH - 30, r.bottom + 6);
+  if (bottom - top < 30) bottom = top + 30;
+  if (hole) {
+    hole.style.left = `${r.left - 6}px`;
+    hole.style.top = `${top}px`;
+    hole.style.width = `${r.width + 12}px`;
+    hole.style.height = `${bottom - top}px`;
+  }
+  const last = tourI === tourSteps.length - 1;
+  const n = uiKit.el('mtStep');
+  if (n) n.textContent = `${tourI + 1} / ${tourSteps.length}`;
+  const ti = uiKit.el('mtTitle');
+  if (ti) ti.textContent = uiKit.t(step.title);
+  const tx = uiKit.el('mtText');
+  if (tx) tx.textContent = uiKit.t(step.text);
+  const nx = uiKit.el('mtNext');
+  if (nx) nx.textContent = uiKit.t(last ? (tourScreen === 'intro' ? 'Başla' : 'Tamam') : 'İleri');
+  if (card) {
+    const h = card.offsetHeight || cardH;
+    const below = bottom + 18;
+    const y = below + h <= vh - 8 ? below : Math.max(8, top - 18 - h);
+    card.style.top = `${y}px`;
+  }
+}
+
+function nextTour(silent) {
+  if (tourI < 0) return;
+  if (!silent) uiKit.snd('ui');
+  tourI += 1;
+  if (tourI >= tourSteps.length) endTour();
+  else showTourStep();
+}
+
+function endTour() {
+  const screen = tourScreen;
+  tourI = -1;
+  tourSteps = [];
+  const m = uiKit.el('mtour');
+  if (m) m.hidden = true;
+  markTour(screen);
+  tourScreen = 'intro';
+}
+
+function tutRunning() {
+  return typeof TUT !== 'undefined' && !!TUT;
+}
+
+function splashGone() {
+  return !uiKit.el('splash');
+}
+
+function profileActive() {
+  try {
+    if (typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') return !!Profiles.active();
+  } catch (e) { return false; }
+  return true;
+}
+
+function maybeTour() {
+  if (tourSeen('intro') || tutRunning() || !profileActive() || uiKit.current() !== 'intro' || !splashGone()) return;
+  setTimeout(() => {
+    if (tourSeen('intro') || tourI >= 0 || uiKit.current() !== 'intro') return;
+    startTour();
+  }, 450);
+}
+
+function maybeScreenTour(id) {
+  if (!id || id === 'intro' || !SCREEN_TOURS[id] || tourSeen(id) || tourI >= 0 || tutRunning()) return;
+  setTimeout(() => {
+    if (uiKit.current() !== id || tourI >= 0 || tourSeen(id)) return;
+    startTour(id);
+  }, 420);
+}
+
+function toursWire() {
+  uiKit.on('mtNext', 'click', () => nextTour());
+  uiKit.on('mtSkip', 'click', () => endTour());
+}

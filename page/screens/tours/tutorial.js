@@ -1,0 +1,266 @@
+// The interactive tutorial: six steps on seeded practice boards where nothing counts.
+// Board entries are [ring, slot, colour] (9 = stone); queue = spheres to place, first first;
+// hi = the slot to press; avoid = the stone's landing slot; rot = the ring to turn.
+const TUT_STEPS = [
+  {
+    title: 'Koy ve patlat', board: [[1, 2, 0], [1, 3, 0], [0, 7, 1], [2, 9, 2]], queue: [0, 1], hi: [1, 4],
+    text: 'Alttaki <b>{0}</b> küreyi parlayan yuvaya dokunarak koy. Yan yana <b>3 aynı renk</b> patlar.', name: [0, true],
+    ok: 'Harika! 3 aynı renk birleşti ve patladı.',
+  },
+  {
+    title: 'Halkalar arası', board: [[0, 5, 1], [2, 5, 1], [1, 9, 3]], queue: [1, 2], hi: [1, 5],
+    text: 'İç ve dış halkada <b>aynı hizadaki</b> küreler de birbirine değer. <b>{0}</b> küreyi aradaki yuvaya koy.', name: [1, false],
+    ok: 'Süper! Patlama halkalar arasında da olur.',
+  },
+  {
+    title: 'Halkayı döndür', board: [[1, 0, 2], [1, 1, 2], [2, 4, 2], [0, 8, 3]], queue: [3, 1], hi: [2, 4],
+    rot: { r: 2, from: 4, to: 1 },
+    text: '<b>Dış halkayı</b> parmağınla çevir ve {0} küreyi diğer ikisinin hizasına getir. Döndürmek hamle sayılmaz.', name: [2, true],
+    ok: 'Döndürerek de patlatabilirsin! İstediğin kadar çevirebilirsin.',
+  },
+  {
+    title: 'Gri taşlar', board: [[0, 2, 0], [2, 6, 1], [1, 3, 2]], queue: [3, 0], avoid: [1, 8], land: [[1, 8]],
+    text: 'Patlatamadığın her hamlede <b>kesikli çizgili</b> yuvaya gri bir taş düşer. Herhangi bir boş yuvaya koy ve izle.',
+    ok: 'Taş düştü. Taşlar eşleşmez ve yer kaplar.',
+  },
+  {
+    title: 'Taş kır', board: [[1, 8, 9], [1, 9, 0], [1, 10, 0], [0, 3, 1]], queue: [0, 2], hi: [1, 11],
+    text: 'Taşlar, yanlarında patlama olunca kırılır. {0} küreyi parlayan yuvaya koy.', name: [0, false],
+    ok: 'Taş kırıldı! Büyük patlamalar daha uzaktaki taşları da kırar.',
+  },
+  {
+    title: 'Hazırsın', final: true,
+    text: 'Gerçek oyunda her hamle için <b>{0} saniyen</b> var, istediğin zaman duraklatabilirsin. Art arda patlatmak <b>zincir</b> yapar ve puanı katlar. Alan dolarsa tur biter.',
+  },
+];
+
+let TUT = null;
+const TUT_NAMES = ['Mavi', 'Mercan', 'Limon', 'Mint', 'Mor', 'Pembe'];
+
+// A colour's name as the colours in play call it, translated, lower-cased when asked.
+function tutColor(k, lower) {
+  let names = TUT_NAMES;
+  try { if (typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) && COLOR_NAMES[k]) names = COLOR_NAMES; } catch (e) { names = TUT_NAMES; }
+  const s = uiKit.t(String(names[k]));
+  return lower ? s.toLocaleLowerCase(uiKit.loc()) : s;
+}
+
+function tutText(step) {
+  if (step.final) {
+    const secs = typeof TROPHY !== 'undefined' && TROPHY && TROPHY.MOVE_SECONDS ? TROPHY.MOVE_SECONDS : 15;
+    return uiKit.t(step.text, [secs]);
+  }
+  return step.name ? uiKit.t(step.text, [tutColor(step.name[0], step.name[1])]) : uiKit.t(step.text);
+}
+
+function tutCfg() {
+  const c = typeof presetFor === 'function' ? presetFor('cross') : {};
+  c.fullTimer = 0;
+  c.colorsStart = 4;
+  c.colorEvery = 99999;
+  c.spawnEvery = 99999;
+  c.drought = [0];
+  c.startSpheres = 0;
+  return c;
+}
+
+function tutShowCard(step, k) {
+  const card = uiKit.el('tut');
+  if (card) {
+    card.hidden = false;
+    card.classList.toggle('final', !!step.final);
+  }
+  const lbl = uiKit.el('tutStep');
+  if (lbl) lbl.textContent = `${k} / ${TUT_STEPS.length} · ${uiKit.t(step.title)}`;
+  const tx = uiKit.el('tutText');
+  if (tx) tx.innerHTML = tutText(step);
+  const skip = uiKit.el('tutSkip');
+  if (skip) skip.hidden = !!step.final;
+  const go = uiKit.el('tutGo');
+  if (go) go.hidden = !step.final;
+}
+
+// A fresh practice board for step k (1…6), seeded with 11 + k; the round counts as settled.
+function tutSetup(k) {
+  const step = TUT_STEPS[k - 1];
+  if (!step) return;
+  TUT = { i: k - 1, step, wait: false };
+  if (typeof newGameState === 'function' && typeof makeRng === 'function') {
+    const g = newGameState(tutCfg(), makeRng(11 + k));
+    const n = g.n;
+    (step.board || []).forEach(([r, i, c]) => { g.rings[r].slots[((i % n) + n) % n] = c; });
+    g.queue = (step.queue || []).slice();
+    const land = step.land && step.land.length ? step.land : [[0, 99]];
+    g.ghosts = land.map(([r, i]) => ({ r, pos: ((i % n) + n) % n, c: 9 }));
+    while (g.ghosts.length < 8) g.ghosts.push({ r: 0, pos: 6 % n, c: 9 });
+    if (typeof G !== 'undefined') G = g;
+  }
+  try {
+    if (typeof setViews === 'function') setViews([0, 0, 0]);
+    if (typeof resetScales === 'function' && typeof G !== 'undefined' && G) resetScales(G.n);
+    if (typeof clearEffects === 'function') clearEffects();
+    if (typeof cancelDrag === 'function') cancelDrag();
+  } catch (e) { /* a board without views still draws */ }
+  if (typeof matchEnded !== 'undefined') matchEnded = true;
+  if (typeof busy !== 'undefined') busy = false;
+  if (typeof fullT !== 'undefined') fullT = null;
+  if (typeof state !== 'undefined') state = 'play';
+  if (typeof shown !== 'undefined') shown = 0;
+  const sc = uiKit.el('score');
+  if (sc) sc.textContent = '0';
+  const mt = uiKit.el('mtNum');
+  if (mt) mt.textContent = '∞';
+  try {
+    if (typeof setArc === 'function') setArc(1);
+    if (typeof resize === 'function') resize();
+    if (typeof updateHUD === 'function') updateHUD();
+    if (typeof invalidate === 'function') invalidate();
+  } catch (e) { /* the next frame draws it */ }
+  tutShowCard(step, k);
+}
+
+function tutStart() {
+  uiKit.audioStart();
+  uiKit.reset(null);
+  if (typeof endTour === 'function' && typeof tourI !== 'undefined' && tourI >= 0) endTour();
+  tutSetup(1);
+}
+
+function tutRefuse(text) {
+  uiKit.toast(uiKit.t(text));
+  uiKit.snd('blocked');
+  uiKit.hapName('blocked');
+  return false;
+}
+
+function tutCanPlace(r, i) {
+  if (!TUT || TUT.wait || TUT.step.final) return false;
+  const s = TUT.step;
+  if (s.rot) return tutRefuse('Bu adımda dış halkayı parmağınla çevir');
+  if (s.hi && (s.hi[0] !== r || s.hi[1] !== i)) return tutRefuse('Parlayan yuvaya dokun');
+  if (s.avoid && s.avoid[0] === r && s.avoid[1] === i) return tutRefuse('Taşın düşeceği yere değil, başka bir boş yuvaya koy');
+  return true;
+}
+
+function tutBusy() {
+  try {
+    if (typeof busy !== 'undefined' && busy) return true;
+    if (typeof flyers !== 'undefined' && Array.isArray(flyers) && flyers.length) return true;
+    if (typeof bdAnimating === 'function') return !!bdAnimating();
+  } catch (e) { return false; }
+  return false;
+}
+
+function tutAfterPlace(res) {
+  if (!TUT || TUT.wait) return;
+  const s = TUT.step;
+  if (s.hi && !s.rot) {
+    if (res && res.cleared) tutSuccess();
+    return;
+  }
+  if (s.avoid) {
+    const at = TUT;
+    setTimeout(function poll() {
+      if (TUT !== at) return;
+      if (tutBusy()) { setTimeout(poll, 120); return; }
+      tutSuccess();
+    }, 200);
+  }
+}
+
+function tutCanRotate(r) {
+  return !!(TUT && !TUT.wait && TUT.step.rot && TUT.step.rot.r === r);
+}
+
+function tutAfterRotate(events) {
+  if (!TUT || TUT.wait || !TUT.step.rot) return;
+  if (Array.isArray(events) && events.length) tutSuccess();
+  else uiKit.toast(uiKit.t('{0} küreyi diğer ikisinin hizasına getir', [tutColor(2, false)]));
+}
+
+function tutSuccess() {
+  if (!TUT || TUT.wait) return;
+  TUT.wait = true;
+  const at = TUT;
+  const tx = uiKit.el('tutText');
+  if (tx) {
+    tx.textContent = '';
+    const b = document.createElement('b');
+    b.textContent = uiKit.t(at.step.ok);
+    tx.appendChild(b);
+  }
+  setTimeout(() => {
+    if (TUT === at) tutSetup(at.i + 2);
+  }, 1700);
+}
+
+function tutEnd() {
+  uiKit.snd('ui');
+  TUT = null;
+  const card = uiKit.el('tut');
+  if (card) card.hidden = true;
+  uiKit.profSet('zuvra.tutDone', '1');
+  try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
+  if (!tourSeen('intro')) {
+    if (typeof state !== 'undefined') state = 'intro';
+    if (typeof openMenu === 'function') openMenu();
+    else uiKit.reset('intro');
+  }
+}
+
+// Marks over the board: the slot to press and, in the turning step, the way to turn.
+function tutDraw(t) {
+  if (!TUT || TUT.wait || TUT.step.final) return;
+  const s = TUT.step;
+  const ctx = typeof bdCanvasCtx === 'function' ? bdCanvasCtx() : null;
+  if (!ctx || typeof slotPos !== 'function' || typeof sr === 'undefined') return;
+  const p = 0.5 + 0.5 * Math.sin(5 * t);
+  if (s.hi) {
+    const [x, y] = slotPos(s.hi[0], s.hi[1]);
+    ctx.beginPath();
+    ctx.lineWidth = 2.5;
+    ctx.strokeStyle = `rgba(236,213,144,${0.55 + 0.45 * p})`;
+    ctx.arc(x, y, (1.25 + 0.18 * p) * sr, 0, Math.PI * 2);
+    ctx.stroke();
+  }
+  if (s.rot && typeof step !== 'undefined' && typeof R !== 'undefined' && typeof RF !== 'undefined') {
+    const rot = typeof bdRot === 'function' ? bdRot(s.rot.r) : 0;
+    const a1 = s.rot.to * step;
+    // The start slot's angle now, taken the short way round to the target.
+    let d = (s.rot.from * step + rot - a1) % (Math.PI * 2);
+    if (d > Math.PI) d -= Math.PI * 2;
+    if (d < -Math.PI) d += Math.PI * 2;
+    if (Math.abs(d) <= 0.3 * step) return;
+    const a0 = a1 + d;
+    const rad = R * (RF[1] + RF[2]) / 2;
+    const pt = (a) => [cx + rad * Math.sin(a), cy - rad * Math.cos(a)];
+    ctx.beginPath();
+    ctx.lineWidth = 2.2;
+    ctx.strokeStyle = `rgba(179,162,220,${0.5 + 0.4 * p})`;
+    for (let k = 0; k <= 24; k++) {
+      const [x, y] = pt(a0 + (a1 - a0) * (k / 24));
+      if (k === 0) ctx.moveTo(x, y);
+      else ctx.lineTo(x, y);
+    }
+    ctx.stroke();
+    // Arrow head along the arc's direction at its end.
+    const [ex, ey] = pt(a1);
+    const dir = Math.sign(a1 - a0) || 1;
+    const tx = Math.cos(a1) * dir;
+    const ty = Math.sin(a1) * dir;
+    const len = 0.7 * sr;
+    const nx = -ty;
+    const ny = tx;
+    ctx.beginPath();
+    ctx.moveTo(ex, ey);
+    ctx.lineTo(ex - tx * len + nx * len * 0.5, ey - ty * len + ny * len * 0.5);
+    ctx.moveTo(ex, ey);
+    ctx.lineTo(ex - tx * len - nx * len * 0.5, ey - ty * len - ny * len * 0.5);
+    ctx.stroke();
+  }
+}
+
+function tutWire() {
+  uiKit.on('tutSkip', 'click', () => tutEnd());
+  uiKit.on('tutGo', 'click', () => tutEnd());
+}
