@@ -1,0 +1,131 @@
+// Opens the game page on a bare board with a seeded round, under the fake clock.
+//
+// The round lifecycle (newGame, place, views, state, ...) is the page's own when it exists. Names it
+// lacks are filled in by a small stand-in that lives only here and only for names the page does not
+// declare, so it never shadows the real ones.
+import { readFileSync } from 'node:fs';
+import { openPage } from '../../lib/browser.mjs';
+
+// BOARD_PAGE names an assembled page to test instead of the current sources (for bisecting).
+const pageHtml = () => (process.env.BOARD_PAGE ? { html: readFileSync(process.env.BOARD_PAGE, 'utf8') } : {});
+
+export const START = Date.UTC(2026, 5, 10, 9, 0, 0);
+
+// Stand-ins for round-lifecycle names the page does not have (tests only).
+function fallbacks() {
+  const w = window;
+  if (typeof state === 'undefined') w.state = 'play';
+  if (typeof MODE === 'undefined') w.MODE = 'normal';
+  if (typeof busy === 'undefined') w.busy = false;
+  if (typeof pendingSettle === 'undefined') w.pendingSettle = null;
+  if (typeof views === 'undefined') w.views = [];
+  if (typeof validMove === 'undefined') w.validMove = () => {};
+  if (typeof endCheck === 'undefined') w.endCheck = () => {};
+  if (typeof landed === 'undefined') {
+    w.landed = (f) => {
+      hidden.delete(f.r * 100 + f.i);
+      scale[f.r][f.i] = 0;
+    };
+  }
+  if (typeof place === 'undefined') {
+    w.place = (r, i) => {
+      const res = placeSphere(G, r, i);
+      if (!res) return;
+      scale[r][i] = 0;
+      if (!res.cleared && res.spawned.length) {
+        w.pendingSettle = res.settled.length ? res.settled : null;
+        w.busy = true;
+        res.spawned.forEach((s, k) => {
+          flyers.push({ r: s.r, i: s.i, c: s.c, t: -0.25 * k, done: false });
+          hidden.add(s.r * 100 + s.i);
+        });
+      }
+      updateHUD();
+    };
+  }
+}
+
+// A fresh seeded round in play: rules "cross" with overrides, optional fixed rings and queue.
+function setup({ seed, cfg, rings, queue, offs }) {
+  const sp = document.getElementById('splash');
+  if (sp) sp.remove();
+  if (typeof newGame === 'function') newGame('normal');
+  if (typeof resetNav === 'function') resetNav(null);
+  window.__round = () => {
+    const g = newGameState(Object.assign(presetFor('cross'), cfg || {}), makeRng(seed));
+    if (rings) rings.forEach((slots, r) => { g.rings[r].slots = slots.slice(); });
+    if (queue) g.queue = queue.slice();
+    if (offs) g.offs = offs.slice();
+    return g;
+  };
+  G = window.__round();
+  views = [0, 1, 2].map((r) => ({ rot: G.offs[r] * step, target: G.offs[r] * step, drag: false, glow: 0 }));
+  for (let r = 0; r < 3; r++) scale[r] = new Array(G.n).fill(1);
+  for (const list of [fades, waves, dots, pops, flyers, confetti]) list.length = 0;
+  hidden.clear();
+  busy = false;
+  pendingSettle = null;
+  state = 'play';
+  shown = G.score;
+  resize();
+  updateHUD();
+}
+
+export async function openBoard(browser, opts = {}) {
+  const { seed = 5, cfg, rings, queue, offs, storage = {}, ...rest } = opts;
+  const t = await openPage(browser, {
+    clock: { time: START },
+    storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1', ...storage },
+    test: { noTour: true },
+    ...pageHtml(),
+    ...rest,
+  });
+  await t.page.clock.runFor(1500);
+  await t.page.evaluate(fallbacks);
+  await t.page.evaluate(setup, { seed, cfg, rings, queue, offs });
+  await t.page.clock.runFor(200);
+  return t;
+}
+
+// The board's geometry as the page holds it, plus the canvas's place in the viewport.
+export function geometry(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('cv').getBoundingClientRect();
+    return { W, H, dpr, cx, cy, R, sr, step, n: G.n, left: box.left, top: box.top, cw: bdCanvas.width, ch: bdCanvas.height };
+  });
+}
+
+// Viewport point of slot i of ring r with the ring at rest at offset off (computed here, not by the page).
+export function slotPoint(geo, r, i, off) {
+  const rf = [0.44, 0.68, 0.92][r];
+  const a = (i + off) * geo.step;
+  return [geo.left + geo.cx + geo.R * rf * Math.sin(a), geo.top + geo.cy - geo.R * rf * Math.cos(a)];
+}
+
+// Viewport point at angle a (radians from 12 o'clock, clockwise) and distance d from the centre.
+export function polar(geo, a, d) {
+  return [geo.left + geo.cx + d * Math.sin(a), geo.top + geo.cy - d * Math.cos(a)];
+}
+
+// Lets stones land and animations end.
+export async function settle(page, ms = 1500) {
+  await page.clock.runFor(ms);
+}
+
+// Canvas pixel [r, g, b] at CSS point (x, y) of the canvas.
+export function pixel(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const d = bdCtx.getImageData(Math.round(px * dpr), Math.round(py * dpr), 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, [x, y]);
+}
+
+// Paints one frame now, so pixel probes see the current state.
+export function paint(page) {
+  return page.evaluate(() => draw(performance.now() / 1000));
+}
+
+// The round as plain data, without its random source.
+export function gameJson(page) {
+  return page.evaluate(() => JSON.stringify(G, (k, v) => (k === 'rng' ? undefined : v)));
+}
