@@ -103,7 +103,7 @@ function tuneRow(row, idx) {
     wrap.textContent = t(row.title);
     return wrap;
   }
-  wrap.className = `row tunerow ${row.kind}`;
+  wrap.className = `row tunerow k-${row.kind}`;
   const lab = document.createElement('div');
   lab.className = 'rt';
   const name = document.createElement('span');

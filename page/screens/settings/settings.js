@@ -127,6 +127,7 @@ function paintSetCur() {
   try { if (typeof ballSource === 'function') s = ballSource(); } catch (e) { s = null; }
   let cols = s && Array.isArray(s.colors) ? s.colors : null;
   try { if (!cols && typeof COLORS !== 'undefined' && Array.isArray(COLORS)) cols = COLORS; } catch (e) { cols = null; }
+  try { if (!cols && typeof BD_DEFAULT_COLORS !== 'undefined') cols = BD_DEFAULT_COLORS; } catch (e) { cols = null; }
   if (sw) {
     sw.textContent = '';
     (cols || []).slice(0, 6).forEach((c) => {
