@@ -1,0 +1,104 @@
+#!/usr/bin/env node
+// Screenshots of the page for a person to look at: build/screenshots/style-<name>.png.
+//
+//   node test/browser/style/shots.mjs [--wip] [name ...]
+//
+// --wip builds from a copy of the working tree's page/ and drops any subsystem whose sources do not
+// build yet (work in progress of others), so the style can be looked at while they write.
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildPage, BuildError } from '../../../tools/build-page.mjs';
+import { launchBrowser, openPage } from '../../lib/browser.mjs';
+import { ROOT } from '../../lib/paths.mjs';
+
+const args = process.argv.slice(2);
+const wip = args.includes('--wip');
+const only = args.filter((a) => !a.startsWith('--'));
+const settingsFile = join(ROOT, 'config/settings.test.json');
+
+function build() {
+  if (!wip) return buildPage({ settingsFile }).html;
+  const dir = join(ROOT, 'build', 'style-wip-page');
+  rmSync(dir, { recursive: true, force: true });
+  cpSync(join(ROOT, 'page'), dir, { recursive: true });
+  // Dictionaries only matter for English; two half-written ones may disagree.
+  for (const f of readdirSync(dir, { recursive: true }).filter((f) => f.endsWith('files.json'))) {
+    const file = join(dir, f);
+    const lists = JSON.parse(readFileSync(file, 'utf8'));
+    delete lists.dictionary;
+    writeFileSync(file, JSON.stringify(lists));
+  }
+  for (let i = 0; i < 30; i++) {
+    try {
+      return buildPage({ settingsFile, pageDir: dir }).html;
+    } catch (e) {
+      if (!(e instanceof BuildError)) throw e;
+      const m = /page\/([\w/]+?)\/(?:files\.json|[\w.-]+\.(?:js|json))/.exec(e.message);
+      if (!m) throw e;
+      console.error(`shots: leaving out page/${m[1]}: ${e.message}`);
+      rmSync(join(dir, m[1], 'files.json'), { force: true });
+    }
+  }
+  throw new Error('shots: too many broken subsystems');
+}
+
+const STORAGE = {
+  'zuvrad.lang': 'tr',
+  'zuvrad.seen': '1',
+  'zuvrad.tutSeen': '1',
+};
+
+// Each shot: a name, options for openPage and a function that sets the scene.
+const show = (id) => async (page) => {
+  await page.evaluate((id) => {
+    const s = document.getElementById('splash');
+    if (s) s.remove();
+    try { if (typeof showLayer === 'function') showLayer(id); } catch (e) { console.error(String(e)); }
+    for (const el of document.querySelectorAll('#app > .screen, #app > .ov')) el.hidden = el.id !== id;
+  }, id);
+};
+const SHOTS = [
+  { name: 'splash', scene: async () => {} },
+  { name: 'menu', scene: show('intro') },
+  { name: 'board', scene: show(null) },
+  { name: 'pause', scene: show('pause') },
+  { name: 'modesheet', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { document.getElementById('modeSheet').hidden = false; }); } },
+  { name: 'drawer', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { document.getElementById('drawer').hidden = false; document.getElementById('drawerOv').hidden = false; }); } },
+  { name: 'settings', scene: show('settingsPanel') },
+  { name: 'settings-dock', scene: async (page) => { await show('settingsPanel')(page); await page.evaluate(() => { document.getElementById('dock').hidden = false; document.body.classList.add('has-dock'); }); } },
+  { name: 'tasks', scene: show('tasksPage') },
+  { name: 'over', scene: show('over') },
+  { name: 'menu-glass', scene: async (page) => { await page.evaluate(() => { if (typeof applyUITheme === 'function') applyUITheme('glass'); else {
+    const v = { bg: '#0b0e14', surface: '#151a24', surface2: '#1c2230', line: '#272e3d', line2: '#343c4e', ink: '#f6f4f1', muted: '#9aa3b2', faint: '#848d9c', accent: '#ff5a36', 'accent-d': '#e0431f', 'accent-soft': '#3a1a12', good: '#34d399', bad: '#f87171', gold: '#fbbf24', 'on-ink': '#0b0f19', 'on-accent': '#ffffff', shade: '0,0,0' };
+    const root = document.documentElement;
+    for (const [k, x] of Object.entries(v)) root.style.setProperty('--' + k, x);
+    root.style.colorScheme = 'dark'; root.dataset.ui = 'glass'; root.classList.add('ui-dark');
+  } }); await show('intro')(page); } },
+  { name: 'settings-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show('settingsPanel')(page); } },
+  { name: 'board-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show(null)(page); } },
+  { name: 'menu-xl', scene: async (page) => { await page.evaluate(() => { document.documentElement.dataset.fz = 'xl'; }); await show('intro')(page); } },
+  { name: 'menu-narrow', viewport: { width: 340, height: 600 }, scene: show('intro') },
+  { name: 'menu-wide', viewport: { width: 1100, height: 760 }, scene: show('intro') },
+];
+
+const html = build();
+const out = join(ROOT, 'build', 'screenshots');
+mkdirSync(out, { recursive: true });
+const browser = await launchBrowser();
+try {
+  for (const shot of SHOTS) {
+    if (only.length && !only.includes(shot.name)) continue;
+    const t = await openPage(browser, {
+      html, storage: STORAGE, viewport: shot.viewport, test: { noTour: true }, expectErrors: [/./],
+    });
+    await t.page.waitForTimeout(300);
+    await shot.scene(t.page);
+    await t.page.waitForTimeout(700);
+    await t.page.screenshot({ path: join(out, `style-${shot.name}.png`) });
+    for (const e of t.errors) console.error(`  ${shot.name}: [${e.kind}] ${e.text.split('\n')[0]}`);
+    await t.close();
+    console.log(`build/screenshots/style-${shot.name}.png`);
+  }
+} finally {
+  await browser.close();
+}

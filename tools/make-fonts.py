@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""Makes the page's embedded font faces: page/screens/fonts/fonts.css.
+
+    /usr/bin/python3 tools/make-fonts.py [--check]
+
+Seven faces, each a WOFF subset (basic Latin, Latin-1, the Turkish letters and the few symbols the
+page prints) in a data: address, font-display swap. Sources:
+  - Inter: Debian's fonts-inter (/usr/share/fonts/opentype/inter), Regular, SemiBold and Bold.
+  - Poppins: npm @fontsource/poppins, Regular, Medium and Bold; its "latin" and "latin-ext" files
+    are merged first (ğ, İ and ş live in latin-ext).
+  - Nunito Sans: npm @fontsource-variable/nunito-sans, the weight-axis variable face, latin and
+    latin-ext merged. That package is not one of the project's dependencies: when node_modules lacks
+    it, it is installed (pinned) under build/font-src/ with npm.
+
+fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only. The output is
+committed so that the page build does not need any of this. --check only verifies the committed
+file: every face loads and covers the Turkish letters.
+"""
+import base64
+import io
+import os
+import re
+import subprocess
+import sys
+
+try:
+    from fontTools import merge, subset
+    from fontTools.ttLib import TTFont
+except ImportError:
+    sys.exit('make-fonts: fontTools is missing; run with /usr/bin/python3 (Debian python3-fonttools)')
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+OUT_DIR = os.path.join(ROOT, 'page', 'screens', 'fonts')
+OUT = os.path.join(OUT_DIR, 'fonts.css')
+INTER = '/usr/share/fonts/opentype/inter'
+POPPINS = os.path.join(ROOT, 'node_modules', '@fontsource', 'poppins', 'files')
+NUNITO_PKG = '@fontsource-variable/nunito-sans'
+NUNITO_VERSION = '5.3.0'
+
+TURKISH = 'çğıİöşüÇĞÖŞÜ'
+# Basic Latin, Latin-1, the Turkish letters, the combining dot (what a non-Turkish lower-casing of
+# İ leaves behind) and the punctuation and symbols that the page's texts print.
+CHARS = (
+    [chr(c) for c in range(0x20, 0x7F)]
+    + [chr(c) for c in range(0xA0, 0x100)]
+    + list('ğĞıİşŞ\u0307')
+    + list('–—‘’‚“”„•…′″‹›€₺™−×→←↑↓∞✓★')
+)
+
+# Layout features kept: the subsetter's defaults plus figures (the score uses tabular figures) and
+# case forms; stylistic sets and character variants would only add glyphs nobody asks for.
+EXTRA_FEATURES = ['tnum', 'pnum', 'lnum', 'onum', 'case', 'locl']
+
+
+def log(msg):
+    print(f'make-fonts: {msg}', file=sys.stderr)
+
+
+def nunito_dir():
+    for base in (os.path.join(ROOT, 'node_modules'), os.path.join(ROOT, 'build', 'font-src', 'node_modules')):
+        d = os.path.join(base, *NUNITO_PKG.split('/'), 'files')
+        if os.path.isdir(d):
+            return d
+    prefix = os.path.join(ROOT, 'build', 'font-src')
+    os.makedirs(prefix, exist_ok=True)
+    log(f'installing {NUNITO_PKG}@{NUNITO_VERSION} under build/font-src')
+    subprocess.run(['npm', 'install', '--no-save', '--no-audit', '--no-fund', '--loglevel=error',
+                    '--prefix', prefix, f'{NUNITO_PKG}@{NUNITO_VERSION}'], check=True)
+    return os.path.join(prefix, 'node_modules', *NUNITO_PKG.split('/'), 'files')
+
+
+def load(path):
+    font = TTFont(path, recalcTimestamp=False)
+    font.flavor = None
+    return font
+
+
+def reload(font):
+    # Fixed time stamps keep the output the same from run to run.
+    font.recalcTimestamp = False
+    buf = io.BytesIO()
+    font.save(buf)
+    buf.seek(0)
+    return TTFont(buf, recalcTimestamp=False)
+
+
+def merge_static(paths):
+    """Latin and latin-ext of one static face, with fontTools.merge (duplicates are subset away)."""
+    files = []
+    stamp = 0
+    for path in paths:
+        buf = io.BytesIO()
+        font = load(path)
+        stamp = max(stamp, font['head'].modified)
+        font.save(buf)
+        buf.seek(0)
+        files.append(buf)
+    merged = merge.Merger().merge(files)
+    merged['head'].created = merged['head'].modified = stamp  # the merger stamps the current time
+    return reload(merged)
+
+
+def merge_variable(base_path, ext_path, chars):
+    """fontTools.merge cannot merge variable fonts, but both files are slices of one font: copy the
+    glyphs that the base lacks (outline, metrics, variations and their components) from the other."""
+    base = load(base_path)
+    ext = load(ext_path)
+    if [a.axisTag for a in base['fvar'].axes] != [a.axisTag for a in ext['fvar'].axes]:
+        raise SystemExit('make-fonts: the Nunito Sans slices have different axes')
+    bcmap = base.getBestCmap()
+    ecmap = ext.getBestCmap()
+    eglyf = ext['glyf']
+    have = set(base.getGlyphOrder())
+    wanted = []
+
+    def want(name):
+        if name in have or name in wanted:
+            return
+        g = eglyf[name]
+        if g.isComposite():
+            for comp in g.components:
+                want(comp.glyphName)
+        wanted.append(name)
+
+    added = {}
+    for ch in chars:
+        cp = ord(ch)
+        if cp not in bcmap and cp in ecmap:
+            want(ecmap[cp])
+            added[cp] = ecmap[cp]
+    order = base.getGlyphOrder() + wanted
+    bglyf = base['glyf']
+    for name in wanted:
+        bglyf.glyphs[name] = eglyf[name]
+        base['hmtx'].metrics[name] = ext['hmtx'].metrics[name]
+        base['gvar'].variations[name] = ext['gvar'].variations.get(name, [])
+    bglyf.glyphOrder = order
+    base.setGlyphOrder(order)
+    for table in base['cmap'].tables:
+        if table.isUnicode():
+            table.cmap.update(added)
+    # The advance-width variations index glyphs by number; without them, browsers take the
+    # advances from the glyph variations' phantom points, which cover the added glyphs too.
+    del base['HVAR']
+    return reload(base)
+
+
+def make_subset(font):
+    opts = subset.Options()
+    opts.flavor = 'woff'
+    opts.hinting = False
+    opts.layout_features = list(subset.Options().layout_features) + EXTRA_FEATURES
+    opts.name_IDs = [0, 1, 2, 3, 4, 5, 6]
+    opts.notdef_outline = True
+    sub = subset.Subsetter(opts)
+    sub.populate(text=''.join(CHARS))
+    sub.subset(font)
+    buf = io.BytesIO()
+    font.flavor = 'woff'
+    font.recalcTimestamp = False
+    font.save(buf)
+    return buf.getvalue()
+
+
+def check_face(data, label):
+    font = TTFont(io.BytesIO(data))
+    if font.flavor != 'woff':
+        raise SystemExit(f'make-fonts: {label} is not a WOFF file')
+    cmap = font.getBestCmap()
+    missing = [ch for ch in TURKISH + 'AZaz09' if ord(ch) not in cmap]
+    if missing:
+        raise SystemExit(f'make-fonts: {label} lacks {"".join(missing)}')
+    return font, len(cmap)
+
+
+def faces():
+    nunito = nunito_dir()
+    p = lambda w, s: os.path.join(POPPINS, f'poppins-{s}-{w}-normal.woff')
+    n = lambda s: os.path.join(nunito, f'nunito-sans-{s}-wght-normal.woff2')
+    i = lambda w: os.path.join(INTER, f'Inter-{w}.otf')
+    return [
+        ("'Nunito Sans'", '400 800', 'Nunito Sans variable', lambda: merge_variable(n('latin'), n('latin-ext'), CHARS)),
+        ("'Poppins'", '400', 'Poppins Regular', lambda: merge_static([p(400, 'latin'), p(400, 'latin-ext')])),
+        ("'Poppins'", '500', 'Poppins Medium', lambda: merge_static([p(500, 'latin'), p(500, 'latin-ext')])),
+        ("'Poppins'", '600 900', 'Poppins Bold', lambda: merge_static([p(700, 'latin'), p(700, 'latin-ext')])),
+        ("'Inter Custom'", '400 500', 'Inter Regular', lambda: load(i('Regular'))),
+        ("'Inter Custom'", '600', 'Inter SemiBold', lambda: load(i('SemiBold'))),
+        ("'Inter Custom'", '700 900', 'Inter Bold', lambda: load(i('Bold'))),
+    ]
+
+
+def build():
+    rules = []
+    for family, weight, label, make in faces():
+        font = make()
+        version = re.sub(r'^Version ', '', font['name'].getDebugName(5).split(';')[0])
+        name = f'{label} {version}'
+        data = make_subset(font)
+        _, count = check_face(data, f'{family} {weight}')
+        log(f'{family} {weight}: {name}, {count} characters, {len(data)} bytes')
+        b64 = base64.b64encode(data).decode('ascii')
+        rules.append(
+            f'/* {name}: {count} characters, {len(data)} bytes */\n'
+            f'@font-face{{font-family:{family};font-style:normal;font-weight:{weight};font-display:swap;'
+            f'src:url(data:font/woff;base64,{b64}) format("woff")}}'
+        )
+    os.makedirs(OUT_DIR, exist_ok=True)
+    header = ('/* Embedded font faces, generated by tools/make-fonts.py: do not edit by hand.\n'
+              '   Basic Latin, Latin-1 and the Turkish letters; SIL Open Font License 1.1. */\n')
+    with open(OUT, 'w', encoding='utf-8', newline='\n') as f:
+        f.write(header + '\n'.join(rules) + '\n')
+    log(f'wrote {os.path.relpath(OUT, ROOT)} ({os.path.getsize(OUT)} bytes)')
+
+
+def check():
+    text = open(OUT, encoding='utf-8').read()
+    found = re.findall(r'font-family:([^;]+);font-style:normal;font-weight:([^;]+);.*?base64,([A-Za-z0-9+/=]+)', text)
+    if len(found) != 7:
+        raise SystemExit(f'make-fonts: {len(found)} faces in fonts.css, expected 7')
+    for family, weight, b64 in found:
+        _, count = check_face(base64.b64decode(b64), f'{family} {weight}')
+        print(f'{family} {weight}: {count} characters, Turkish letters present')
+
+
+if __name__ == '__main__':
+    if '--check' in sys.argv[1:]:
+        check()
+    else:
+        build()
+        check()
