@@ -1,0 +1,167 @@
+// Runs the desktop program for real: Xvfb on a free display, openbox, a fresh HOME and XDG
+// folders per test, and a fake default browser that logs what it is asked to open.
+import { spawn, execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function until(what, fn, { timeout = 15000, every = 50 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(every);
+  }
+}
+
+// Fresh folders and an environment that points only at them.
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), 'zuvra-desk-'));
+  const dirs = {
+    root,
+    home: join(root, 'home'),
+    config: join(root, 'config'),
+    data: join(root, 'data'),
+    cache: join(root, 'cache'),
+    runtime: join(root, 'runtime'),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
+  chmodSync(dirs.runtime, 0o700);
+
+  // The fake browser: registered as the default https handler, it appends its arguments.
+  const browserLog = join(root, 'browser.log');
+  const browser = join(root, 'fake-browser');
+  writeFileSync(browser, `#!/bin/sh\nfor a in "$@"; do printf '%s\\n' "$a" >> '${browserLog}'; done\n`);
+  chmodSync(browser, 0o755);
+  mkdirSync(join(dirs.data, 'applications'), { recursive: true });
+  writeFileSync(
+    join(dirs.data, 'applications', 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${browser} %u\n` +
+      `MimeType=x-scheme-handler/https;x-scheme-handler/http;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(dirs.config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n',
+  );
+
+  const env = {
+    PATH: process.env.PATH,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    XDG_DATA_DIRS: '/usr/local/share:/usr/share',
+    LANG: 'C.UTF-8',
+  };
+  return {
+    ...dirs,
+    env,
+    browserLog,
+    opened: () => (existsSync(browserLog) ? readFileSync(browserLog, 'utf8').split('\n').filter(Boolean) : []),
+    windowStateFile: join(dirs.config, 'com.zuvra.game.desktop', 'pencere.txt'),
+    cleanup: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }),
+  };
+}
+
+// Xvfb with -displayfd picks a free display and tells us which; openbox manages windows.
+export async function startDisplay(home, { screen = '1280x1024x24' } = {}) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', screen], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    env: { PATH: process.env.PATH, HOME: home.home },
+  });
+  let stderr = '';
+  xvfb.stderr.on('data', (d) => (stderr += d));
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    const t = setTimeout(() => reject(new Error('Xvfb did not start: ' + stderr)), 10000);
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) {
+        clearTimeout(t);
+        resolve(text.trim());
+      }
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited ${code}: ${stderr}`)));
+  });
+  const display = ':' + number;
+  const env = { ...home.env, DISPLAY: display };
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
+  await until('openbox', () => tryRun('wmctrl', ['-m'], env) !== null, { timeout: 10000 });
+  return {
+    display,
+    env,
+    async stop() {
+      for (const p of [wm, xvfb]) {
+        if (p.exitCode !== null || p.signalCode !== null) continue;
+        const gone = new Promise((r) => p.once('exit', r));
+        p.kill('SIGTERM');
+        await withTimeout(gone, 5000, 'the display to stop').catch(() => p.kill('SIGKILL'));
+      }
+    },
+  };
+}
+
+export function tryRun(cmd, args, env) {
+  try {
+    return execFileSync(cmd, args, { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 10000 });
+  } catch {
+    return null;
+  }
+}
+
+// Every program started, so a failed case can still end them.
+export const children = [];
+
+// The program under test, with its exit awaited as a promise.
+export function launch(bin, args, env) {
+  const child = spawn(bin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  children.push(child);
+  let out = '', err = '';
+  child.stdout.on('data', (d) => (out += d));
+  child.stderr.on('data', (d) => (err += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, out, err })));
+  return { child, exited, stderr: () => err };
+}
+
+export async function withTimeout(promise, ms, what) {
+  let t;
+  const timer = new Promise((_, reject) => (t = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms)));
+  try {
+    return await Promise.race([promise, timer]);
+  } finally {
+    clearTimeout(t);
+  }
+}
+
+// The program's visible top-level window, found by its process id.
+export async function findWindow(display, pid, timeout = 15000) {
+  const id = await until(
+    'the window to be shown',
+    () => {
+      const out = tryRun('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], display.env);
+      const ids = out ? out.split('\n').filter(Boolean) : [];
+      return ids.length ? ids[ids.length - 1] : null;
+    },
+    { timeout },
+  );
+  return id;
+}
+
+// Client area geometry on the root window.
+export function geometry(display, id) {
+  const out = tryRun('xwininfo', ['-id', id], display.env) || '';
+  const num = (label) => Number((out.match(new RegExp(label + ':\\s*(-?\\d+)')) || [])[1]);
+  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), width: num('Width'), height: num('Height') };
+}
+
+export function netState(display, id) {
+  return tryRun('xprop', ['-id', id, '_NET_WM_STATE'], display.env) || '';
+}
+
+export function xdo(display, ...args) {
+  return tryRun('xdotool', args, display.env);
+}
