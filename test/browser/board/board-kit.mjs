@@ -81,6 +81,8 @@ export async function openBoard(browser, opts = {}) {
     ...rest,
   });
   await t.page.clock.runFor(1500);
+  // From here on time moves only when a test moves it.
+  await t.page.clock.pauseAt((await t.page.evaluate(() => Date.now())) + 1000);
   await t.page.evaluate(fallbacks);
   await t.page.evaluate(setup, { seed, cfg, rings, queue, offs });
   await t.page.clock.runFor(200);

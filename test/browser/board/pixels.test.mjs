@@ -75,7 +75,7 @@ test('the landing plan is drawn as dashed circles in play, and not outside play 
     return true;
   });
   assert.ok(texts);
-  const inked = async (slot) => (await around(t.page, slot.r, slot.i, 0.92)).filter((p) => dark(p) < dark(BG) - 25).length;
+  const inked = async (slot) => (await around(t.page, slot.r, slot.i, 0.92)).filter((p) => dark(p) < dark(BG) - 45).length;
 
   await paint(t.page);
   const onPlan = await inked(target);
