@@ -57,6 +57,12 @@ const show = (id) => async (page) => {
     for (const el of document.querySelectorAll('#app > .screen, #app > .ov')) el.hidden = el.id !== id;
   }, id);
 };
+const english = (scene) => async (page) => {
+  await page.evaluate(() => { localStorage.setItem('zuvrad.lang', 'en'); });
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForTimeout(300);
+  await scene(page);
+};
 const SHOTS = [
   { name: 'splash', scene: async () => {} },
   { name: 'menu', scene: show('intro') },
@@ -76,6 +82,21 @@ const SHOTS = [
   } }); await show('intro')(page); } },
   { name: 'settings-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show('settingsPanel')(page); } },
   { name: 'board-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show(null)(page); } },
+  { name: 'settings-scrolled', scene: async (page) => { await show('settingsPanel')(page); await page.evaluate(() => { document.getElementById('settingsPanel').scrollTop = 900; }); } },
+  { name: 'feedback', scene: show('feedbackPanel') },
+  { name: 'share', scene: show('sharePanel') },
+  { name: 'how', scene: show('howPanel') },
+  { name: 'lock', scene: show('lockOv') },
+  { name: 'revive', scene: show('reviveOv') },
+  { name: 'profileForm', scene: show('profileForm') },
+  { name: 'tune', scene: show('tunePanel') },
+  { name: 'install', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { document.getElementById('instOv').hidden = false; }); } },
+  { name: 'tour', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { if (typeof startTour === 'function') startTour(); else document.getElementById('mtour').hidden = false; }); } },
+  { name: 'tutorial', scene: async (page) => { await show(null)(page); await page.evaluate(() => { if (typeof tutStart === 'function') tutStart(); else document.getElementById('tut').hidden = false; }); } },
+  { name: 'menu-en', scene: english(show('intro')) },
+  { name: 'settings-en', scene: english(show('settingsPanel')) },
+  { name: 'pause-en', scene: english(show('pause')) },
+  { name: 'over-en', scene: english(show('over')) },
   { name: 'menu-xl', scene: async (page) => { await page.evaluate(() => { document.documentElement.dataset.fz = 'xl'; }); await show('intro')(page); } },
   { name: 'menu-narrow', viewport: { width: 340, height: 600 }, scene: show('intro') },
   { name: 'menu-wide', viewport: { width: 1100, height: 760 }, scene: show('intro') },
