@@ -22,12 +22,13 @@ function seedRandom(seed) {
 }
 
 export async function openGame(browser, opts = {}) {
-  const { storage = {}, time = T0, seed = 12345, ...rest } = opts;
+  const { storage = {}, time = T0, seed = 12345, init, ...rest } = opts;
+  const inits = [seed ? `(${seedRandom.toString()})(${seed});` : '', init ? `(${init.toString()})();` : ''].join('\n');
   const t = await openPage(browser, {
     storage: { ...BASE_STORAGE, ...storage },
     clock: { time: time - 1000 },
     test: { noTour: true },
-    init: seed ? `(${seedRandom.toString()})(${seed})` : undefined,
+    init: inits.trim() ? inits : undefined,
     ...rest,
     goto: false,
   });
