@@ -64,7 +64,7 @@ const english = (scene) => async (page) => {
   await scene(page);
 };
 const SHOTS = [
-  { name: 'splash', scene: async () => {} },
+  { name: 'splash', storage: { 'zuvrad.lang': 'tr' }, early: true, scene: async () => {} },
   { name: 'menu', scene: show('intro') },
   { name: 'board', scene: show(null) },
   { name: 'pause', scene: show('pause') },
@@ -110,11 +110,17 @@ try {
   for (const shot of SHOTS) {
     if (only.length && !only.includes(shot.name)) continue;
     const t = await openPage(browser, {
-      html, storage: STORAGE, viewport: shot.viewport, test: { noTour: true }, expectErrors: [/./],
+      html, storage: shot.storage || STORAGE, viewport: shot.viewport, test: { noTour: true }, expectErrors: [/./],
+      goto: !shot.early,
     });
-    await t.page.waitForTimeout(300);
-    await shot.scene(t.page);
-    await t.page.waitForTimeout(700);
+    if (shot.early) {
+      await t.page.goto(t.url, { waitUntil: 'domcontentloaded' });
+      await t.page.waitForTimeout(900);
+    } else {
+      await t.page.waitForTimeout(300);
+      await shot.scene(t.page);
+      await t.page.waitForTimeout(700);
+    }
     await t.page.screenshot({ path: join(out, `style-${shot.name}.png`) });
     for (const e of t.errors) console.error(`  ${shot.name}: [${e.kind}] ${e.text.split('\n')[0]}`);
     await t.close();

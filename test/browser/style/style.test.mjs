@@ -350,3 +350,17 @@ test('the font generator finds the Turkish letters in every committed face', { s
   assert.equal(r.status, 0, r.stderr);
   assert.equal(r.stdout.trim().split('\n').filter((l) => /Turkish letters present/.test(l)).length, 7);
 });
+
+test('every font size of the style sheet scales with --fz', async () => {
+  const { readdirSync, readFileSync } = await import('node:fs');
+  const dir = join(ROOT, 'page/screens/style');
+  const fixed = [];
+  for (const f of readdirSync(dir).filter((f) => f.endsWith('.css'))) {
+    readFileSync(join(dir, f), 'utf8').split('\n').forEach((line, i) => {
+      for (const m of line.matchAll(/font-size:\s*([^;}]+)/g)) {
+        if (!/var\(--fz\)/.test(m[1])) fixed.push(`${f}:${i + 1}: ${m[1].trim()}`);
+      }
+    });
+  }
+  assert.deepEqual(fixed, []);
+});
