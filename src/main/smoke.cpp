@@ -32,10 +32,14 @@ void ready_report(shell::App& app, const platform::Services& services, std::stri
   app.exit(0);
 }
 
+void smoke_watchdog(shell::App& app, const platform::Services& services) {
+  write_result(services, kTimeoutLine);
+  app.exit(3);
+}
+
 void start_watchdog(shell::App& app, const platform::Services& services) {
   services.after(std::chrono::seconds(90), [&app, &services] {
-    write_result(services, kTimeoutLine);
-    app.exit(3);
+    smoke_watchdog(app, services);
     // A loop that no longer serves requests must not keep the test waiting.
     std::this_thread::sleep_for(std::chrono::seconds(5));
     std::_Exit(3);

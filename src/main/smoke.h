@@ -21,7 +21,9 @@ void write_result(const platform::Services& services, std::string_view line);
 // desk_ready in smoke mode: the result line, then exit 0.
 void ready_report(shell::App& app, const platform::Services& services, std::string_view page_version);
 
-// Started by the setup hook: after 90 s the time-out line and exit 3.
+// The time-out: the time-out line, then exit 3.
+void smoke_watchdog(shell::App& app, const platform::Services& services);
+// Started by the setup hook: smoke_watchdog after 90 s on a thread of its own.
 void start_watchdog(shell::App& app, const platform::Services& services);
 
 }  // namespace zuvra::smoke

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "fake_shell.h"
+#include "main/smoke.h"
+#include "window/main_window.h"
+
+namespace {
+using namespace zuvra;
+using std::chrono::milliseconds;
+
+struct Setup : ::testing::Test {
+  fake::Env env;
+  fake::App app;
+  fake::TempDir tmp;
+  std::filesystem::path state_file = tmp.path / "config" / "com.zuvra.game.desktop" / "pencere.txt";
+  void SetUp() override { env.folders->config = tmp.path / "config"; }
+  fake::Window& win() { return *app.next; }
+};
+
+TEST_F(Setup, CreatesMainHiddenWithThePageAndItsSizes) {
+  window::setup_main_window(app, false, *env.services);
+  ASSERT_EQ(app.created.size(), 1u);
+  const auto& c = app.created[0];
+  EXPECT_EQ(c.label, "main");
+  EXPECT_EQ(c.url, "zuvra://app/index.html");
+  EXPECT_EQ(c.title, "ZÜVRA");
+  EXPECT_EQ(std::make_pair(c.width, c.height), std::make_pair(460.0, 820.0));
+  EXPECT_EQ(std::make_pair(c.min_width, c.min_height), std::make_pair(360.0, 560.0));
+  EXPECT_TRUE(c.resizable);
+  ASSERT_TRUE(c.navigation);
+  EXPECT_TRUE(c.navigation("zuvra://app/index.html"));
+  EXPECT_FALSE(c.navigation("https://example.test/"));
+  EXPECT_EQ(env.opener->opened, std::vector<std::string>{"https://example.test/"});
+  EXPECT_FALSE(win().visible) << "shown by desk_ready or the fallback, not by the hook";
+}
+
+TEST_F(Setup, FirstStartIsFittedAndCentredAndTheFallbackShowsAfterFourSeconds) {
+  window::setup_main_window(app, false, *env.services);
+  EXPECT_EQ(win().calls, (std::vector<std::string>{"size 481.6 860", "center", "on_event"}));
+  ASSERT_EQ(env.delayed.size(), 1u) << "no watchdog outside smoke mode";
+  EXPECT_EQ(env.delayed[0].delay, milliseconds(4000));
+  env.delayed[0].fn();
+  EXPECT_FALSE(win().visible) << "the thread only asks; the main thread shows";
+  app.run_posted();
+  EXPECT_TRUE(win().visible);
+  EXPECT_FALSE(win().focused);
+  app.windows.clear();
+  env.delayed[0].fn();
+  app.run_posted();  // the window is gone: nothing happens
+}
+
+TEST_F(Setup, NoMonitorKeepsTheCreatedSizeButStillCentres) {
+  win().current.reset();
+  window::setup_main_window(app, false, *env.services);
+  EXPECT_EQ(win().calls, (std::vector<std::string>{"center", "on_event"}));
+}
+
+TEST_F(Setup, RestoresTheSavedGeometryWithoutCentring) {
+  fake::write(state_file, "10 10 500 800 1\n");
+  window::setup_main_window(app, false, *env.services);
+  EXPECT_EQ(win().calls, (std::vector<std::string>{"size 500 800", "move 10 10", "maximize", "on_event"}));
+}
+
+TEST_F(Setup, UnusableFilesAreFittedInstead) {
+  for (const char* text : {"10 10 99 800 0", "1 2 3 4", "3000 10 500 800 0", "1,2 3 4 5", "\xff"}) {
+    fake::App fresh;
+    fake::write(state_file, text);
+    window::setup_main_window(fresh, false, *env.services);
+    EXPECT_EQ(fresh.next->calls.at(0), "size 481.6 860") << text;
+    EXPECT_EQ(fresh.next->calls.at(1), "center") << text;
+  }
+  fake::App failing;
+  failing.next->monitors_fail = true;  // counts as no monitor
+  fake::write(state_file, "10 10 500 800 0");
+  window::setup_main_window(failing, false, *env.services);
+  EXPECT_EQ(failing.next->calls.at(1), "center");
+}
+
+TEST_F(Setup, SmokeModeIgnoresTheFileSavesNothingAndStartsTheWatchdog) {
+  fake::write(state_file, "10 10 500 800 1\n");
+  window::setup_main_window(app, true, *env.services);
+  EXPECT_EQ(win().calls, (std::vector<std::string>{"size 481.6 860", "center"})) << "no close-time saver";
+  ASSERT_EQ(env.delayed.size(), 2u);
+  EXPECT_EQ(env.delayed[0].delay, milliseconds(4000));
+  EXPECT_EQ(env.delayed[1].delay, milliseconds(90000));
+  EXPECT_EQ(fake::read(state_file), "10 10 500 800 1\n");
+}
+
+TEST_F(Setup, WatchdogWritesTimeoutAndExitsThree) {
+  env.vars["ZUVRA_SMOKE_OUT"] = (tmp.path / "smoke.txt").string();
+  smoke::smoke_watchdog(app, *env.services);
+  EXPECT_EQ(fake::read(tmp.path / "smoke.txt"), "timeout\n");
+  EXPECT_EQ(app.exits, std::vector<int>{3});
+}
+
+TEST_F(Setup, CreationFailureIsTheHooksFailure) {
+  app.create_fails = true;
+  EXPECT_THROW(window::setup_main_window(app, false, *env.services), shell::Error);
+}
+
+TEST_F(Setup, CloseRequestSavesTheGeometryInLogicalPixels) {
+  window::setup_main_window(app, false, *env.services);
+  win().position = shell::PhysicalPosition{-10, 30};
+  win().size = shell::PhysicalSize{1151, 1025};
+  win().scale = 1.25;
+  ASSERT_TRUE(win().handler);
+  win().handler(shell::WindowEvent::CloseRequested, win());
+  EXPECT_EQ(fake::read(state_file), "-8 24 921 820 0\n");
+
+  // Maximized: the four numbers stay, the flag becomes 1; minimized: the file is kept.
+  win().maximized = true;
+  win().handler(shell::WindowEvent::CloseRequested, win());
+  EXPECT_EQ(fake::read(state_file), "-8 24 921 820 1\n");
+  win().maximized = false;
+  win().minimized = true;
+  win().handler(shell::WindowEvent::CloseRequested, win());
+  EXPECT_EQ(fake::read(state_file), "-8 24 921 820 1\n");
+}
+
+TEST_F(Setup, NoConfigFolderMeansNoFile) {
+  env.folders->config.reset();
+  window::setup_main_window(app, false, *env.services);
+  EXPECT_EQ(win().calls.at(0), "size 481.6 860");
+  win().handler(shell::WindowEvent::CloseRequested, win());
+  EXPECT_FALSE(std::filesystem::exists(tmp.path / "config"));
+}
+
+TEST(SmokeSwitch, OnlyTheExactArgument) {
+  using V = std::vector<std::string>;
+  EXPECT_TRUE(smoke::requested(V{"zuvra", "--smoke"}));
+  EXPECT_TRUE(smoke::requested(V{"zuvra", "--smoke", "--smoke"}));
+  EXPECT_TRUE(smoke::requested(V{"zuvra", "x", "--smoke", "--other"}));
+  for (const char* a : {"--SMOKE", "-smoke", "--smoke=1", "--smoker", " --smoke", "smoke", "--smoke\n"})
+    EXPECT_FALSE(smoke::requested(V{"zuvra", a})) << a;
+  EXPECT_FALSE(smoke::requested(V{"zuvra"}));
+}
+
+}  // namespace
