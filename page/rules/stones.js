@@ -74,19 +74,57 @@ function rulesStoneThreshold(cfg) {
 }
 
 // First group, scanning ring 0..2 and slot 0..n-1, that reaches its threshold; null when none.
-function rulesFirstGroup(g) {
+// The end test runs this for every single-ring offset, so the search only counts members (no
+// lists, no sets) and builds the group in discovery order once one is found.
+function rulesFirstGroup(g, buf) {
   const cfg = g.cfg;
+  const n = g.n;
+  if (!Number.isInteger(n) || n <= 0) return null;
   const allowStone = !!cfg.stoneMatch;
   const stoneNeed = rulesStoneThreshold(cfg);
-  const seen = new Set();
+  const cross = cfg.mode === 'cross';
+  const rings = g.rings;
+  const o = g.offs;
+  const size = RINGS * n;
+  const seen = buf && buf.seen.length === size ? buf.seen.fill(0) : new Uint8Array(size);
+  const stack = buf && buf.stack.length === size ? buf.stack : new Int32Array(size);
   for (let r = 0; r < RINGS; r++) {
-    const slots = g.rings[r].slots;
-    for (let i = 0; i < slots.length; i++) {
+    const slots = rings[r].slots;
+    for (let i = 0; i < n; i++) {
       const v = slots[i];
-      if (v === -1 || seen.has(r * 100 + i)) continue;
-      const grp = group(g, r, i, allowStone);
-      for (const [gr, gi] of grp) seen.add(gr * 100 + gi);
-      if (grp.length && grp.length >= (v === STONE ? stoneNeed : 3)) return grp;
+      if (v === -1 || v === undefined || seen[r * n + i] || (v === STONE && !allowStone)) continue;
+      let sp = 0;
+      let count = 0;
+      stack[sp++] = r * n + i;
+      seen[r * n + i] = 1;
+      while (sp) {
+        const k = stack[--sp];
+        const cr = (k / n) | 0;
+        const ci = k - cr * n;
+        count++;
+        for (let m = 0; m < 4; m++) {
+          let nr = cr;
+          let ni;
+          if (m === 0) ni = ci === 0 ? n - 1 : ci - 1;
+          else if (m === 1) ni = ci === n - 1 ? 0 : ci + 1;
+          else if (!cross) break;
+          else if (m === 2) {
+            if (cr === 0) continue;
+            nr = cr - 1;
+            ni = mod(ci + o[cr] - o[nr], n);
+          } else {
+            if (cr === RINGS - 1) continue;
+            nr = cr + 1;
+            ni = mod(ci + o[cr] - o[nr], n);
+          }
+          const nk = nr * n + ni;
+          if (!seen[nk] && rings[nr].slots[ni] === v) {
+            seen[nk] = 1;
+            stack[sp++] = nk;
+          }
+        }
+      }
+      if (count >= (v === STONE ? stoneNeed : 3)) return group(g, r, i, allowStone);
     }
   }
   return null;

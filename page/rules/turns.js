@@ -19,11 +19,13 @@ function afterRotate(g) {
 function canRotatePop(g) {
   if (g.cfg.linked) return false;
   const saved = g.offs.slice();
+  const size = RINGS * g.n;
+  const buf = { seen: new Uint8Array(size > 0 ? size : 0), stack: new Int32Array(size > 0 ? size : 0) };
   try {
     for (let r = 0; r < RINGS; r++) {
       for (let off = 0; off < g.n; off++) {
         g.offs[r] = off;
-        if (rulesFirstGroup(g)) return true;
+        if (rulesFirstGroup(g, buf)) return true;
       }
       g.offs[r] = saved[r];
     }
