@@ -364,3 +364,44 @@ test('every font size of the style sheet scales with --fz', async () => {
   }
   assert.deepEqual(fixed, []);
 });
+
+test('component states: armed confirm, switch on, chip shown, chosen tab', async () => {
+  const t = await open();
+  const got = await t.page.evaluate(() => {
+    const cs = (el) => getComputedStyle(el);
+    const box = document.getElementById('app');
+    // Transitions off, so each state reads at once.
+    const calm = document.createElement('style');
+    calm.textContent = '*, *::before, *::after { transition: none !important; }';
+    document.head.appendChild(calm);
+    const make = (html) => { const d = document.createElement('div'); d.innerHTML = html; box.appendChild(d); return d.firstElementChild; };
+    const bad = cs(document.documentElement).getPropertyValue('--bad').trim();
+    const btn = make('<button class="btn primary" type="button">Yeni oyun</button>');
+    const plain = cs(btn).backgroundColor;
+    btn.classList.add('confirm');
+    const armed = cs(btn).backgroundColor;
+    const tog = make('<button class="tog" type="button" aria-pressed="false"><span class="lbl">x</span><i></i></button>');
+    const knobOff = getComputedStyle(tog.querySelector('i'), '::after').transform;
+    tog.setAttribute('aria-pressed', 'true');
+    const knobOn = getComputedStyle(tog.querySelector('i'), '::after').transform;
+    const chip = make('<span class="chip">+5</span>');
+    const chipOff = cs(chip).visibility;
+    chip.classList.add('on');
+    const chipOn = cs(chip).visibility;
+    const dock = document.getElementById('dock');
+    dock.hidden = false;
+    const tab = dock.querySelector('button') || dock.appendChild(document.createElement('button'));
+    tab.classList.remove('on');
+    const tabOff = cs(tab).color;
+    tab.classList.add('on');
+    const probe = make('<span style="color: var(--accent)"></span>');
+    return { bad, plain, armed, knobOff, knobOn, chipOff, chipOn, tabOff, tabOn: cs(tab).color, accent: cs(probe).color, badRgb: (() => { probe.style.color = 'var(--bad)'; return cs(probe).color; })() };
+  });
+  assert.notEqual(got.plain, got.armed);
+  assert.equal(got.armed, got.badRgb, 'an armed button shows in the danger colour');
+  assert.notEqual(got.knobOff, got.knobOn, 'the knob moves when the switch is on');
+  assert.deepEqual([got.chipOff, got.chipOn], ['hidden', 'visible']);
+  assert.notEqual(got.tabOff, got.tabOn);
+  assert.equal(got.tabOn, got.accent, 'the current tab is in the accent colour');
+  await t.close();
+});
