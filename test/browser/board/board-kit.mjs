@@ -84,9 +84,14 @@ export async function openBoard(browser, opts = {}) {
   // From here on time moves only when a test moves it.
   await t.page.clock.pauseAt((await t.page.evaluate(() => Date.now())) + 1000);
   await t.page.evaluate(fallbacks);
-  await t.page.evaluate(setup, { seed, cfg, rings, queue, offs });
-  await t.page.clock.runFor(200);
+  await reset(t.page, { seed, cfg, rings, queue, offs });
   return t;
+}
+
+// A new seeded round on the page already open (cheaper than a new page).
+export async function reset(page, { seed = 5, cfg, rings, queue, offs } = {}) {
+  await page.evaluate(setup, { seed, cfg, rings, queue, offs });
+  await page.clock.runFor(200);
 }
 
 // The board's geometry as the page holds it, plus the canvas's place in the viewport.
