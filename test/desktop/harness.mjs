@@ -63,7 +63,17 @@ export function makeHome() {
     browserLog,
     opened: () => (existsSync(browserLog) ? readFileSync(browserLog, 'utf8').split('\n').filter(Boolean) : []),
     windowStateFile: join(dirs.config, 'com.zuvra.game.desktop', 'pencere.txt'),
-    cleanup: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }),
+    // WebKit's helper processes may still write their caches for a moment after the program.
+    cleanup: async () => {
+      for (let i = 0; i < 20; i++) {
+        try {
+          rmSync(root, { recursive: true, force: true });
+          return;
+        } catch {
+          await sleep(150);
+        }
+      }
+    },
   };
 }
 

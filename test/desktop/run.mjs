@@ -30,7 +30,7 @@ async function start(display, home, bin = testBin, args = []) {
 async function close(display, run) {
   tryRun('wmctrl', ['-i', '-c', run.id], display.env);
   const r = await withTimeout(run.exited, 15000, 'the program to end after closing its window');
-  assert.equal(r.code, 0, 'closing the window ends the program with status 0\n' + r.err);
+  assert.equal(r.code, 0, `closing the window ends the program with status 0 (signal ${r.signal})\n${r.err}`);
 }
 
 function readState(home) {
@@ -53,7 +53,7 @@ const cases = {
     const out = join(home.root, 'smoke.txt');
     const run = launch(testBin, ['--smoke'], { ...display.env, ZUVRA_SMOKE_OUT: out });
     const r = await withTimeout(run.exited, 60000, 'the smoke run');
-    assert.equal(r.code, 0, r.err);
+    assert.equal(r.code, 0, `signal ${r.signal}\n${r.err}`);
     // The fixture reports "4.1.0" only when every bridge check passed; otherwise it says which failed.
     assert.equal(readFileSync(out, 'utf8'), 'ok 4.1.0 50\n');
     assert.equal(readState(home), null, 'a smoke run never writes pencere.txt');
@@ -98,11 +98,15 @@ const cases = {
       assert.deepEqual([geometry(small, r2.id).width, geometry(small, r2.id).height], [380, 560]);
     } finally {
       await small.stop();
-      fresh.cleanup();
+      await fresh.cleanup();
     }
   },
 
   async close_saves_and_restores(display, home) {
+    // Under a Turkish locale (decimal comma), as a player in Türkiye runs it.
+    if (process.env.ZUVRA_TEST_LOCPATH && existsSync(join(process.env.ZUVRA_TEST_LOCPATH, 'tr_TR.UTF-8'))) {
+      Object.assign(display.env, { LOCPATH: process.env.ZUVRA_TEST_LOCPATH, LANG: 'tr_TR.UTF-8', LC_ALL: 'tr_TR.UTF-8' });
+    }
     const first = await start(display, home);
     xdo(display, 'windowsize', '--sync', first.id, '520', '700');
     xdo(display, 'windowmove', '--sync', first.id, '100', '90');
@@ -216,7 +220,7 @@ const cases = {
     await until('a picture in the XDG folder', () => pictures(join(other.home, 'Resimler')).length === 1);
     assert.equal(pictures(join(other.home, 'Pictures')).length, 0);
     await close({ ...display, env }, run2);
-    other.cleanup();
+    await other.cleanup();
   },
 
   async storage_survives_restart(display, home) {
@@ -242,7 +246,7 @@ const cases = {
     const out = join(home.root, 'smoke.txt');
     const r = await withTimeout(
       launch(releaseBin, ['--smoke'], { ...display.env, ZUVRA_SMOKE_OUT: out }).exited, 100000, 'the smoke run');
-    assert.equal(r.code, 0, r.err);
+    assert.equal(r.code, 0, `signal ${r.signal}\n${r.err}`);
     assert.equal(readFileSync(out, 'utf8'), 'ok 4.1.0 50\n');
   },
 };
@@ -262,7 +266,7 @@ async function main() {
   } finally {
     for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
     if (display) await display.stop();
-    home.cleanup();
+    await home.cleanup();
   }
 }
 
