@@ -63,6 +63,11 @@ const english = (scene) => async (page) => {
   await page.waitForTimeout(300);
   await scene(page);
 };
+// The glass theme, then another shot's scene.
+const glass = (name) => async (page) => {
+  await SHOTS.find((x) => x.name === 'menu-glass').scene(page);
+  await SHOTS.find((x) => x.name === name).scene(page);
+};
 const SHOTS = [
   { name: 'splash', storage: { 'zuvrad.lang': 'tr' }, early: true, scene: async () => {} },
   { name: 'menu', scene: show('intro') },
@@ -80,8 +85,14 @@ const SHOTS = [
     for (const [k, x] of Object.entries(v)) root.style.setProperty('--' + k, x);
     root.style.colorScheme = 'dark'; root.dataset.ui = 'glass'; root.classList.add('ui-dark');
   } }); await show('intro')(page); } },
-  { name: 'settings-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show('settingsPanel')(page); } },
-  { name: 'board-glass', scene: async (page) => { await SHOTS.find((x) => x.name === 'menu-glass').scene(page); await show(null)(page); } },
+  { name: 'settings-glass', scene: glass('settings') },
+  { name: 'board-glass', scene: glass('board') },
+  { name: 'pause-glass', scene: glass('pause') },
+  { name: 'modesheet-glass', scene: glass('modesheet') },
+  { name: 'drawer-glass', scene: glass('drawer') },
+  { name: 'over-glass', scene: glass('over') },
+  { name: 'tour-glass', scene: glass('tour') },
+  { name: 'tutorial-glass', scene: glass('tutorial') },
   { name: 'settings-scrolled', scene: async (page) => { await show('settingsPanel')(page); await page.evaluate(() => { document.getElementById('settingsPanel').scrollTop = 900; }); } },
   { name: 'feedback', scene: show('feedbackPanel') },
   { name: 'share', scene: show('sharePanel') },
