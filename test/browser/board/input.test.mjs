@@ -158,3 +158,27 @@ test('while stones fly in, taps, wheel and keys change nothing', async () => {
   assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 1]);
   await t.close();
 });
+
+test('a tutorial step that does not allow a turn refuses it and says which ring, if any, to turn', async () => {
+  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  const geo = await geometry(t.page);
+  const noteText = () => t.page.evaluate(() => document.getElementById('note').textContent);
+  await t.page.evaluate(() => { TUT = { i: 0, step: { hi: [1, 4] }, wait: false }; });
+  await dragArc(t.page, geo, 2, 0.05, 0.05 + 2.2 * geo.step);
+  assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 0], 'the turn went back');
+  assert.equal(await t.page.evaluate(() => views[2].target), 0);
+  assert.equal(await noteText(), 'Bu adımda halka çevirmeye gerek yok');
+  // A turning step for the outer ring: a key turn of ring 1 is refused with the ring named.
+  await t.page.evaluate(() => { TUT = { i: 2, step: { rot: { r: 2, from: 4, to: 1 } }, wait: false }; });
+  await t.page.keyboard.press('ArrowDown');
+  await t.page.keyboard.press('ArrowDown');
+  await t.page.keyboard.press('ArrowRight');
+  assert.equal(await t.page.evaluate(() => kbRing), 1);
+  assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 0]);
+  assert.equal(await noteText(), 'Bu adımda dış halkayı çevir');
+  await t.page.keyboard.press('ArrowUp');
+  await t.page.keyboard.press('ArrowRight');
+  assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 1], 'the outer ring turns');
+  await t.page.evaluate(() => { TUT = null; });
+  await t.close();
+});
