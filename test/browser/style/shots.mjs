@@ -104,6 +104,22 @@ const SHOTS = [
   { name: 'install', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { document.getElementById('instOv').hidden = false; }); } },
   { name: 'tour', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { if (typeof startTour === 'function') startTour(); else document.getElementById('mtour').hidden = false; }); } },
   { name: 'tutorial', scene: async (page) => { await show(null)(page); await page.evaluate(() => { if (typeof tutStart === 'function') tutStart(); else document.getElementById('tut').hidden = false; }); } },
+  { name: 'hud-all', scene: async (page) => {
+    await show(null)(page);
+    await page.evaluate(() => {
+      for (const id of ['puzUndo', 'puzHint', 'vsBar', 'puzQ', 'blitzTime', 'vsAway']) document.getElementById(id).hidden = false;
+      document.getElementById('last').classList.add('on');
+      document.getElementById('combo').classList.add('on');
+      document.getElementById('score').textContent = '12480';
+      document.getElementById('score').classList.add('rec');
+      const q = document.getElementById('puzQd');
+      for (const c of ['#FF6B5E', '#3D9BF0', '#FFC73A', '#22A06B']) { const o = document.createElement('i'); o.className = 'orb'; o.style.setProperty('--c', c); q.appendChild(o); }
+      document.getElementById('note').textContent = 'Yeni rekor';
+      document.getElementById('note').classList.add('on');
+      document.getElementById('curwrap').classList.add('warn');
+      document.getElementById('hint').classList.add('warn');
+    });
+  } },
   { name: 'menu-en', scene: english(show('intro')) },
   { name: 'settings-en', scene: english(show('settingsPanel')) },
   { name: 'pause-en', scene: english(show('pause')) },
