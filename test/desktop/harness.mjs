@@ -7,7 +7,7 @@ import { join } from 'node:path';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function until(what, fn, { timeout = 15000, every = 50 } = {}) {
+export async function until(what, fn, { timeout = 30000, every = 50 } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();

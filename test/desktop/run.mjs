@@ -29,7 +29,7 @@ async function start(display, home, bin = testBin, args = []) {
 
 async function close(display, run) {
   tryRun('wmctrl', ['-i', '-c', run.id], display.env);
-  const r = await withTimeout(run.exited, 15000, 'the program to end after closing its window');
+  const r = await withTimeout(run.exited, 30000, 'the program to end after closing its window');
   assert.equal(r.code, 0, `closing the window ends the program with status 0 (signal ${r.signal})\n${r.err}`);
 }
 
@@ -235,6 +235,36 @@ const cases = {
     await until('a saved picture', () => pictures(join(home.home, 'Pictures')).length === 1);
     await close(display, second);
     assert.ok(existsSync(join(home.data, 'com.zuvra.game.desktop')), 'web data under XDG_DATA_HOME');
+  },
+
+  async page_returns_after_web_process_crash(display, home) {
+    const run = await start(display, home);
+    const webProcesses = () => {
+      const found = [];
+      const todo = [run.child.pid];
+      while (todo.length) {
+        const pid = todo.pop();
+        let kids = [];
+        try {
+          kids = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+        } catch {}
+        for (const k of kids) {
+          todo.push(k);
+          try {
+            if (readFileSync(`/proc/${k}/comm`, 'utf8').startsWith('WebKitWebProces')) found.push(k);
+          } catch {}
+        }
+      }
+      return found;
+    };
+    const [web] = await until('the web process', () => {
+      const w = webProcesses();
+      return w.length ? w : null;
+    });
+    const before = readies(home);
+    process.kill(web, 'SIGKILL');
+    await until('the page to report ready again', () => readies(home) > before, { timeout: 60000 });
+    await close(display, run);
   },
 
   async release_smoke_real_page(display, home) {

@@ -200,6 +200,15 @@ class GtkWin final : public Window {
     if (w->nav_ && uri) w->nav_(uri);
     return nullptr;
   }
+  // A crashed web process leaves an empty window: load the page again, but not in a loop.
+  static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* w = static_cast<GtkWin*>(self);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const gint64 now = g_get_monotonic_time();
+    if (w->last_reload_ && now - w->last_reload_ < 10 * G_USEC_PER_SEC) return;
+    w->last_reload_ = now;
+    webkit_web_view_reload(view);
+  }
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -212,6 +221,7 @@ class GtkWin final : public Window {
   NavigationHook nav_;
   std::function<void(WindowEvent, Window&)> handler_;
   bool fullscreen_ = false, iconified_ = false;
+  gint64 last_reload_ = 0;
 };
 
 class GtkApp final : public App, public Runtime {
@@ -453,6 +463,7 @@ void GtkWin::connect() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWin::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkWin::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWin::on_permission), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_terminated), this);
 }
 
 void GtkWin::on_destroy(GtkWidget*, gpointer self) {
