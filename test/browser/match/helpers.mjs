@@ -21,9 +21,31 @@ function seedRandom(seed) {
   };
 }
 
+// A fake Android host whose ad answers are scripted here, in the page, without eval (the page's
+// policy forbids it): status is the adsStatus record; rewarded and interstitial are the answers'
+// ok values (null: never answered), each 300 ms after the request.
+function fakeHost(cfg) {
+  window.__nativeCalls = [];
+  const rec = (method, args) => window.__nativeCalls.push({ method, args });
+  const answer = (type, ok, matchId) => {
+    if (ok === null || ok === undefined) return;
+    setTimeout(() => window.zuvraAdResult({ type, ok, matchId }), 300);
+  };
+  window.ZuvraNative = {
+    adsStatus() { rec('adsStatus', []); return JSON.stringify(cfg.status); },
+    showRewarded(id) { rec('showRewarded', [id]); answer('rewarded', cfg.rewarded, id); },
+    showInterstitial() { rec('showInterstitial', []); answer('interstitial', cfg.interstitial); },
+    shareImage(b64, text) { rec('shareImage', [b64.length, text]); },
+  };
+}
+
 export async function openGame(browser, opts = {}) {
-  const { storage = {}, time = T0, seed = 12345, init, ...rest } = opts;
-  const inits = [seed ? `(${seedRandom.toString()})(${seed});` : '', init ? `(${init.toString()})();` : ''].join('\n');
+  const { storage = {}, time = T0, seed = 12345, init, initArg, host, ...rest } = opts;
+  const inits = [
+    seed ? `(${seedRandom.toString()})(${seed});` : '',
+    host ? `(${fakeHost.toString()})(${JSON.stringify(host)});` : '',
+    init ? `(${init.toString()})(${JSON.stringify(initArg ?? null)});` : '',
+  ].join('\n');
   const t = await openPage(browser, {
     storage: { ...BASE_STORAGE, ...storage },
     clock: { time: time - 1000 },
