@@ -515,7 +515,6 @@ function bdDrawPops(ctx) {
     ctx.fillText(p.text, p.x, y);
     if (p.sub) {
       ctx.font = bdFont(800, Math.round(sr * 0.6));
-      ctx.strokeText(p.sub, p.x, y + sr * 0.95);
       ctx.fillStyle = TH.ink;
       ctx.fillText(p.sub, p.x, y + sr * 0.95);
     }
@@ -573,13 +572,14 @@ function draw(t) {
     drawSprite(q0, p[0], p[1], 0.92, 0.38);
   }
 
-  if (hintSlot) {
-    const age = nowMs - hintSlot.at;
-    const ring = g.rings[hintSlot.r];
-    if (age >= 4000 || !ring || ring.slots[hintSlot.i] !== -1) hintSlot = null;
+  const hint = bdHintTarget();
+  if (hint) {
+    const age = nowMs - hint.at;
+    const ring = g.rings[hint.r];
+    if (age >= 4000 || !ring || ring.slots[hint.i] !== -1) bdClearHint();
     else if (age >= 0) {
       const k = (Math.sin(age / 160) + 1) / 2;
-      const p = slotPos(hintSlot.r, hintSlot.i);
+      const p = slotPos(hint.r, hint.i);
       ctx.save();
       ctx.globalAlpha = Math.min(1, (4000 - age) / 400) * (0.55 + 0.45 * k);
       ctx.lineWidth = 3 + 2 * k;

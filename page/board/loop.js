@@ -60,7 +60,8 @@ function bdAnimating() {
   }
   const now = bdNowMs();
   if (kbRing >= 0 && now - kbAt < 2600) return true;
-  if (hintSlot && now - hintSlot.at < 4000) return true;
+  const hint = bdHintTarget();
+  if (hint && now - hint.at < 4000) return true;
   for (let r = 0; r < 3; r++) {
     const sc = scale[r];
     if (!sc) continue;

@@ -116,3 +116,39 @@ test('drawSprite draws nothing for a colour without a sprite, and a frame over s
   assert.ok(await t.page.evaluate((b) => drawCount > b, out.before), 'the loop keeps drawing');
   await t.close();
 });
+
+test('the puzzle hint pulses in gold for 4 s or until its slot fills; the keyboard ring band lasts 2.6 s', async () => {
+  const t = await openBoard(browser, { rings: [ring([]), ring([]), ring([])], queue: [0, 1] });
+  const gold = async () => {
+    await paint(t.page);
+    const px = await around(t.page, 1, 4, 1.2, 24);
+    return px.filter((p) => p[0] > p[2] + 40).length;
+  };
+  assert.equal(await gold(), 0);
+  await t.page.evaluate(() => { hintSlot = { r: 1, i: 4, at: performance.now() }; wake(); });
+  assert.ok(await gold() >= 4, 'a gold ring around the hinted slot');
+  await t.page.clock.runFor(2000);
+  assert.ok(await t.page.evaluate(() => bdAnimating()), 'the pulse keeps the loop running');
+  await t.page.clock.runFor(2100);
+  assert.equal(await gold(), 0);
+  assert.equal(await t.page.evaluate(() => hintSlot), null, 'cleared after 4 s');
+  await t.page.evaluate(() => { hintSlot = { r: 1, i: 4, at: performance.now() }; G.rings[1].slots[4] = 2; });
+  await paint(t.page);
+  assert.equal(await t.page.evaluate(() => hintSlot), null, 'cleared once the slot filled');
+
+  // The keyboard ring: a band over ring 0 between its slots, gone after 2600 ms.
+  const band = async () => {
+    await paint(t.page);
+    const [x, y] = await t.page.evaluate(() => [cx + R * RF[0] * Math.sin(step / 2), cy - R * RF[0] * Math.cos(step / 2)]);
+    return dark(await pixel(t.page, x + 3, y));
+  };
+  const plain = await band();
+  await t.page.keyboard.press('ArrowUp');
+  await t.page.keyboard.press('ArrowDown');
+  await t.page.keyboard.press('ArrowDown');
+  assert.equal(await t.page.evaluate(() => kbRing), 0);
+  assert.ok(await band() < plain - 10, 'the selected ring is highlighted');
+  await t.page.clock.runFor(2700);
+  assert.ok(Math.abs((await band()) - plain) < 2, 'and the highlight is gone');
+  await t.close();
+});
