@@ -65,6 +65,15 @@ function setup({ seed, cfg, rings, queue, offs }) {
   hidden.clear();
   busy = false;
   pendingSettle = null;
+  ptr = null;
+  kbRing = -1;
+  kbAt = 0;
+  whAcc = 0;
+  whT = -1e9;
+  hoverSlot = null;
+  hintSlot = null;
+  if (typeof TUT !== 'undefined') TUT = null;
+  if (typeof fpsCap === 'number') fpsCap = 120;
   state = 'play';
   shown = G.score;
   resize();

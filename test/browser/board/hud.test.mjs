@@ -5,8 +5,10 @@ import { launchBrowser } from '../../lib/browser.mjs';
 import { openBoard, reset, settle } from './board-kit.mjs';
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+let t;
+// One page for the whole file; every test starts from a fresh round on it.
+before(async () => { browser = await launchBrowser(); t = await openBoard(browser); });
+after(async () => { try { await t?.close(); } finally { await browser?.close(); } });
 
 // A board without groups (in "cross" mode too) with only the listed slots of ring 0 left empty.
 function fullBut(free) {
@@ -38,7 +40,7 @@ test('hint and free-slot count by what the next miss would drop', async () => {
     [[0, 3, 6, 9], { ...TWO_DUE, shieldOn: true }, 2, 'Boş 4 · Kalkan 2', 'Kalkan seni koruyor', false],
     [[], TWO_DUE, 0, 'Boş 0', 'Alan dolu: halkaları döndürüp grup kur', true],
   ];
-  const t = await openBoard(browser);
+  await reset(t.page);
   for (const [free, cfg, shield, fill, hint, warn] of cases) {
     await reset(t.page, { cfg, rings: fullBut(free), queue: [1, 2] });
     await t.page.evaluate((s) => { G.shield = s; fullT = null; updateHUD(); }, shield);
@@ -51,11 +53,10 @@ test('hint and free-slot count by what the next miss would drop', async () => {
   await reset(t.page, { rings: fullBut([]), queue: [1, 2] });
   await t.page.evaluate(() => { fullT = 3.2; updateHUD(); });
   assert.equal((await hud(t.page)).hint, 'Alan dolu! 4 sn içinde döndürüp patlat');
-  await t.close();
 });
 
 test('chain chip, current and next sphere follow the round', async () => {
-  const t = await openBoard(browser, { queue: [1, 3] });
+  await reset(t.page, { queue: [1, 3] });
   const colors = await t.page.evaluate(() => (typeof COLORS !== 'undefined' ? COLORS : BD_DEFAULT_COLORS));
   let h = await hud(t.page);
   assert.equal(h.cur, colors[1]);
@@ -69,12 +70,11 @@ test('chain chip, current and next sphere follow the round', async () => {
   h = await hud(t.page);
   assert.equal(h.combo, null);
   assert.equal(h.cur, 'transparent');
-  await t.close();
 });
 
 test('a placement through the round updates the count and the spheres', async () => {
   const E = -1;
-  const t = await openBoard(browser, { rings: [new Array(12).fill(E), new Array(12).fill(E), new Array(12).fill(E)], queue: [2, 0] });
+  await reset(t.page, { rings: [new Array(12).fill(E), new Array(12).fill(E), new Array(12).fill(E)], queue: [2, 0] });
   const before = await hud(t.page);
   assert.equal(before.fill, 'Boş 36');
   await t.page.evaluate(() => place(1, 4));
@@ -85,11 +85,10 @@ test('a placement through the round updates the count and the spheres', async ()
   assert.ok(free < 35, 'the miss dropped stones as well');
   const colors = await t.page.evaluate(() => (typeof COLORS !== 'undefined' ? COLORS : BD_DEFAULT_COLORS));
   assert.equal(after.cur, colors[0], 'the next sphere moved up');
-  await t.close();
 });
 
 test('the last-gain chip hides itself 1.4 s after it was last shown', async () => {
-  const t = await openBoard(browser);
+  await reset(t.page);
   const on = () => t.page.evaluate(() => document.getElementById('last').classList.contains('on'));
   await t.page.evaluate(() => chip('last', '+30'));
   await t.page.clock.runFor(1000);
@@ -99,11 +98,10 @@ test('the last-gain chip hides itself 1.4 s after it was last shown', async () =
   assert.equal(await t.page.evaluate(() => document.getElementById('last').textContent), '+60');
   await t.page.clock.runFor(500);
   assert.equal(await on(), false);
-  await t.close();
 });
 
 test('the move dial turns in 6-degree steps and writes only on change', async () => {
-  const t = await openBoard(browser);
+  await reset(t.page);
   const out = await t.page.evaluate(() => {
     const r = document.getElementById('mtR');
     const l = document.getElementById('mtL');
@@ -118,5 +116,4 @@ test('the move dial turns in 6-degree steps and writes only on change', async ()
   assert.deepEqual(out.third, [false, 'rotate(-15deg)', true, 'rotate(45deg)']);
   assert.deepEqual(out.tiny, [true, 'rotate(-135deg)', true, 'rotate(45deg)']);
   assert.equal(out.zero[0], true);
-  await t.close();
 });

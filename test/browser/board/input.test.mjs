@@ -2,11 +2,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
-import { openBoard, geometry, slotPoint, polar, settle, gameJson } from './board-kit.mjs';
+import { openBoard, reset, geometry, slotPoint, polar, settle, gameJson } from './board-kit.mjs';
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+let t;
+// One page for the whole file; every test starts from a fresh round on it.
+before(async () => { browser = await launchBrowser(); t = await openBoard(browser); });
+after(async () => { try { await t?.close(); } finally { await browser?.close(); } });
 
 const E = -1;
 const empty = () => new Array(12).fill(E);
@@ -33,7 +35,7 @@ function wheel(page, geo, r, deltaY, deltaMode) {
 const views = (page) => page.evaluate(() => views.map((v) => ({ rot: v.rot, target: v.target, drag: v.drag })));
 
 test('a drag turns the ring slot by slot as it goes and snaps to the nearest slot when released', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const geo = await geometry(t.page);
   const step = geo.step;
   await dragArc(t.page, geo, 2, 0.05, 0.05 + 2.2 * step, { release: false });
@@ -55,11 +57,10 @@ test('a drag turns the ring slot by slot as it goes and snaps to the nearest slo
   assert.equal(rest[2].rot, rest[2].target, 'eased onto the target exactly');
   assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 2]);
   assert.equal(await t.page.evaluate(() => G.moves), 0, 'a turn is not a move');
-  await t.close();
 });
 
 test('a short drifting press is a tap on the slot under the press point; a long press is not', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()], queue: [3, 2] });
+  await reset(t.page, { rings: [empty(), empty(), empty()], queue: [3, 2] });
   const geo = await geometry(t.page);
   const a5 = 5 * geo.step;
   // 0.28 slot along ring 1 is about 20 px; lifted after 300 ms.
@@ -78,11 +79,10 @@ test('a short drifting press is a tap on the slot under the press point; a long 
   await t.page.mouse.up();
   assert.equal(await t.page.evaluate(() => G.rings[1].slots[8]), -1);
   assert.equal(await t.page.evaluate(() => G.moves), 1);
-  await t.close();
 });
 
 test('wheel: one slot per 36 px, at most one per 70 ms, only over a ring', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const geo = await geometry(t.page);
   const results = [];
   for (let k = 0; k < 5; k++) results.push(await wheel(t.page, geo, 2, 1, 1));
@@ -101,11 +101,10 @@ test('wheel: one slot per 36 px, at most one per 70 ms, only over a ring', async
   assert.equal(await t.page.evaluate(() => G.offs[1]), 11, 'anticlockwise for a negative sum');
   assert.equal(await wheel(t.page, geo, -1, 400, 0), true, 'over the core the page scrolls as usual');
   assert.equal(await t.page.evaluate(() => views[2].target / step), 2);
-  await t.close();
 });
 
 test('arrow keys select rings from the outside in and turn the selected one', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const kb = () => t.page.evaluate(() => kbRing);
   for (let k = 0; k < 3; k++) await t.page.keyboard.press('ArrowUp');
   assert.equal(await kb(), 2);
@@ -124,11 +123,10 @@ test('arrow keys select rings from the outside in and turn the selected one', as
   const v = await views(t.page);
   assert.equal(v[2].rot, v[2].target);
   assert.equal(v[2].target / (await t.page.evaluate(() => step)), 1);
-  await t.close();
 });
 
 test('with linked rings every drag and key turn moves all three rings together', async () => {
-  const t = await openBoard(browser, { cfg: { linked: true }, rings: [empty(), empty(), empty()] });
+  await reset(t.page, { cfg: { linked: true }, rings: [empty(), empty(), empty()] });
   const geo = await geometry(t.page);
   await t.page.keyboard.press('ArrowRight');
   assert.deepEqual(await t.page.evaluate(() => G.offs), [1, 1, 1]);
@@ -137,13 +135,12 @@ test('with linked rings every drag and key turn moves all three rings together',
   assert.deepEqual(await t.page.evaluate(() => G.offs), [11, 11, 11]);
   const v = await views(t.page);
   assert.ok(v.every((x) => Math.abs(x.target + geo.step) < 1e-9), JSON.stringify(v));
-  await t.close();
 });
 
 test('while stones fly in, taps, wheel and keys change nothing', async () => {
   // Colours 0 and 1 alternate on ring 1, so placing colour 2 clears nothing: a miss drops a stone.
   const r1 = [0, 1, 0, 1, E, E, E, E, E, E, E, E];
-  const t = await openBoard(browser, { rings: [empty(), r1, empty()], queue: [2, 3], cfg: { stoneCap: 2, spawnBase: 1 } });
+  await reset(t.page, { rings: [empty(), r1, empty()], queue: [2, 3], cfg: { stoneCap: 2, spawnBase: 1 } });
   const geo = await geometry(t.page);
   await t.page.evaluate(() => place(0, 6));
   assert.equal(await t.page.evaluate(() => busy), true);
@@ -156,11 +153,10 @@ test('while stones fly in, taps, wheel and keys change nothing', async () => {
   assert.equal(await t.page.evaluate(() => busy), false, 'the lock opens once the stones landed');
   await t.page.keyboard.press('ArrowRight');
   assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 1]);
-  await t.close();
 });
 
 test('a tutorial step that does not allow a turn refuses it and says which ring, if any, to turn', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const geo = await geometry(t.page);
   const noteText = () => t.page.evaluate(() => document.getElementById('note').textContent);
   await t.page.evaluate(() => { TUT = { i: 0, step: { hi: [1, 4] }, wait: false }; });
@@ -180,5 +176,4 @@ test('a tutorial step that does not allow a turn refuses it and says which ring,
   await t.page.keyboard.press('ArrowRight');
   assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 1], 'the outer ring turns');
   await t.page.evaluate(() => { TUT = null; });
-  await t.close();
 });

@@ -2,11 +2,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
-import { openBoard, settle } from './board-kit.mjs';
+import { openBoard, reset, settle } from './board-kit.mjs';
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+let t;
+// One page for the whole file; every test starts from a fresh round on it.
+before(async () => { browser = await launchBrowser(); t = await openBoard(browser); });
+after(async () => { try { await t?.close(); } finally { await browser?.close(); } });
 
 const E = -1;
 const empty = () => new Array(12).fill(E);
@@ -28,17 +30,16 @@ async function measure(page, ms) {
 }
 
 test('a still board outside play ticks every 250 ms and draws nothing', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   await t.page.evaluate(() => { state = 'intro'; });
   await settle(t.page, 600);
   const m = await measure(t.page, 3000);
   assert.equal(m.draws, 0);
   assert.ok(m.rafs >= 10 && m.rafs <= 14, `frames requested: ${m.rafs}`);
-  await t.close();
 });
 
 test('a still board in play redraws about once a second; an animation runs at frame rate and stops', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   await settle(t.page, 600);
   const idle = await measure(t.page, 3000);
   assert.ok(idle.draws >= 2 && idle.draws <= 4, `idle draws: ${idle.draws}`);
@@ -56,29 +57,26 @@ test('a still board in play redraws about once a second; an animation runs at fr
   await t.page.evaluate(() => { moveLeft = 5; });
   const late = await measure(t.page, 1000);
   assert.ok(late.rafs >= 8 && late.rafs <= 12 && late.draws <= 2, JSON.stringify(late));
-  await t.close();
 });
 
 test('under a covering screen nothing is drawn, though the loop still ticks', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const covered = await t.page.evaluate(() => {
     if (typeof resetNav !== 'function' || typeof curLayer !== 'function') return false;
     resetNav('settingsPanel');
     return curLayer() === 'settingsPanel';
   });
   if (!covered) {
-    await t.close();
-    return;
+      return;
   }
   await t.page.evaluate(() => { invalidate(); celebrate(); });
   const m = await measure(t.page, 2000);
   assert.equal(m.draws, 0);
   assert.ok(m.rafs >= 6 && m.rafs <= 10, `frames requested: ${m.rafs}`);
-  await t.close();
 });
 
 test('the frame-rate cap skips a draw that comes too soon unless a redraw was asked for', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   const out = await t.page.evaluate(() => {
     const runAt = (cap, gap, ask) => {
       fpsCap = cap;
@@ -96,11 +94,10 @@ test('the frame-rate cap skips a draw that comes too soon unless a redraw was as
     return [runAt(60, 10, false), runAt(60, 10, true), runAt(120, 12, false), runAt(30, 20, false)];
   });
   assert.deepEqual(out, [0, 1, 1, 0]);
-  await t.close();
 });
 
 test('stones in flight hold the input lock until the last lands; settling after the drop shows only then', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   await t.page.evaluate(() => {
     busy = true;
     pendingSettle = [{ cells: [[0, 1], [0, 2], [0, 3]], color: 2, broken: [], gain: 30, stone: false }];
@@ -133,11 +130,10 @@ test('stones in flight hold the input lock until the last lands; settling after 
   assert.equal(all.fades, 3, 'the settle clear is animated once the last stone landed');
   assert.equal(all.pops, 1);
   assert.equal(await t.page.evaluate(() => pendingSettle), null);
-  await t.close();
 });
 
 test('the displayed score reaches a gain in a few frames and never overshoots it', async () => {
-  const t = await openBoard(browser, { rings: [empty(), empty(), empty()] });
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
   await t.page.evaluate(() => { G.score += 660; wake(); });
   const seen = [];
   for (let k = 0; k < 60; k++) {
@@ -149,5 +145,4 @@ test('the displayed score reaches a gain in a few frames and never overshoots it
   const first = values.indexOf(660);
   assert.ok(first >= 3 && first <= 50, `reached after ${first} frames`);
   assert.equal(seen.at(-1)[1], '660');
-  await t.close();
 });
