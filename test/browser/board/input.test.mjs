@@ -177,3 +177,26 @@ test('a tutorial step that does not allow a turn refuses it and says which ring,
   assert.deepEqual(await t.page.evaluate(() => G.offs), [0, 0, 1], 'the outer ring turns');
   await t.page.evaluate(() => { TUT = null; });
 });
+
+test('the mouse previews the current sphere over an empty slot only', async () => {
+  const r1 = [E, E, E, E, E, 2, E, E, E, E, E, E];
+  await reset(t.page, { rings: [empty(), r1, empty()], queue: [0, 1] });
+  const geo = await geometry(t.page);
+  const hover = () => t.page.evaluate(() => hoverSlot && [hoverSlot.r, hoverSlot.i]);
+  const blueAt = async (r, i) => {
+    await t.page.evaluate(() => draw(performance.now() / 1000));
+    const [x, y] = await t.page.evaluate(([rr, ii]) => slotPos(rr, ii), [r, i]);
+    const p = await t.page.evaluate(([px, py]) => Array.from(bdCtx.getImageData(Math.round(px + sr * 0.5), Math.round(py + sr * 0.2), 1, 1).data), [x, y]);
+    return p[2] - p[0];
+  };
+  const plain = await blueAt(1, 4);
+  await t.page.mouse.move(...slotPoint(geo, 1, 4, 0));
+  assert.deepEqual(await hover(), [1, 4]);
+  assert.ok(await blueAt(1, 4) > plain + 20, 'a faint sphere of the current colour');
+  await t.page.mouse.move(...slotPoint(geo, 1, 5, 0));
+  assert.equal(await hover(), null, 'not over a filled slot');
+  await t.page.mouse.move(...slotPoint(geo, 0, 7, 0));
+  assert.deepEqual(await hover(), [0, 7]);
+  await t.page.mouse.move(geo.left + geo.cx, geo.top + geo.cy);
+  assert.equal(await hover(), null, 'not over the core');
+});
