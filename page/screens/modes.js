@@ -28,7 +28,7 @@ function pmLoad() {
 }
 
 function pmIcon(key) {
-  return `<svg viewBox="0 0 24 24" aria-hidden="true">${PLAY_MODES[key].icon}</svg>`;
+  return `<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${PLAY_MODES[key].icon}</svg>`;
 }
 
 function pmRender() {

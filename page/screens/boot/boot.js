@@ -37,19 +37,10 @@ function bootClose() {
   } catch (e) {
     console.warn('start-up: round', e);
   }
-  // 14.5: a round kept from the last visit is offered again.
+  // 14.5: a round kept from the last visit is resumed paused (with its note), or settled as
+  // abandoned with a fresh round laid out instead.
   try {
-    if (typeof pendingRestore !== 'undefined' && pendingRestore && typeof restoreMatch === 'function') {
-      const kept = pendingRestore;
-      if (restoreMatch(kept)) {
-        setTimeout(() => note(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
-      } else {
-        runBootHooks('restoreFailed', kept);
-        if (typeof clearMatch === 'function') clearMatch();
-        if (typeof newGame === 'function') newGame('normal');
-        if (typeof state !== 'undefined') state = 'intro';
-      }
-    }
+    if (typeof restorePending === 'function') restorePending();
   } catch (e) {
     console.warn('start-up: restore', e);
   }

@@ -1,0 +1,74 @@
+// Language choice, __t and t2, run in the localisation script alone.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
+
+// The localisation script with a stand-in document that holds only the dictionary element.
+function i18n({ stored, languages, language, dict = { 'Boş {0}': 'Free {0}', ' (sen)': ' (you)', Oyna: 'Play' }, dictText, storageFails = false } = {}) {
+  const storage = makeStorage(stored === undefined ? {} : { 'zuvrad.lang': stored });
+  storage.failing = storageFails;
+  const text = dictText !== undefined ? dictText : JSON.stringify(dict);
+  const document = {
+    documentElement: { lang: 'tr' },
+    getElementById: (id) => (id === 'i18nEn' ? { textContent: text } : null),
+  };
+  return loadPage({ scripts: ['i18n'], storage, globals: { document, navigator: { languages, language } } });
+}
+
+test('the language: a stored choice, else the browser\'s first preferred language', () => {
+  const cases = [
+    [{ stored: 'tr', languages: ['en-US'] }, 'tr', 'tr-TR'],
+    [{ stored: 'en', languages: ['tr-TR'] }, 'en', 'en-US'],
+    [{ stored: 'de', languages: ['tr-TR'] }, 'tr', 'tr-TR'],
+    [{ stored: 'TR', languages: ['de'] }, 'en', 'en-US'],
+    [{ languages: ['TR'] }, 'tr', 'tr-TR'],
+    [{ languages: ['tr'] }, 'tr', 'tr-TR'],
+    [{ languages: ['de-DE', 'tr-TR'] }, 'en', 'en-US'],
+    [{ languages: [], language: 'tr-TR' }, 'tr', 'tr-TR'],
+    [{ languages: undefined, language: undefined }, 'en', 'en-US'],
+    [{ stored: 'en', languages: ['tr-TR'], storageFails: true }, 'tr', 'tr-TR'],
+  ];
+  for (const [opts, lang, loc] of cases) {
+    const p = i18n(opts);
+    assert.deepEqual([p.run('LANG'), p.run('LOC')], [lang, loc], JSON.stringify(opts));
+  }
+});
+
+test('__t looks up exact keys in English only and fills numbered placeholders', () => {
+  const en = i18n({ stored: 'en' });
+  const tr = i18n({ stored: 'tr' });
+  assert.equal(en.run("__t('Boş {0}', [5])"), 'Free 5');
+  assert.equal(tr.run("__t('Boş {0}', [5])"), 'Boş 5');
+  assert.equal(en.run("__t('Boş {0}')"), 'Free {0}');
+  assert.equal(en.run("__t('Boş {0}', [])"), 'Free {0}');
+  assert.equal(en.run("__t('{0}-{1}-{0}', ['a', 'b'])"), 'a-b-a');
+  assert.equal(en.run("__t('{1} {10}', ['x', 'y'])"), 'y {10}');
+  assert.equal(en.run("__t('{0}', ['$&'])"), '$&');
+  // White space is part of the key.
+  assert.equal(en.run("__t(' (sen)')"), ' (you)');
+  assert.equal(en.run("__t('(sen)')"), '(sen)');
+  assert.equal(en.run("__t('Oyna ')"), 'Oyna ');
+  assert.equal(en.run("__t('Bilinmeyen')"), 'Bilinmeyen');
+  // Inherited names of plain objects are no keys.
+  assert.equal(en.run("__t('constructor')"), 'constructor');
+  assert.equal(en.run("__t('toString')"), 'toString');
+});
+
+test('t2 fills an already translated text; the English has no key of its own', () => {
+  const en = i18n({ stored: 'en' });
+  assert.equal(en.run("t2(__t('Boş {0}'), [7])"), 'Free 7');
+  assert.equal(en.run("t2('Free {0}', [7])"), 'Free 7');
+});
+
+test('a dictionary that does not parse, or is not an object, leaves the Turkish', () => {
+  for (const dictText of ['{"Oyna": ', '["Play"]', 'null', '']) {
+    const en = i18n({ stored: 'en', dictText });
+    assert.equal(en.run('LANG'), 'en');
+    assert.equal(en.run("__t('Oyna')"), 'Oyna', dictText);
+  }
+});
+
+test('in Turkish the dictionary is not even read', () => {
+  const tr = i18n({ stored: 'tr', dictText: '{broken' });
+  assert.deepEqual(tr.json('I18N_EN'), {});
+});

@@ -1,0 +1,93 @@
+// The dictionary check: every text the landed page sources show has its English entry.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { checkDictionary } from '../../tools/i18n-check.mjs';
+import { ROOT } from '../lib/paths.mjs';
+
+test('every text of the landed page has an English entry', () => {
+  const { missing } = checkDictionary();
+  const lines = missing.map((m) => `${m.where}: ${JSON.stringify(m.text)}${m.near !== null ? ` (dictionary: ${JSON.stringify(m.near)})` : ''}`);
+  assert.deepEqual(lines, [], `texts without English:\n${lines.join('\n')}`);
+});
+
+function fixturePage(files) {
+  const dir = mkdtempSync(join(tmpdir(), 'i18n-check-'));
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(join(dir, name, '..'), { recursive: true });
+    writeFileSync(join(dir, name), typeof text === 'string' ? text : JSON.stringify(text));
+  }
+  return dir;
+}
+
+const FIXTURE = {
+  'build.json': {
+    markup: ['a'], dictionary: ['a', 'b'], scripts: { i18n: [], main: ['a', 'b'] },
+  },
+  'a/files.json': { main: ['a.js'], markup: ['m.html'], dictionary: ['en.json'] },
+  'a/a.js': [
+    "note(__t('Boş {0}', [n]));",
+    "x.textContent = __t('Oda kuruluyor...');", // the dictionary spells it with "…"
+    "y.textContent = name + __t(' (sen)');", // kept with its space
+    "z.textContent = __t('(sen)');", // the trimmed form is another key
+    "disarm('restart', 'Yeniden başlat');",
+    "q.textContent = __t(on ? 'Açık' : 'Kapalı');",
+    "log('Bu metin çevrilmez');",
+    "w.textContent = __t(dynamicKey);",
+  ].join('\n'),
+  'a/m.html': [
+    '<div id="r">',
+    '  <h2> Ayarlar </h2>',
+    '  <span data-en="Mode">Seçili <b>mod</b></span>',
+    '  <input placeholder="Adın" aria-label="Oyuncu adı">',
+    '  <span>0/36</span> <b>+0</b>',
+    '  <!-- Yorum metni -->',
+    '  <p>Yazı &amp; resim</p>',
+    '</div>',
+  ].join('\n'),
+  'a/en.json': {
+    'Boş {0}': 'Free {0}', 'Oda kuruluyor…': 'Creating room…', ' (sen)': ' (you)', Açık: 'On',
+    Ayarlar: 'Settings', Adın: 'Your name', 'Yazı & resim': 'Text & picture',
+  },
+  'b/files.json': { main: ['b.js'], dictionary: ['en.json'] },
+  'b/b.js': "t2(__t('Kapalı'), []);",
+  'b/en.json': { 'Yeniden başlat': 'Restart' },
+};
+
+test('missing keys are reported byte for byte, with the near miss named', () => {
+  const dir = fixturePage(FIXTURE);
+  try {
+    const { missing } = checkDictionary({ pageDir: dir });
+    const got = missing.map((m) => [m.text, m.near]).sort();
+    assert.deepEqual(got, [
+      ['(sen)', ' (sen)'],
+      ['Kapalı', null],
+      ['Kapalı', null],
+      ['Oda kuruluyor...', 'Oda kuruluyor…'],
+      ['Oyuncu adı', null],
+    ].sort());
+    assert.match(missing.find((m) => m.text === 'Oyuncu adı').where, /a\/m\.html:4 \[aria-label\]$/);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the command fails with the missing keys listed, and passes when all are there', () => {
+  const dir = fixturePage(FIXTURE);
+  try {
+    const bad = spawnSync(process.execPath, [join(ROOT, 'tools/i18n-check.mjs'), '--page', dir], { encoding: 'utf8' });
+    assert.equal(bad.status, 1);
+    assert.match(bad.stdout, /no English for "Oda kuruluyor\.\.\." \(the dictionary has "Oda kuruluyor…"\)/);
+    assert.match(bad.stdout, /5 missing of/);
+    writeFileSync(join(dir, 'b/en.json'), JSON.stringify({
+      'Yeniden başlat': 'Restart', Kapalı: 'Off', '(sen)': '(you)', 'Oda kuruluyor...': 'Creating room...', 'Oyuncu adı': 'Player name',
+    }));
+    const good = spawnSync(process.execPath, [join(ROOT, 'tools/i18n-check.mjs'), '--page', dir], { encoding: 'utf8' });
+    assert.equal(good.status, 0, good.stdout);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
