@@ -40,6 +40,18 @@ function updateHUD() {
   if (bestEl && typeof best === 'number') bestEl.textContent = String(best);
   const trophies = el('trophyHud');
   if (trophies && typeof tro !== 'undefined' && tro && Number.isFinite(tro.total)) trophies.textContent = String(tro.total);
+  const av = el('hudAv');
+  if (av && typeof avatarHTML === 'function' && typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') {
+    const p = bdTry(() => Profiles.active());
+    if (p && Number.isInteger(p.av)) {
+      const key = String(p.av);
+      const html = av.dataset.av === key ? null : bdTry(avatarHTML, p.av, 18);
+      if (typeof html === 'string') {
+        av.innerHTML = html;
+        av.dataset.av = key;
+      }
+    }
+  }
   const frame = el('troHud');
   if (frame) frame.classList.toggle('framed', !!bdEq('frame'));
 
