@@ -166,7 +166,7 @@ function newGame(mode) {
   const puz = MODE === 'puzzle';
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof Puz !== 'undefined' && Puz) Puz.hint = null;
+  if (typeof hintSlot !== 'undefined') hintSlot = null;
   if (puz) {
     mText('mtNum', '∞');
     if (typeof setArc === 'function') mCall(setArc, 1);

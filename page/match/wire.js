@@ -13,7 +13,7 @@ function matchWire() {
   on('again', overAgain);
   on('toNormal', overNormal);
   on('overMenu', overMenu);
-  on('shareBtn', () => { shareScore(); });
+  on('overShare', () => { shareScore(); });
   on('overRoad', () => {
     if (typeof openRoad === 'function') mCall(openRoad);
     else if (typeof pressBtn === 'function') mCall(pressBtn, 'roadBtn');
