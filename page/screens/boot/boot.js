@@ -38,9 +38,22 @@ function bootClose() {
     console.warn('start-up: round', e);
   }
   // 14.5: a round kept from the last visit is resumed paused (with its note), or settled as
-  // abandoned with a fresh round laid out instead.
+  // abandoned (the "restoreFailed" hooks) with a fresh round laid out instead.
   try {
-    if (typeof restorePending === 'function') restorePending();
+    if (typeof restorePending === 'function') {
+      restorePending();
+    } else if (typeof pendingRestore !== 'undefined' && pendingRestore && typeof restoreMatch === 'function') {
+      const kept = pendingRestore;
+      pendingRestore = null;
+      if (restoreMatch(kept)) {
+        setTimeout(() => note(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
+      } else {
+        runBootHooks('restoreFailed', kept);
+        if (typeof clearMatch === 'function') clearMatch();
+        if (typeof newGame === 'function') newGame('normal');
+        if (typeof state !== 'undefined') state = 'intro';
+      }
+    }
   } catch (e) {
     console.warn('start-up: restore', e);
   }
