@@ -125,6 +125,8 @@ const SHOTS = [
   { name: 'pause-en', scene: english(show('pause')) },
   { name: 'over-en', scene: english(show('over')) },
   { name: 'menu-xl', scene: async (page) => { await page.evaluate(() => { document.documentElement.dataset.fz = 'xl'; }); await show('intro')(page); } },
+  { name: 'settings-xl-narrow', viewport: { width: 360, height: 740 }, scene: async (page) => { await page.evaluate(() => { document.documentElement.dataset.fz = 'xl'; }); await show('settingsPanel')(page); } },
+  { name: 'pause-xl-narrow', viewport: { width: 360, height: 740 }, scene: async (page) => { await page.evaluate(() => { document.documentElement.dataset.fz = 'xl'; }); await show('pause')(page); } },
   { name: 'menu-narrow', viewport: { width: 340, height: 600 }, scene: show('intro') },
   { name: 'menu-wide', viewport: { width: 1100, height: 760 }, scene: show('intro') },
 ];

@@ -405,3 +405,42 @@ test('component states: armed confirm, switch on, chip shown, chosen tab', async
   assert.equal(got.tabOn, got.accent, 'the current tab is in the accent colour');
   await t.close();
 });
+
+test('on a notched phone the game area, screens, sheet, drawer and dock keep clear of the insets', async () => {
+  const insets = { top: 47, bottom: 34, left: 20, right: 24 };
+  const t = await open({ goto: false, viewport: { width: 430, height: 900 } });
+  const cdp = await t.context.newCDPSession(t.page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await t.load();
+  const got = await t.page.evaluate(async () => {
+    const $ = (id) => document.getElementById(id);
+    const box = (el) => el.getBoundingClientRect();
+    const cs = (el) => getComputedStyle(el);
+    const scr = document.querySelector('#app > .screen:not(#intro)');
+    for (const el of document.querySelectorAll('#app > .screen, #app > .ov')) el.hidden = el !== scr;
+    for (const id of ['modeSheet', 'drawer', 'drawerOv', 'dock']) $(id).hidden = false;
+    document.body.classList.add('has-dock');
+    const sheetCard = $('modeSheet').querySelector('.card');
+    return {
+      app: ['paddingTop', 'paddingBottom', 'paddingLeft', 'paddingRight'].map((k) => cs($('app'))[k]),
+      hudTop: box($('hud')).top,
+      trayBottom: box($('tray')).bottom,
+      backTop: box(scr.querySelector('.scr-h > :first-child')).top,
+      screenBottom: cs(scr).paddingBottom,
+      sheetBottom: cs(sheetCard).paddingBottom,
+      drawer: [box($('drawer').firstElementChild).top, cs($('drawer')).paddingRight],
+      dockBottom: cs($('dock')).paddingBottom,
+      height: innerHeight,
+    };
+  });
+  assert.deepEqual(got.app, ['47px', '34px', '20px', '24px']);
+  assert.ok(got.hudTop >= insets.top, `header at ${got.hudTop}`);
+  assert.ok(got.trayBottom <= got.height - insets.bottom, `tray ends at ${got.trayBottom}`);
+  assert.ok(got.backTop >= insets.top, `screen header content at ${got.backTop}`);
+  assert.equal(got.screenBottom, `${118 + insets.bottom}px`);
+  assert.equal(got.sheetBottom, '34px');
+  assert.ok(got.drawer[0] >= insets.top, `drawer content at ${got.drawer[0]}`);
+  assert.equal(got.drawer[1], '24px');
+  assert.equal(got.dockBottom, '34px');
+  await t.close();
+});
