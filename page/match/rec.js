@@ -119,3 +119,35 @@ const Rec = {
     };
   },
 };
+
+const LOG_QUEUE_KEY = 'zuvralog.q';
+const LOG_QUEUE_MAX = 30;
+
+function recRand36(n) {
+  let s = '';
+  while (s.length < n) s += Math.random().toString(36).slice(2);
+  return s.slice(0, n);
+}
+
+// Hands the game-log record to the back-end client, which queues and sends it. Until that
+// client exists the record waits in the same device queue, so no round's log is lost.
+function recSubmit(rec) {
+  if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.logGame === 'function') {
+    mSend(Bridge, 'logGame', rec);
+    return;
+  }
+  if (mDevGet('zuvralog.off') === '1') return;
+  let dev = mDevGet('zuvralog.dev');
+  if (!dev) {
+    dev = 'd' + Date.now().toString(36) + recRand36(8);
+    mDevSet('zuvralog.dev', dev);
+  }
+  let q = [];
+  try {
+    const v = JSON.parse(mDevGet(LOG_QUEUE_KEY) || '[]');
+    if (Array.isArray(v)) q = v;
+  } catch { /* a broken queue starts fresh */ }
+  q = q.filter((r) => r && r.match_id !== rec.match_id);
+  q.push(Object.assign({}, rec, { device_id: dev }));
+  mDevSet(LOG_QUEUE_KEY, JSON.stringify(q.slice(-LOG_QUEUE_MAX)));
+}

@@ -100,7 +100,7 @@ function newGame(mode) {
   blitzBegin(timed);
 
   if (inTutorial()) {
-    TUT = null;
+    try { TUT = null; } catch { /* owned by the tutorial; it closes itself */ }
     mShow('tut', false);
   }
   if (mode) MODE = mode;
@@ -200,7 +200,8 @@ function praiseOf(size, combo) {
 }
 
 function colorCss(c) {
-  const list = typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS : null;
+  const list = typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS
+    : typeof bdColors === 'function' ? mCall(bdColors) : null;
   return (list && list[c]) || '#3d9bf0';
 }
 
@@ -250,11 +251,8 @@ function clearEffectsOf(res, r, i) {
   if (typeof chip === 'function') mCall(chip, 'last', chipText);
   if (typeof bumpScore === 'function') mCall(bumpScore);
   mSfx('pops', cells.length, G.streak, gap || 0.03);
-  if ((cells.length >= 4 || combo >= 2) && typeof addBurst === 'function') {
-    const p = typeof slotPos === 'function' ? slotPos(r, i) : [0, 0];
-    mCall(addBurst, p[0], p[1], css, cells.length);
-  }
-  if (cells.length >= 4 || combo >= 3) setTimeout(() => mSfx('chord', Math.max(combo, cells.length - 2)), after * 1000);
+  if ((cells.length >= 4 || combo >= 2) && typeof addBurst === 'function') mCall(addBurst, cells, css);
+  if (cells.length >= 4 || combo >= 3) mSfx('chord', Math.max(combo, cells.length - 2), after);
   if (res.broken && res.broken.length) setTimeout(() => mSfx('stone'), after * 1000);
   if (combo >= 2) mBuzz([12, 40, 12, 40, 18].slice(0, Math.min(5, 2 * combo - 1)));
   else mBuzz(cells.length >= 4 ? 22 : 12);

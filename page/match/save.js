@@ -145,6 +145,8 @@ function restoreMatch(m) {
   try {
     if (!matchValid(m)) return false;
     const st = m.st;
+    // A resumed round is never timed: the saved record has no timed flag.
+    blitzNext = false;
     newGame(st.mode);
     if (!G) return false;
     const g = st.g;
@@ -160,6 +162,7 @@ function restoreMatch(m) {
     recordShown = !!st.rec;
     setScoreRecordStyle(recordShown);
     if (typeof shown !== 'undefined') shown = G.score;
+    mText('score', String(G.score));
     rememberLevel();
     state = 'paused';
     saveMatch();

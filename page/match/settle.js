@@ -200,10 +200,7 @@ function gameOver() {
   if (typeof cloudResult === 'function') mCall(cloudResult, entry);
   else mShow('cloudNote', false);
 
-  if (moved && typeof Bridge !== 'undefined' && Bridge) {
-    const rec = Rec.build(g, { trophyNet: settled ? settled.net : null });
-    mSend(Bridge, 'logGame', rec);
-  }
+  if (moved) recSubmit(Rec.build(g, { trophyNet: settled ? settled.net : null }));
 
   if (typeof resetNav === 'function') mCall(resetNav, 'over');
   mSfx('end');

@@ -120,3 +120,25 @@ test('the recorder logs placements as rows of ten numbers, at most 2000', () => 
   p.run('window.ZuvraNative = {}');
   assert.equal(p.json('Rec.build(__g, {})').platform, 'android');
 });
+
+test('without the back-end client the game log waits in the device queue, one per match, at most 30', () => {
+  const storage = makeStorage();
+  const p = matchPage({ storage });
+  for (let k = 0; k < 35; k++) p.run(`recSubmit({ v: 1, match_id: 'm${k}', score: ${k} })`);
+  p.run(`recSubmit({ v: 1, match_id: 'm34', score: 99 })`);
+  const q = JSON.parse(storage.getItem('zuvralog.q'));
+  assert.equal(q.length, 30);
+  assert.equal(q[0].match_id, 'm5');
+  assert.deepEqual(q.at(-1), { v: 1, match_id: 'm34', score: 99, device_id: storage.getItem('zuvralog.dev') });
+  assert.match(storage.getItem('zuvralog.dev'), /^d[0-9a-z]+$/);
+  assert.equal(q.filter((r) => r.match_id === 'm34').length, 1);
+  storage.setItem('zuvralog.off', '1');
+  p.run(`recSubmit({ v: 1, match_id: 'x', score: 1 })`);
+  assert.equal(JSON.parse(storage.getItem('zuvralog.q')).some((r) => r.match_id === 'x'), false, 'sharing off');
+  // With the client present it takes the record itself.
+  const seen = [];
+  const p2 = matchPage({ storage: makeStorage(), globals: { Bridge: { logGame: (r) => seen.push(r.match_id) } } });
+  p2.run(`recSubmit({ v: 1, match_id: 'y' })`);
+  assert.deepEqual(seen, ['y']);
+  assert.equal(p2.storage.getItem('zuvralog.q'), null);
+});
