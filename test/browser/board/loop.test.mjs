@@ -146,3 +146,29 @@ test('the displayed score reaches a gain in a few frames and never overshoots it
   assert.ok(first >= 3 && first <= 50, `reached after ${first} frames`);
   assert.equal(seen.at(-1)[1], '660');
 });
+
+test('a hidden page schedules no frames; shown again after a minute, the move timer has not run down', async () => {
+  await reset(t.page, { rings: [empty(), empty(), empty()] });
+  await settle(t.page, 300);
+  const left0 = await t.page.evaluate(() => moveLeft);
+  await t.page.evaluate(() => {
+    window.__hidden = true;
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.__hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (window.__hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await settle(t.page, 400);
+  const hiddenRun = await measure(t.page, 60000);
+  assert.equal(hiddenRun.rafs, 0, 'no frame while hidden');
+  await t.page.evaluate(() => {
+    window.__hidden = false;
+    document.dispatchEvent(new Event('visibilitychange'));
+    if (state === 'paused' && typeof resume === 'function') resume();
+  });
+  await settle(t.page, 200);
+  const left1 = await t.page.evaluate(() => moveLeft);
+  assert.ok(left0 - left1 < 1, `move timer ${left0} → ${left1}`);
+  const shownRun = await measure(t.page, 1000);
+  assert.ok(shownRun.rafs > 0, 'the loop runs again');
+  await t.page.evaluate(() => { delete document.hidden; delete document.visibilityState; });
+});
