@@ -114,6 +114,18 @@ test('drawSprite draws nothing for a colour without a sprite, and a frame over s
   assert.deepEqual(out.counts, [0, 0, 0, 0, 0, 1, 0]);
   await t.page.clock.runFor(100);
   assert.ok(await t.page.evaluate((b) => drawCount > b, out.before), 'the loop keeps drawing');
+  // Worse data from a stored round: odd slot values, no ring views, an effect on a ring that is not there.
+  const before = await t.page.evaluate(() => {
+    G.rings[1].slots[2] = null;
+    G.rings[1].slots[3] = 'x';
+    G.rings[2].slots[4] = 99;
+    views = [];
+    fades.push({ r: 5, i: 40, c: 3, t: 0, delay: 0 });
+    invalidate();
+    return drawCount;
+  });
+  await t.page.clock.runFor(300);
+  assert.ok(await t.page.evaluate((b) => drawCount > b + 5, before), 'frames go on');
   await t.close();
 });
 
