@@ -85,9 +85,9 @@ function stonesFlying() {
 function bestLabel() {
   if (MODE === 'daily') return __t('Bugün');
   if (MODE === 'puzzle' && typeof Puz !== 'undefined' && Puz) {
-    const kind = mSend(Puz, 'kind');
-    if (kind === 'daily') return __t('Günlük');
-    if (kind === 'custom') return __t('Özel');
+    const level = Puz.level;
+    if (level === 'D') return __t('Günlük');
+    if (level === 'C') return __t('Özel');
     return __t('Bölüm');
   }
   return __t('Rekor');
@@ -123,7 +123,7 @@ function newGame(mode) {
   resetScales(n);
 
   if (MODE === 'puzzle') {
-    const label = typeof Puz !== 'undefined' ? mSend(Puz, 'bestLabel') : undefined;
+    const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
     best = label !== undefined ? label : 0;
     bestAtStart = 1e15;
   } else {
@@ -170,7 +170,7 @@ function newGame(mode) {
   if (puz) {
     mText('mtNum', '∞');
     if (typeof setArc === 'function') mCall(setArc, 1);
-    if (typeof Puz !== 'undefined') mSend(Puz, 'header');
+    if (typeof Puz !== 'undefined') mSend(Puz, 'hud');
   } else {
     mText('mtNum', String(moveLeft));
     if (typeof setArc === 'function') mCall(setArc, 1);
@@ -360,7 +360,7 @@ function checkLevel() {
 
 function endCheck() {
   if (MODE === 'puzzle') {
-    if (typeof Puz !== 'undefined') mSend(Puz, 'endCheck');
+    if (typeof Puz !== 'undefined') mSend(Puz, 'check');
     return;
   }
   if (state !== 'play' || !G || !G.over) return;
@@ -411,7 +411,7 @@ function endMatch() {
 // The pause screen's restart: a round with a placement is quit on the second press.
 function restartRound() {
   if (MODE === 'puzzle') {
-    if (typeof Puz !== 'undefined') mSend(Puz, 'retry');
+    if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level);
     return;
   }
   if (G && !matchEnded && G.moves >= 1) {

@@ -28,9 +28,6 @@ function matchWire() {
   on('dailyBtn', dailyButton);
 }
 
-// Step 4 of start-up: the ad callback and the round's buttons. A saved round that the start-up
-// code could not resume still counts: it is settled as abandoned.
-if (typeof onBoot === 'function') {
-  onBoot(4, matchWire);
-  onBoot('restoreFailed', (m) => { if (m) settleAbandonedRecord(m, true); });
-}
+// Step 4 of start-up: the ad callback and the round's buttons. (The kept saved round is
+// resumed, or settled as abandoned, by restorePending at step 14.5.)
+if (typeof onBoot === 'function') onBoot(4, matchWire);
