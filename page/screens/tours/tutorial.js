@@ -84,7 +84,7 @@ function tutShowCard(step, k) {
 function tutSetup(k) {
   const step = TUT_STEPS[k - 1];
   if (!step) return;
-  TUT = { i: k - 1, step, wait: false };
+  TUT = { i: k - 1, step, wait: false, off: 0 };
   if (typeof newGameState === 'function' && typeof makeRng === 'function') {
     const g = newGameState(tutCfg(), makeRng(11 + k));
     const n = g.n;
@@ -121,8 +121,8 @@ function tutSetup(k) {
 
 function tutStart() {
   uiKit.audioStart();
+  // Closing every layer also stops a menu tour without marking it seen.
   uiKit.reset(null);
-  if (typeof endTour === 'function' && typeof tourI !== 'undefined' && tourI >= 0) endTour();
   tutSetup(1);
 }
 
@@ -174,8 +174,13 @@ function tutCanRotate(r) {
 
 function tutAfterRotate(events) {
   if (!TUT || TUT.wait || !TUT.step.rot) return;
-  if (Array.isArray(events) && events.length) tutSuccess();
-  else uiKit.toast(uiKit.t('{0} küreyi diğer ikisinin hizasına getir', [tutColor(2, false)]));
+  if (Array.isArray(events) && events.length) { tutSuccess(); return; }
+  // A refused turn of another ring snaps back and reaches here too: only a real turn of the
+  // step's ring gets the hint (the board has already said which ring to turn).
+  const off = typeof G !== 'undefined' && G ? G.offs[TUT.step.rot.r] : 0;
+  if (off === TUT.off) return;
+  TUT.off = off;
+  uiKit.toast(uiKit.t('{0} küreyi diğer ikisinin hizasına getir', [tutColor(2, false)]));
 }
 
 function tutSuccess() {
