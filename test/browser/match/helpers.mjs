@@ -48,7 +48,7 @@ export async function openGame(browser, opts = {}) {
   ].join('\n');
   const t = await openPage(browser, {
     storage: { ...BASE_STORAGE, ...storage },
-    clock: { time: time - 1000 },
+    clock: { time: time - 120000 },
     test: { noTour: true },
     init: inits.trim() ? inits : undefined,
     ...rest,
