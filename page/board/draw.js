@@ -51,7 +51,8 @@ function bdGlassImage() {
     x.fillRect(-rx * dpr, -rx * dpr, 2 * rx * dpr, 2 * rx * dpr);
     x.restore();
   };
-  glow(vw * 0.5, 0, vw * 0.75, vh * 0.45, 'rgba(38,48,70,.85)');
+  // The page's own backdrop: a blue-grey radial gradient from the top middle (120 % × 80 %).
+  glow(vw * 0.5, 0, vw * 1.2, vh * 0.8, 'rgba(27,33,48,1)');
   glow(0, vh * 0.45, vw * 0.55, vh * 0.35, 'rgba(110,70,200,.22)');
   glow(vw, vh * 0.85, vw * 0.6, vh * 0.35, 'rgba(255,130,70,.16)');
   glassImg = { key, img };

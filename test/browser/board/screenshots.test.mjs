@@ -1,7 +1,7 @@
 // Pictures of a seeded round for people to look at: in play, mid-animation, and in the glass look.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, statSync } from 'node:fs';
+import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
@@ -22,7 +22,15 @@ const RINGS = [
 
 async function shot(page, name) {
   const file = join(DIR, name);
-  await page.screenshot({ path: file });
+  await page.screenshot({ path: file, timeout: 120000 });
+  assert.ok(statSync(file).size > 10000, `${name} was written`);
+}
+
+// The board canvas alone, straight from its pixels (no page compositing, which blurs make slow).
+async function canvasShot(page, name) {
+  const file = join(DIR, name);
+  const url = await page.evaluate(() => { draw(performance.now() / 1000); return bdCanvas.toDataURL('image/png'); });
+  writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
   assert.ok(statSync(file).size > 10000, `${name} was written`);
 }
 
@@ -62,6 +70,6 @@ test('the glass look on a dark board', async () => {
     resize();
   });
   await settle(t.page, 300);
-  await shot(t.page, 'board-glass.png');
+  await canvasShot(t.page, 'board-glass.png');
   await t.close();
 });
