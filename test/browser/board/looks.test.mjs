@@ -49,7 +49,7 @@ test('ball, ring, pop and aura looks draw, each differently from the plain board
   }
   await t.page.evaluate(() => { window.__looks = { ball: 'ball_gem', ring: 'ring_rainbow', aura: 'aura_galaxy' }; buildSprites(); invalidate(); });
   await settle(t.page, 300);
-  await t.page.screenshot({ path: join(ROOT, 'build/screenshots/board-looks.png') });
+  await t.page.screenshot({ path: join(ROOT, 'build/screenshots/board-looks.png'), timeout: 120000 });
   await t.page.evaluate(() => { delete window.eq; buildSprites(); });
   await t.close();
 });

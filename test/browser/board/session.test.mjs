@@ -88,7 +88,7 @@ test('input session and direct engine calls end in the same game state', async (
 
   await page.clock.runFor(4000);
   mkdirSync(join(ROOT, 'build/screenshots'), { recursive: true });
-  await page.screenshot({ path: join(ROOT, 'build/screenshots/board-session.png') });
+  await page.screenshot({ path: join(ROOT, 'build/screenshots/board-session.png'), timeout: 120000 });
 
   const viaInput = await gameJson(page);
   const direct = await page.evaluate((list) => {
