@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth openbox xdotool wmctrl x11-utils
   chromium
   fonts-inter python3-fonttools python3-brotli
-  brotli imagemagick
+  brotli imagemagick locales
 )
 
 missing=()

@@ -40,7 +40,7 @@ function treePss(root) {
   return total; // kB
 }
 
-async function once(bin, args, env, marker) {
+async function once(bin, args, env, marker, { sample = false } = {}) {
   rmSync(marker, { force: true });
   const t0 = process.hrtime.bigint();
   const run = launch(bin, args, { ...env, ZUVRA_SMOKE_OUT: marker, ZUVRA_FLOOR_OUT: marker });
@@ -51,11 +51,11 @@ async function once(bin, args, env, marker) {
       break;
     }
     if (run.child.exitCode !== null) throw new Error(`${bin} ended early: ${run.stderr()}`);
-    if (sampled++ % 10 === 0) peak = Math.max(peak, treePss(run.child.pid));
+    if (sample && sampled++ % 10 === 0) peak = Math.max(peak, treePss(run.child.pid));
     if (Number(process.hrtime.bigint() - t0) > 100e9) throw new Error(`${bin} never got ready`);
     await new Promise((r) => setTimeout(r, 2));
   }
-  peak = Math.max(peak, treePss(run.child.pid));
+  if (sample) peak = Math.max(peak, treePss(run.child.pid));
   const r = await withTimeout(run.exited, 20000, 'exit');
   if (r.code !== 0) throw new Error(`${bin} exited ${r.code}: ${r.err}`);
   return { ms: ready, pssKb: peak };
@@ -80,18 +80,23 @@ async function main() {
     // Warm-up: first start creates the data folders and fills caches; players start warm.
     await once(program, ['--smoke'], progEnv, marker);
     await once(floor, [], progEnv, marker);
-    const prog = [], flo = [];
+    // Timing runs read nothing of the processes; memory is sampled in runs of its own.
+    const prog = [], flo = [], progMem = [], floMem = [];
     for (let i = 0; i < RUNS; i++) {
       prog.push(await once(program, ['--smoke'], progEnv, marker));
       flo.push(await once(floor, [], progEnv, marker));
+    }
+    for (let i = 0; i < 3; i++) {
+      progMem.push(await once(program, ['--smoke'], progEnv, marker, { sample: true }));
+      floMem.push(await once(floor, [], progEnv, marker, { sample: true }));
     }
     const p = median(prog.map((r) => r.ms)), f = median(flo.map((r) => r.ms));
     const mb = (kb) => (kb / 1024).toFixed(1);
     console.log(`desktop start to desk_ready (median of ${RUNS}): ${p.toFixed(0)} ms`);
     console.log(`floor start to page loaded (median of ${RUNS}): ${f.toFixed(0)} ms`);
     console.log(`ratio program / floor: ${(p / f).toFixed(2)}`);
-    console.log(`peak PSS of the process tree: program ${mb(Math.max(...prog.map((r) => r.pssKb)))} MB` +
-      ` (median ${mb(median(prog.map((r) => r.pssKb)))}), floor ${mb(Math.max(...flo.map((r) => r.pssKb)))} MB`);
+    const peak = (rs) => mb(Math.max(...rs.map((r) => r.pssKb)));
+    console.log(`peak PSS of the process tree up to ready (highest of 3): program ${peak(progMem)} MB, floor ${peak(floMem)} MB`);
     const size = statSync(program).size;
     const stripped = join(tmpdir(), `zuvra-stripped-${process.pid}`);
     let strippedSize = null;
