@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 mkdir -p build/test-logs
 
 pass=0; fail=0; skip=0; broken=()
+# Browser and desktop tests are heavy: about one runner for every two cores, at least two.
+cores=$(nproc 2>/dev/null || echo 2)
+CONCURRENCY=${CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}
 
 # node's spec reporter ends with "ℹ pass N", "ℹ fail N", "ℹ skipped N".
 node_suite() {
@@ -14,7 +17,7 @@ node_suite() {
   [ ${#files[@]} -gt 0 ] || return 0
   echo "== $name (${#files[@]} files)"
   local log=build/test-logs/$name.log
-  node --test --test-reporter=spec --test-concurrency="${CONCURRENCY:-2}" "${files[@]}" 2>&1 | tee "$log"
+  node --test --test-reporter=spec --test-concurrency="$CONCURRENCY" "${files[@]}" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local p f s
   p=$(grep -aoP '^ℹ pass \K\d+' "$log" | tail -1); f=$(grep -aoP '^ℹ fail \K\d+' "$log" | tail -1)
@@ -30,7 +33,7 @@ node_suite browser test/browser
 if [ -f build/native/CTestTestfile.cmake ]; then
   echo "== native"
   log=build/test-logs/native.log
-  ctest --test-dir build/native --output-on-failure -j "${CONCURRENCY:-2}" 2>&1 | tee "$log"
+  ctest --test-dir build/native --output-on-failure -j "$CONCURRENCY" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   total=$(grep -aoP 'tests passed, \d+ tests failed out of \K\d+' "$log" | tail -1)
   failed=$(grep -aoP 'tests passed, \K\d+(?= tests failed)' "$log" | tail -1)
