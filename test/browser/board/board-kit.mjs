@@ -88,7 +88,12 @@ export async function openBoard(browser, opts = {}) {
     test: { noTour: true },
     ...pageHtml(),
     ...rest,
+    goto: false,
   });
+  // A loaded machine can take a while to parse the page.
+  t.page.setDefaultTimeout(120000);
+  t.page.setDefaultNavigationTimeout(120000);
+  await t.load();
   await t.page.clock.runFor(1500);
   // From here on time moves only when a test moves it.
   await t.page.clock.pauseAt((await t.page.evaluate(() => Date.now())) + 1000);
