@@ -14,6 +14,7 @@ std::string read_file(const char* path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// ZUVRA_PAGE_PATH is dist/index.html as this build packed it.
 TEST(PackedPage, DecompressesByteExactlyToTheAssembledPage) {
   const auto* a = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(a, nullptr);
@@ -48,7 +49,7 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
 
   auto page = ctx.shell.asset("/index.html");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->first, read_file(ZUVRA_PAGE_PATH));
+  EXPECT_TRUE(page->first == read_file(ZUVRA_PAGE_PATH)) << "served page differs from the packed one";
   EXPECT_EQ(page->second, "text/html; charset=utf-8");
   EXPECT_FALSE(ctx.shell.asset("/other.html"));
   EXPECT_FALSE(ctx.shell.asset("/INDEX.HTML"));
