@@ -24,7 +24,7 @@ function audit(rootSel) {
     const s = n.textContent.trim();
     const el = n.parentElement;
     if (!s || !el || el.closest('[hidden]') || !el.getClientRects().length) continue;
-    if (/[çğıöşüÇĞİÖŞÜ]/.test(s) && !/^(Türkçe|ZÜVRA.*)$/.test(s)) turkish.push(s);
+    if (/[çğıöşüÇĞİÖŞÜ]/.test(s.replace(/ZÜVRA/g, '')) && s !== 'Türkçe') turkish.push(s);
   }
   for (const el of root.querySelectorAll('*')) {
     if (el.closest('[hidden]') || !el.getClientRects().length || el.closest('.setnav')) continue;
