@@ -81,6 +81,7 @@ test('best scores are stored per mode under their exact keys', async () => {
   const s1 = await clearOnce();
   assert.ok(s1 > 0);
   assert.equal(await inPage(t, () => localStorage.getItem('zuvra.best.dda.cross')), String(s1));
+  assert.equal(await inPage(t, () => recordShown), false, 'no record effects over a best of 0');
   // Personal difficulty off: the configuration's own key.
   await inPage(t, () => { dda.enabled = false; newGame('normal'); });
   const s2 = await clearOnce();

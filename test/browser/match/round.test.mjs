@@ -156,6 +156,16 @@ test('the move timer runs on real play time only: not while stones fly, hidden o
   const [a0, a1] = await inPage(t, () => [window.__a, [moveLeft, activeS]]);
   assert.deepEqual(a1.map((v) => Math.round(v * 100)), a0.map((v) => Math.round(v * 100)));
   await inPage(t, () => { busy = false; });
+  // A ring turn that clears nothing leaves the timer running; one that clears resets it.
+  await t.page.clock.runFor(2000);
+  const l2 = await inPage(t, () => { nudge(0, 1); return moveLeft; });
+  await t.page.clock.runFor(1000);
+  assert.ok((await inPage(t, () => moveLeft)) < l2 - 0.8, 'a plain turn keeps the timer going');
+  await inPage(t, () => { nudge(0, -1); window.__boards.fullWithTurn(); });
+  await t.page.clock.runFor(1000);
+  const cleared = await inPage(t, () => { const before = G.score; nudge(1, 1); return [G.score > before, moveLeft]; });
+  assert.deepEqual(cleared, [true, 15], 'a clearing turn restarts the move timer');
+  await t.page.clock.runFor(1500);
   // A placement resets the timer; an idle spell stops counting as active time after 10 s.
   await placeAny(t);
   await settleFlights(t);
