@@ -71,7 +71,7 @@ function menuLogin() {
     const dot = $('rewardDot');
     if (dot && s) dot.hidden = !s.can;
     if (s) {
-      if (s.can) setText('rewardSub', __t('{0}. gün · al!', [s.next]));
+      if (s.can) setText('rewardSub', __t('{0}. gün · al!', [(Number(s.next) || 0) + 1]));
       else if (ok === false || s.clockBack) setText('rewardSub', __t('Saat hatalı'));
       else if (s.nextLabel != null) setText('rewardSub', __t('Yarın: {0}', [s.nextLabel]));
     }

@@ -266,3 +266,38 @@ test('play starts the chosen mode, and continues a paused round whatever is chos
   assert.deepEqual(await ev(t, () => [state, curLayer(), window.__daily]), ['play', null, 1]);
   await t.close();
 });
+
+test('the back action in a round: pause from play, resume from pause, the menu from the result', async (ctx) => {
+  const t = await start();
+  if (!(await ev(t, () => typeof newGame === 'function'))) { await t.close(); ctx.skip('no rounds yet'); return; }
+  const step = () => ev(t, () => ({ handled: window.zuvraBack(), st: state, cur: curLayer() }));
+  await ev(t, () => newGame('normal'));
+  assert.deepEqual(await step(), { handled: true, st: 'paused', cur: 'pause' });
+  assert.deepEqual(await step(), { handled: true, st: 'play', cur: null });
+  // The result overlay: back opens the menu.
+  await ev(t, () => { resetNav('over'); });
+  const r = await step();
+  assert.deepEqual([r.handled, r.cur], [true, 'intro']);
+  // A profile form that can be cancelled presses its cancel button.
+  const pf = await ev(t, () => {
+    openMenu();
+    go('profileForm');
+    // The form's own cancel button when it has landed, else one that goes back as it does.
+    let c = $('pfCancel');
+    const made = !c;
+    if (made) {
+      c = document.createElement('button');
+      c.id = 'pfCancel';
+      c.addEventListener('click', () => back());
+      $('profileForm').appendChild(c);
+    }
+    c.hidden = false;
+    let n = 0;
+    c.addEventListener('click', () => { n++; });
+    const handled = window.zuvraBack();
+    if (made) c.remove();
+    return { handled, n, cur: curLayer() };
+  });
+  assert.deepEqual(pf, { handled: true, n: 1, cur: 'intro' });
+  await t.close();
+});
