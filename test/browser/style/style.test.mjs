@@ -209,6 +209,18 @@ test('the layer frame: app, screens, overlays, sheet, drawer, dock and toast', a
       dock: [cs($('dock')).zIndex, cs($('dock')).gridTemplateColumns.split(' ').length, cs($('dock')).borderTopLeftRadius, dockBtn.getBoundingClientRect().height >= 64],
       dockBottom: r.bottom - $('dock').getBoundingClientRect().bottom,
       note: [cs($('note')).pointerEvents, cs($('note')).whiteSpace, cs($('note')).textOverflow, cs($('note')).fontWeight],
+      // The toast must show over an open screen, overlay or drawer (it reports for many screens).
+      toastAbove: (() => {
+        $('note').textContent = 'Yeterli altın yok';
+        $('note').classList.add('on');
+        const r = $('note').getBoundingClientRect();
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        $('note').style.pointerEvents = 'auto';
+        const hit = document.elementFromPoint(x, y);
+        $('note').style.pointerEvents = '';
+        return hit === $('note') || $('note').contains(hit);
+      })(),
     };
   });
   assert.equal(got.appWidth, 520);
@@ -225,6 +237,7 @@ test('the layer frame: app, screens, overlays, sheet, drawer, dock and toast', a
   assert.deepEqual(got.dock, ['6', 5, '30px', true]);
   assert.equal(got.dockBottom, 12);
   assert.deepEqual(got.note, ['none', 'nowrap', 'ellipsis', '700']);
+  assert.ok(got.toastAbove, 'the toast is not covered by the open screen, overlay or drawer');
   await t.close();
 });
 
