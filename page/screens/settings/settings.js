@@ -240,6 +240,17 @@ function toggleKey(k) {
   syncToggles();
 }
 
+// The two ball-colour shortcuts: change the setting, store it and apply it at once.
+function ballsChange(fn) {
+  try {
+    if (typeof BALLS === 'undefined' || !BALLS || typeof ballSave !== 'function') return false;
+    fn(BALLS);
+    ballSave();
+    if (typeof ballApplyNow === 'function') ballApplyNow();
+    return true;
+  } catch (e) { return false; }
+}
+
 function openKind(kind) {
   try {
     if (typeof collOpenKind === 'function') { collOpenKind(kind); return; }
@@ -295,10 +306,15 @@ function settingsWire() {
     uiKit.hapName('ui');
   });
   uiKit.on('marksTog', 'click', () => {
-    uiKit.call('ballMarksToggle');
+    ballsChange((b) => { b.marks = b.marks === 'off' ? 'on' : 'off'; });
     paintSetCur();
   });
-  uiKit.on('cvdBtn', 'click', () => uiKit.call('ballCvd'));
+  uiKit.on('cvdBtn', 'click', () => {
+    if (ballsChange((b) => { b.mode = 'preset'; b.id = 'cvd'; b.marks = 'on'; })) {
+      uiKit.toast(uiKit.t('Renk körü dostu renkler uygulandı'));
+    }
+    paintSetCur();
+  });
   uiKit.on('uiSetBtn', 'click', () => uiKit.call('openUIThemes'));
   uiKit.on('ballBtn', 'click', () => uiKit.call('openBalls'));
   uiKit.on('shareBtn', 'click', () => openShare());
