@@ -198,3 +198,15 @@ test('the music and effect switches and sliders reach the audio preferences when
   assert.equal(await ev(t, () => ZuvraAudio.prefs.sfx), 0.4);
   await t.close();
 });
+
+test('the Android host hears the frame rate at load and on each change; its refresh rate shapes the note', async () => {
+  const t = await start(browser, { android: { maxFrameRate: 59.94 } });
+  const rates = async () => (await t.nativeCalls()).filter((c) => c.method === 'setFrameRate').map((c) => c.args[0]);
+  assert.deepEqual(await rates(), [120], 'told at load');
+  await settings(t);
+  assert.equal(await text(t, 'fpsNote'), 'Telefonunun ekranı en fazla 60 Hz gösterebiliyor; oyun 60 FPS ile çalışır.');
+  await click(t, '#fpsSeg [data-fps="30"]');
+  assert.deepEqual(await rates(), [120, 30]);
+  assert.equal(await text(t, 'fpsNote'), 'Yüksek kare hızı daha akıcıdır, pili biraz daha hızlı harcar.', 'the screen can show the chosen rate');
+  await t.close();
+});
