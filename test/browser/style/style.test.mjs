@@ -180,6 +180,7 @@ test('an element with the hidden attribute is never displayed, whatever its clas
 
 test('the layer frame: app, screens, overlays, sheet, drawer, dock and toast', async () => {
   const t = await open({ viewport: { width: 1100, height: 800 } });
+  await t.page.waitForFunction(() => !document.getElementById('splash')); // it lies over everything
   const got = await t.page.evaluate(() => {
     const $ = (id) => document.getElementById(id);
     const cs = (el) => getComputedStyle(el);
