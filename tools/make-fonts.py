@@ -5,7 +5,8 @@
 
 Seven faces, each a WOFF subset (basic Latin, Latin-1, the Turkish letters and the few symbols the
 page prints) in a data: address, font-display swap. Sources:
-  - Inter: Debian's fonts-inter (/usr/share/fonts/opentype/inter), Regular, SemiBold and Bold.
+  - Inter: Debian's fonts-inter (/usr/share/fonts/opentype/inter), Regular, SemiBold and Bold
+    (package 4.0~beta7; the files themselves say version 3.019).
   - Poppins: npm @fontsource/poppins, Regular, Medium and Bold; its "latin" and "latin-ext" files
     are merged first (ğ, İ and ş live in latin-ext).
   - Nunito Sans: npm @fontsource-variable/nunito-sans, the weight-axis variable face, latin and
