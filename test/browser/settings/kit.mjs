@@ -29,7 +29,8 @@ export function shippedHtml() {
 
 export async function start(browser, { storage, lang = 'tr', test = { noTour: true }, ...opts } = {}) {
   const t = await openPage(browser, { storage: storage || seed(lang), test, clock: { time: T0 }, goto: false, ...opts });
-  await t.page.clock.pauseAt(T0 + 1000);
+  // A wide margin: on a loaded machine the installed clock may already run past a near target.
+  await t.page.clock.pauseAt(T0 + 30000);
   await t.load();
   await t.page.clock.runFor(1200);
   return t;
