@@ -29,6 +29,14 @@ void loaded(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 int main() {
+  // The same renderer choice as the program: shared memory where there is no GPU render node.
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir))
+      if (g_str_has_prefix(name, "renderD")) render_node = true;
+    g_dir_close(dir);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("floor: cannot open display\n", stderr);
     return 101;

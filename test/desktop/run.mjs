@@ -86,6 +86,11 @@ const cases = {
     assert.equal(g.height, 860);
     assert.ok(Math.abs(g.x + g.width / 2 - 640) <= 16, `centred across: ${JSON.stringify(g)}`);
     assert.ok(Math.abs(g.y + g.height / 2 - 512) <= 40, `centred down: ${JSON.stringify(g)}`);
+    // The page is really drawn: the fixture's composited blue square shows in the window.
+    await until('the page drawn in the window', () => {
+      const px = tryRun('import', ['-window', run.id, '-crop', '1x1+420+60', 'txt:-'], display.env) || '';
+      return px.includes("srgb(61,155,240)");
+    });
     await close(display, run);
     const [, , w, h, flag] = numbers(readState(home));
     assert.deepEqual([w, h, flag], [482, 860, 0]);

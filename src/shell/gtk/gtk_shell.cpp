@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -18,6 +19,13 @@ namespace {
 
 constexpr const char* kHandlerName = "zuvraDesk";
 const std::string kOriginPrefix = std::string(kScheme) + "://" + std::string(kHost) + "/";
+
+bool has_render_node() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
 
 bool from_local_origin(const char* uri) { return uri && std::string_view(uri).starts_with(kOriginPrefix); }
 
@@ -231,6 +239,10 @@ class GtkApp final : public App, public Runtime {
         main_thread_(std::this_thread::get_id()) {}
 
   bool init(std::string& error) {
+    // Without a GPU render node WebKit's DMA-BUF renderer presents nothing once the page
+    // composites (the window stays blank); the shared-memory path works everywhere.
+    if (!g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") && !has_render_node())
+      g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
       const char* d = g_getenv("DISPLAY");
       error = d && *d ? "cannot open display " + std::string(d) : std::string("no display (DISPLAY is not set)");
