@@ -143,6 +143,21 @@ const cases = {
     await fourth.exited;
   },
 
+  async scale_two_saves_logical_pixels(display, home) {
+    // GDK_SCALE=2: 1024 physical rows are 512 logical, so the window gets the minimum 380 × 560
+    // logical pixels (760 × 1120 physical); the file holds logical pixels and reads back the same.
+    const scaled = { ...display, env: { ...display.env, GDK_SCALE: '2' } };
+    const first = await start(scaled, home);
+    assert.deepEqual([geometry(scaled, first.id).width, geometry(scaled, first.id).height], [760, 1120]);
+    await close(scaled, first);
+    const saved = readState(home);
+    assert.match(saved, /^-?\d+ -?\d+ 380 560 0\n$/);
+    const second = await start(scaled, home);
+    assert.deepEqual([geometry(scaled, second.id).width, geometry(scaled, second.id).height], [760, 1120]);
+    await close(scaled, second);
+    assert.equal(readState(home), saved);
+  },
+
   async maximize_saved_and_restored(display, home) {
     // Maximized on a first start: nothing to remember, no file.
     const a = await start(display, home);
