@@ -10,8 +10,8 @@ page prints) in a data: address, font-display swap. Sources:
   - Poppins: npm @fontsource/poppins, Regular, Medium and Bold; its "latin" and "latin-ext" files
     are merged first (ğ, İ and ş live in latin-ext).
   - Nunito Sans: npm @fontsource-variable/nunito-sans, the weight-axis variable face, latin and
-    latin-ext merged. That package is not one of the project's dependencies: when node_modules lacks
-    it, it is installed (pinned) under build/font-src/ with npm.
+    latin-ext merged. It is a development dependency; where node_modules lacks it, it is installed
+    (pinned) under build/font-src/ with npm.
 
 fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only. The output is
 committed so that the page build does not need any of this. --check only verifies the committed
