@@ -88,12 +88,13 @@ function fakeAndroid({ methods, values }) {
   window.__nativeCalls = [];
   const host = {};
   for (const m of methods) {
+    let v = values[m];
+    // Functions come across as their source text. Compile them now: this runs before the page's
+    // policy exists, which later refuses eval.
+    if (typeof v === 'string' && v.startsWith('fn:')) v = (0, eval)(`(${v.slice(3)})`);
     host[m] = (...args) => {
       window.__nativeCalls.push({ method: m, args });
-      const v = values[m];
-      // Functions come across as their source text.
-      if (typeof v === 'string' && v.startsWith('fn:')) return (0, eval)(`(${v.slice(3)})`)(...args);
-      return v;
+      return typeof v === 'function' ? v(...args) : v;
     };
   }
   window.ZuvraNative = host;

@@ -1,0 +1,31 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage } from '../../lib/browser.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// The fake hosts answer from inside the page, whose policy refuses eval: scripted answers must still work.
+test('the fake Android host answers with values and scripted functions under the page policy', async () => {
+  const t = await openPage(browser, { android: { adsStatus: () => JSON.stringify({ mode: 'test' }), maxFrameRate: 90 } });
+  assert.equal(await t.page.evaluate(() => window.ZuvraNative.adsStatus()), '{"mode":"test"}');
+  assert.equal(await t.page.evaluate(() => window.ZuvraNative.maxFrameRate()), 90);
+  assert.deepEqual((await t.nativeCalls()).filter((c) => c.method === 'adsStatus').length >= 1, true);
+  await t.close();
+});
+
+test('the fake desktop bridge records calls and rejects with the plain error text', async () => {
+  const t = await openPage(browser, { desk: { replies: { open_url: { error: 'url' }, save_image: { value: '/tmp/x.png' } } } });
+  const got = await t.page.evaluate(async () => [
+    await window.__ZUVRA_DESK__.invoke('save_image', { b64: 'AA==' }),
+    await window.__ZUVRA_DESK__.invoke('open_url', { url: 'http://x' }).catch((e) => ({ rejected: e })),
+  ]);
+  assert.deepEqual(got, ['/tmp/x.png', { rejected: 'url' }]);
+  const calls = await t.deskCalls();
+  assert.deepEqual(calls.filter((c) => c.cmd !== 'desk_ready').slice(-2), [
+    { cmd: 'save_image', args: { b64: 'AA==' } },
+    { cmd: 'open_url', args: { url: 'http://x' } },
+  ]);
+  await t.close();
+});
