@@ -12,7 +12,8 @@ const T0 = Date.UTC(2026, 11, 15, 9, 0, 0);
 
 async function start(opts = {}) {
   const t = await openPage(browser, { storage: seed('tr', { 'zuvrad.seen': '1' }), test: TEST, clock: { time: T0 }, goto: false, ...opts });
-  await t.page.clock.pauseAt(T0 + 1000);
+  // Well after the install, however slow the machine: no page timer exists yet.
+  await t.page.clock.pauseAt(T0 + 60000);
   await t.load();
   await t.page.clock.runFor(1100); // the splash is gone
   return t;

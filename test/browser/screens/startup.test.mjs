@@ -15,7 +15,8 @@ const T0 = Date.UTC(2026, 11, 15, 9, 0, 0);
 // The page on a paused fake clock, so every timer fires only when the test moves time on.
 async function start(opts = {}) {
   const t = await openPage(browser, { storage: seed('tr'), test: TEST, clock: { time: T0 }, goto: false, ...opts });
-  await t.page.clock.pauseAt(T0 + 1000);
+  // Well after the install, however slow the machine: no page timer exists yet.
+  await t.page.clock.pauseAt(T0 + 60000);
   await t.load();
   return t;
 }
