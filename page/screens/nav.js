@@ -64,9 +64,10 @@ function endTourSoft() {
   if (typeof tourScreen !== 'undefined') tourScreen = 'intro';
 }
 
-// The board is drawn at once when it shows again, so no stale picture flashes.
+// The board is drawn at once when it shows again, so no stale picture flashes. Every overlay
+// leaves it in sight around its card (the canvas is opaque: one never drawn since a resize is black).
 function revealBoard(id) {
-  if (id !== null && id !== 'pause' && id !== 'over') return;
+  if (id !== null && id !== 'pause' && id !== 'over' && !isOverlay(id)) return;
   try {
     const cv = $('cv');
     if (typeof G !== 'undefined' && G && cv && cv.width > 0 && typeof draw === 'function') {
@@ -76,6 +77,11 @@ function revealBoard(id) {
     }
     if (typeof wake === 'function') wake();
   } catch (e) { /* the board redraws on its next frame */ }
+}
+
+function isOverlay(id) {
+  const el = id ? $(id) : null;
+  return !!(el && el.classList.contains('ov'));
 }
 
 function showLayer(id) {

@@ -302,3 +302,20 @@ test('the back action in a round: pause from play, resume from pause, the menu f
   assert.deepEqual(pf, { handled: true, n: 1, cur: 'intro' });
   await t.close();
 });
+
+test('an overlay opened from a screen shows the board drawn behind its card, not a blank canvas', async () => {
+  const t = await start();
+  const centre = () => ev(t, () => {
+    const cv = $('cv');
+    const px = cv.getContext('2d').getImageData(Math.floor(cv.width / 2), Math.floor(cv.height / 2), 1, 1).data;
+    return [px[0], px[1], px[2]];
+  });
+  await ev(t, () => go('settingsPanel'));
+  // A resize while the board is covered clears the canvas and nothing redraws it there.
+  await t.page.setViewportSize({ width: 440, height: 800 });
+  await t.page.clock.runFor(500);
+  await ev(t, () => go('lockOv'));
+  const [r, g, b] = await centre();
+  assert.ok(r + g + b > 200, `the board behind the overlay is drawn (centre pixel ${r},${g},${b})`);
+  await t.close();
+});
