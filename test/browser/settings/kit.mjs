@@ -1,24 +1,14 @@
 // Shared set-up for the settings, tours and balance-panel browser tests: a returning player's
 // storage, the fake clock, and the page opened with its splash already gone.
 import { openPage } from '../../lib/browser.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
 import { buildPage } from '../../../tools/build-page.mjs';
 import { join } from 'node:path';
 import { ROOT } from '../../lib/paths.mjs';
 
 export const T0 = Date.UTC(2026, 11, 15, 9, 0, 0);
 
-export function seed(lang = 'tr', extra = {}) {
-  const s = {
-    'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 2, created: 1 }],
-    'zuvrap.active': 'p1',
-    'zuvra.tutDone': '1',
-    'zuvrad.menuTour': '1',
-    'zuvrad.seen': '1',
-    ...extra,
-  };
-  if (lang !== null) s['zuvrad.lang'] = lang;
-  return s;
-}
+export const seed = (lang = 'tr', extra = {}) => returningPlayer(lang, { 'zuvrad.seen': '1', ...extra });
 
 // The page as shipped: empty deployment settings (no back-end, no lock digest, no web address).
 let shipped = null;

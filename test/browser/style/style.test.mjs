@@ -8,19 +8,13 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const STORAGE = {
-  'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 2, created: 1 }],
-  'zuvrap.active': 'p1',
-  'zuvra.tutDone': '1',
-  'zuvrad.menuTour': '1',
-  'zuvrad.lang': 'tr',
-  'zuvrad.seen': '1',
-};
+const STORAGE = returningPlayer('tr', { 'zuvrad.seen': '1' });
 const open = (opts = {}) => openPage(browser, { storage: STORAGE, test: { noTour: true }, ...opts });
 
 const TURKISH = 'çğıİöşüÇĞÖŞÜ';
