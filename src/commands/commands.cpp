@@ -4,8 +4,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "main/smoke.h"
-#include "main/st.h"
+#include "startup/smoke.h"
+#include "startup/st.h"
 #include "util/utf8.h"
 
 namespace zuvra::commands {

@@ -8,10 +8,10 @@
 
 #include "commands/commands.h"
 #include "context/context.h"
-#include "main/smoke.h"
-#include "main/st.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "startup/smoke.h"
+#include "startup/st.h"
 #include "window/main_window.h"
 
 namespace {

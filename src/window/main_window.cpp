@@ -6,7 +6,7 @@
 
 #include "commands/commands.h"
 #include "context/identity.h"
-#include "main/smoke.h"
+#include "startup/smoke.h"
 
 namespace zuvra::window {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "commands/commands.h"
 #include "fake_shell.h"
-#include "main/st.h"
+#include "startup/st.h"
 
 namespace {
 using namespace zuvra;

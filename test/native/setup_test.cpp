@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
-#include "main/smoke.h"
+#include "startup/smoke.h"
 #include "window/main_window.h"
 
 namespace {

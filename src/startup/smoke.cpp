@@ -1,4 +1,4 @@
-#include "main/smoke.h"
+#include "startup/smoke.h"
 
 #include <cstdlib>
 #include <fstream>
