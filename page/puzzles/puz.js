@@ -7,10 +7,6 @@ let puzDkey = '';
 let puzCustom = null;
 let puzCmode = 'play';
 
-function puzLevels() {
-  return typeof PUZZLES !== 'undefined' && Array.isArray(PUZZLES) ? PUZZLES : [];
-}
-
 // The record of the puzzle in play and the seed of its state.
 function puzInPlay() {
   if (puzLevel === 'C') return puzCustom ? { p: puzCustom, seed: 7 } : null;
@@ -18,7 +14,7 @@ function puzInPlay() {
     const p = puzDaily(puzDkey || undefined);
     return p ? { p, seed: daySeed(puzDkey || dayKey()) } : null;
   }
-  const p = puzLevels()[puzLevel - 1];
+  const p = PUZZLES[puzLevel - 1];
   return p ? { p, seed: puzLevel } : null;
 }
 
@@ -79,7 +75,7 @@ const Puz = {
   get dkey() { return puzDkey; },
   get custom() { return puzCustom; },
   get cmode() { return puzCmode; },
-  get count() { return puzLevels().length; },
+  get count() { return PUZZLES.length; },
   get label() {
     if (puzLevel === 'D') return '★';
     if (puzLevel === 'C') return '✎';
