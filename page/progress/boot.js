@@ -1,0 +1,24 @@
+// Start-up work of trophies and the economy, at the steps the page's start-up gives them.
+
+// Step 4: the trophy record, before the economy, achievements and looks read it.
+function progLoadTrophies() {
+  trophyLoad();
+}
+
+// Step 9: pools complete, wallet loaded, a stale admin entry ended, the grants that are due.
+// The saved round of step 8 has been settled by now, so its road rewards are paid here.
+function progStartEconomy() {
+  econBuildPools();
+  Wallet.load();
+  econAdminStart();
+  Economy.bootGrants();
+  if (typeof setTimeout === 'function') setTimeout(checkAdmin, ADMIN_CHECK_DELAY_MS);
+  try {
+    if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') Bridge.on(checkAdmin);
+  } catch (e) { /* the 1.5-s check still runs */ }
+}
+
+if (typeof onBoot === 'function') {
+  onBoot(4, progLoadTrophies);
+  onBoot(9, progStartEconomy);
+}
