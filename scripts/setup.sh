@@ -13,6 +13,7 @@ PACKAGES=(
   chromium
   fonts-inter python3-fonttools python3-brotli
   brotli imagemagick locales
+  lame
 )
 
 missing=()

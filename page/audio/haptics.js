@@ -1,0 +1,26 @@
+// The page's side of sound and vibration: the effect entry, the vibration patterns of frequent
+// events, and the audio start that every pointer press makes (board input listens for it).
+const HAP = Object.freeze({
+  place: 14,
+  tick: 6,
+  ui: 8,
+  blocked: Object.freeze([20, 40, 20]),
+  land: 18,
+  grab: 6,
+});
+
+const sfx = typeof ZuvraAudio !== 'undefined' && ZuvraAudio ? ZuvraAudio.sfx : null;
+
+function audioInit() {
+  if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio) ZuvraAudio.start();
+}
+
+// Vibrates with a pattern (milliseconds, or a list alternating vibration and pause) when the
+// player allows it and the platform can.
+function buzz(pattern) {
+  try {
+    if (typeof vibOn !== 'undefined' && !vibOn) return;
+    if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
+    navigator.vibrate(Array.isArray(pattern) ? pattern.slice() : pattern);
+  } catch (e) { /* no vibration here */ }
+}
