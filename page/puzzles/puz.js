@@ -49,6 +49,11 @@ function puzStartCustom(p, mode) {
   return true;
 }
 
+// The complaint about a code that does not open, wherever one is pasted or tapped.
+function puzBadCodeText() {
+  return __t('Bu bulmaca kodu geçersiz ya da eksik kopyalanmış.');
+}
+
 // A code or a link from a friend: decoded, replayed and started. False when it does not hold a
 // puzzle that solves. A paused normal round is quit first, as the menu's mode buttons do.
 function puzOpenCode(text) {
@@ -69,6 +74,7 @@ const Puz = {
   turns: puzTurns,
   valid: puzFormOk,
   openCode: puzOpenCode,
+  badCodeText: puzBadCodeText,
   startCustom: puzStartCustom,
   board: puzBoard,
   get level() { return puzLevel; },
