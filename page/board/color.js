@@ -2,12 +2,19 @@
 
 const TAU = Math.PI * 2;
 
-// "#rrggbb" → [red, green, blue]; anything else reads as black so a bad colour never breaks a frame.
+// "#rrggbb", or the "rgb(r,g,b)" / "rgba(r,g,b,a)" text that shade and rgba write, → [red, green,
+// blue]; anything else reads as black so a bad colour never breaks a frame. It reads no
+// top-level constant: other subsystems may call it before this file has run.
 function hexRgb(hex) {
-  const m = /^#([0-9a-f]{6})$/i.exec(String(hex == null ? '' : hex).trim());
-  if (!m) return [0, 0, 0];
-  const v = parseInt(m[1], 16);
-  return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+  const s = String(hex == null ? '' : hex).trim();
+  const m = /^#([0-9a-f]{6})$/i.exec(s);
+  if (m) {
+    const v = parseInt(m[1], 16);
+    return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+  }
+  const t = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*[\d.]+\s*)?\)$/i.exec(s);
+  if (!t) return [0, 0, 0];
+  return [t[1], t[2], t[3]].map((x) => Math.max(0, Math.min(255, Math.round(Number(x) || 0))));
 }
 
 // Mixes each channel towards white (w > 0) or black (w < 0) by |w|.

@@ -112,7 +112,6 @@ function paintSetCur() {
     try {
       if (k === 'pal') {
         if (typeof palName === 'function') txt = uiKit.t(palName());
-        else if (typeof palId !== 'undefined' && palId && typeof PALETTES !== 'undefined' && PALETTES[palId]) txt = uiKit.t(PALETTES[palId].name || palId);
       } else if (typeof eq === 'function') {
         const id = eq(k);
         if (id) txt = nameOf(id);

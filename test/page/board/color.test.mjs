@@ -5,11 +5,15 @@ import { loadPage } from '../../lib/page-vm.mjs';
 
 const page = () => loadPage({ scripts: [], files: ['page/board/guards.js', 'page/board/color.js'] });
 
-test('hexRgb reads "#rrggbb" in either case; anything else reads as black', () => {
+test('hexRgb reads "#rrggbb" in either case and the rgb()/rgba() text shade writes; anything else reads as black', () => {
   const p = page();
   assert.deepEqual(p.json('hexRgb("#3D9BF0")'), [61, 155, 240]);
   assert.deepEqual(p.json('hexRgb("#ff6b5e")'), [255, 107, 94]);
-  for (const bad of ['"#FFF"', '"3D9BF0"', '"#GG0000"', 'null', 'undefined', '"rgb(1,2,3)"']) {
+  assert.deepEqual(p.json('hexRgb("rgb(1,2,3)")'), [1, 2, 3]);
+  assert.deepEqual(p.json('hexRgb(" rgba(255, 107, 94, 0.5) ")'), [255, 107, 94]);
+  assert.deepEqual(p.json('hexRgb(shade("#3D9BF0", 0.3))'), [119, 185, 245]);
+  assert.equal(p.run('shade(shade("#808080", -0.5), 0.5)'), 'rgb(160,160,160)');
+  for (const bad of ['"#FFF"', '"3D9BF0"', '"#GG0000"', 'null', 'undefined', '"rgb(1,2)"', '"rgb(-1,2,3)"', '"hsl(1,2%,3%)"']) {
     assert.deepEqual(p.json(`hexRgb(${bad})`), [0, 0, 0], bad);
   }
 });
