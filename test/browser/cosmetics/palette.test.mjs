@@ -10,7 +10,7 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const SIX = ['#FF0000', '#00FF00', '#0000FF', '#FFFF00', '#FF00FF', '#00FFFF'];
-const owned = (...ids) => JSON.stringify({ unlocked: Object.fromEntries(ids.map((i) => [`pal:${i}`, true])) });
+const owned = (...ids) => JSON.stringify({ v: 1, total: 0, unlocked: Object.fromEntries(ids.map((i) => [`pal:${i}`, true])) });
 const current = (t) => ev(t, () => ({ palId, colors: COLORS.slice(), motif: MOTIF }));
 
 // The colour at the centre of a colour's sphere sprite, where its mark sits.
