@@ -2,7 +2,10 @@
 // Assembles the game page, dist/index.html, from page/<subsystem>/ sources.
 //
 //   node tools/build-page.mjs [--settings config/settings.json] [--out dist/index.html]
-//                             [--names build/page-names.json]
+//                             [--names build/page-names.json] [--set name=value ...]
+//
+// --set replaces one text value of the settings file (a test page naming a back-end on a port the
+// system chose: --set backendUrl=http://127.0.0.1:40123).
 //
 // The element order is fixed (head, style, markup, eight scripts, fonts, track). Each subsystem
 // declares its own files in page/<subsystem>/files.json, keyed by element: "style", "markup",
@@ -80,6 +83,8 @@ function settingsScript(settings) {
   const cloud = {
     url: settings.backendUrl || '',
     key: settings.backendKey || '',
+    keyPrefix: settings.backendKeyPrefix || '',
+    userDomain: settings.backendUserDomain || '',
     googleWebClientId: settings.googleWebClientId || '',
     vsVerifyUrl: settings.vsVerifyUrl || '',
   };
@@ -147,9 +152,19 @@ function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
 }
 
-export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE } = {}) {
+function withOverrides(settings, overrides) {
+  const out = { ...settings };
+  for (const [k, v] of Object.entries(overrides || {})) {
+    if (!Object.hasOwn(settings, k) || typeof settings[k] !== 'string') fail(`settings: ${k} is not a text setting`);
+    if (typeof v !== 'string') fail(`settings: the value for ${k} must be a text`);
+    out[k] = v;
+  }
+  return out;
+}
+
+export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides } = {}) {
   const identity = readJson(join(ROOT, 'identity.json'), 'build');
-  const settings = readJson(settingsFile, 'settings');
+  const settings = withOverrides(readJson(settingsFile, 'settings'), overrides);
   const order = readJson(join(pageDir, 'build.json'), 'build');
   const tokens = tokenTable(identity, settings);
 
@@ -270,14 +285,19 @@ export function fillValues(text, file, settingsFile = join(ROOT, 'config/setting
 
 function main(argv) {
   const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null };
+  const overrides = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (a === '--settings' || a === '--out' || a === '--names') {
+    if (a === '--set') {
+      const m = i + 1 < argv.length ? /^([A-Za-z0-9_]+)=(.*)$/s.exec(argv[++i]) : null;
+      if (!m) fail('--set needs name=value');
+      overrides[m[1]] = m[2];
+    } else if (a === '--settings' || a === '--out' || a === '--names') {
       if (i + 1 >= argv.length) fail(`${a} needs a value`);
       args[a.slice(2)] = resolve(argv[++i]);
     } else fail(`unknown argument ${a}`);
   }
-  const { html, names } = buildPage({ settingsFile: args.settings });
+  const { html, names } = buildPage({ settingsFile: args.settings, overrides });
   mkdirSync(dirname(args.out), { recursive: true });
   writeFileSync(args.out, html);
   if (args.names) {

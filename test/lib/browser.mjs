@@ -16,6 +16,7 @@
 //   expectErrors [RegExp]: console errors / page errors / policy violations that are allowed
 //   viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch: context options
 //   goto         false to open a blank tab without loading the page (then call t.load())
+//   url          load this address instead of serving `html` (a page another server serves)
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { testPage } from './page-vm.mjs';
@@ -108,7 +109,7 @@ function watchViolations() {
 
 export async function openPage(browser, opts = {}) {
   const {
-    html = testPage().html, storage, clock, desk, android, test, init, expectErrors = [],
+    html = opts.url ? '' : testPage().html, storage, clock, desk, android, test, init, expectErrors = [],
     viewport = { width: 460, height: 820 }, deviceScaleFactor = 1, locale, timezoneId, reducedMotion,
     userAgent, hasTouch, goto = true,
   } = opts;
@@ -147,7 +148,7 @@ export async function openPage(browser, opts = {}) {
   if (test) await page.addInitScript((t) => { window.ZUVRA_TEST = t; }, test);
   if (init) await page.addInitScript(init);
 
-  const url = await serveHtml(html);
+  const url = opts.url || await serveHtml(html);
   const t = {
     page,
     context,

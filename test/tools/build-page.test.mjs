@@ -76,6 +76,15 @@ test('connect-src follows the deployment settings', async (t) => {
       assert.equal(/connect-src ([^;]+);/.exec(csp)[1], c.want);
     });
   }
+  await t.test('a text setting replaced at build time reaches script 1 and the policy', () => {
+    const { html, csp } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, overrides: { backendUrl: 'http://127.0.0.1:40999' } });
+    assert.match(/connect-src ([^;]+);/.exec(csp)[1], /^http:\/\/127\.0\.0\.1:40999 /);
+    const window = {};
+    new Function('window', scriptsOf(html)[0].text)(window);
+    assert.equal(window.ZUVRA_CLOUD.url, 'http://127.0.0.1:40999');
+    assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, overrides: { ads: 'x' } }), /not a text setting/);
+    assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, overrides: { backendUrl: 'http://example.test' } }), /must be https/);
+  });
   await t.test('plain http off the loopback is refused', () => {
     assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: settingsFile({ backendUrl: 'http://api.example.test' }) }), /must be https/);
   });
@@ -87,8 +96,8 @@ test('script 1 carries the online settings and lets existing ad rules win', () =
   const window = { ZUVRA_ADS: { interstitialEvery: 5 } };
   new Function('window', s1)(window);
   assert.deepEqual(window.ZUVRA_CLOUD, {
-    url: 'http://127.0.0.1:18431', key: 'test-publishable-key',
-    googleWebClientId: 'test-web-client.apps.example', vsVerifyUrl: 'http://127.0.0.1:18432/api/public/vs-verify',
+    url: 'http://127.0.0.1:18431', key: 'test-publishable-key', keyPrefix: 'test-publishable-',
+    userDomain: 'players.zuvra.invalid', googleWebClientId: 'test-web-client.apps.example', vsVerifyUrl: 'http://127.0.0.1:18432/api/public/vs-verify',
   });
   assert.deepEqual(window.ZUVRA_ADS, { interstitialEvery: 5, revive: true, rewardedProtect: false });
 });

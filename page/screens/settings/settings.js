@@ -190,11 +190,12 @@ function openSettings() {
   uiKit.pressed(uiKit.el('logTog'), logsShared());
   setSliders();
   fpsNote();
+  // The account box shows the delete row itself, while signed in.
+  const delRow = uiKit.el('delRow');
+  if (delRow) delRow.hidden = true;
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.render === 'function') Bridge.render();
   } catch (e) { /* account rows stay as they are */ }
-  const delRow = uiKit.el('delRow');
-  if (delRow) delRow.hidden = true;
   instRowPaint();
   adRows();
   paintSetCur();

@@ -1,0 +1,214 @@
+// The account box of the settings screen and the account screen (sign in or create an account by
+// user name, or Google). Both draw from the back-end client's state; every server text is escaped.
+
+let acctMode = 'in';
+
+function acctEl(id) {
+  return document.getElementById(id);
+}
+
+function acctSound(name) {
+  try {
+    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
+  } catch (e) { /* sound is decoration */ }
+}
+
+function acctShown(id) {
+  const e = acctEl(id);
+  return !!e && !e.hidden;
+}
+
+function acctProfile() {
+  try {
+    if (typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') return Profiles.active();
+  } catch (e) { /* no profiles */ }
+  return null;
+}
+
+function acctErr(text) {
+  const e = acctEl('authErr');
+  if (e) e.textContent = text || '';
+}
+
+// The account screen: sign in, or create an account.
+function openAuth() {
+  acctMode = 'in';
+  acctErr('');
+  for (const id of ['authPass', 'authPass2']) {
+    const e = acctEl(id);
+    if (e) e.value = '';
+  }
+  acctModeMarks();
+  if (typeof go === 'function') go('authPanel');
+  if (Bridge) renderAuth();
+}
+
+function acctModeMarks() {
+  const up = acctMode === 'up';
+  document.querySelectorAll('#authSeg [data-auth]').forEach((b) => {
+    const on = b.dataset.auth === acctMode;
+    b.classList.toggle('on', on);
+    b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  });
+  const row = acctEl('authPass2Row');
+  if (row) row.hidden = !up;
+  const pw = acctEl('authPass');
+  if (pw) pw.autocomplete = up ? 'new-password' : 'current-password';
+  const sub = acctEl('authSubmit');
+  if (sub) sub.textContent = up ? __t('Hesap oluştur') : __t('Giriş yap');
+}
+
+function renderAuth() {
+  if (!Bridge || !acctShown('authPanel')) return;
+  if (Bridge.signed) {
+    if (typeof back === 'function') back();
+    Bridge.render();
+    return;
+  }
+  const busy = Bridge.busy;
+  const sub = acctEl('authSubmit');
+  if (sub) sub.disabled = busy;
+  const g = acctEl('authGoogle');
+  if (g) g.disabled = busy;
+  if ((busy || (typeof DESK !== 'undefined' && DESK)) && Bridge.msg) acctErr(Bridge.msg);
+}
+
+let acctSending = false;
+
+async function acctSubmit() {
+  if (!Bridge || Bridge.busy || acctSending) return;
+  const name = (acctEl('authUser') || {}).value || '';
+  const pw = (acctEl('authPass') || {}).value || '';
+  const pw2 = (acctEl('authPass2') || {}).value || '';
+  let bad = '';
+  if (!Bridge.validUser(name)) bad = __t('Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.');
+  else if (pw.length < 6) bad = __t('Şifre en az 6 karakter olmalı.');
+  else if (acctMode === 'up' && pw !== pw2) bad = __t('Şifreler aynı değil.');
+  if (bad) {
+    acctErr(bad);
+    acctSound('blocked');
+    return;
+  }
+  acctErr('');
+  const sub = acctEl('authSubmit');
+  if (sub) sub.disabled = true;
+  acctSending = true;
+  try {
+    await (acctMode === 'up' ? Bridge.register(name, pw) : Bridge.login(name, pw));
+    for (const id of ['authPass', 'authPass2']) {
+      const e = acctEl(id);
+      if (e) e.value = '';
+    }
+  } catch (e) {
+    acctErr(e && e.message ? e.message : String(e));
+    acctSound('blocked');
+  }
+  acctSending = false;
+  if (sub) sub.disabled = false;
+  renderAuth();
+}
+
+function acctWire(br) {
+  const user = acctEl('authUser');
+  if (user) {
+    user.addEventListener('input', () => {
+      const v = user.value.toLowerCase().replace(/\s+/g, '');
+      if (v !== user.value) user.value = v;
+      acctErr('');
+    });
+  }
+  const seg = acctEl('authSeg');
+  if (seg) {
+    seg.addEventListener('click', (ev) => {
+      const b = ev.target && ev.target.closest ? ev.target.closest('[data-auth]') : null;
+      if (!b || b.dataset.auth === acctMode) return;
+      acctMode = b.dataset.auth === 'up' ? 'up' : 'in';
+      acctErr('');
+      acctModeMarks();
+    });
+  }
+  const form = acctEl('authForm');
+  if (form) {
+    form.addEventListener('submit', (ev) => {
+      ev.preventDefault();
+      acctSubmit();
+    });
+  }
+  const g = acctEl('authGoogle');
+  if (g) {
+    g.addEventListener('click', () => {
+      acctErr('');
+      Bridge.signIn();
+    });
+  }
+  const btn = acctEl('acct');
+  if (btn) {
+    btn.addEventListener('click', (ev) => {
+      const b = ev.target && ev.target.closest ? ev.target.closest('#acctBtn') : null;
+      if (!b || b.disabled) return;
+      if (Bridge.signed) Bridge.signOut();
+      else openAuth();
+    });
+  }
+  const link = acctEl('linkBtn');
+  if (link) link.addEventListener('click', () => Bridge.linkGoogle());
+  const del = acctEl('delAcct');
+  if (del) {
+    del.addEventListener('click', async () => {
+      if (del.disabled) return;
+      if (typeof confirmPress === 'function' && !confirmPress('delAcct', 'Emin misin? Hesabın ve sunucudaki bütün verin silinir')) return;
+      del.textContent = __t('Siliniyor…');
+      del.disabled = true;
+      const ok = await Bridge.deleteAccount();
+      del.disabled = false;
+      if (typeof disarm === 'function') disarm('delAcct', 'Hesabımı sil');
+      if (!ok) br.api.render();
+    });
+  }
+}
+
+bridgePart((br) => {
+  const { st, api } = br;
+
+  api.render = () => {
+    const box = acctEl('acct');
+    if (!box) return;
+    const p = acctProfile();
+    const pic = p && typeof meHTML === 'function' ? meHTML(p, 40) : '';
+    const name = p && p.name ? p.name : __t('Profil yok');
+    const linkRow = acctEl('linkRow');
+    const delRow = acctEl('delRow');
+    let sub = '';
+    let btn = '';
+    if (!br.enabled) {
+      sub = typeof IN_APP !== 'undefined' && IN_APP ? __t('Bu telefonda kayıtlı.') : __t('Bu cihazda kayıtlı.');
+      if (linkRow) linkRow.hidden = true;
+      if (delRow) delRow.hidden = true;
+    } else if (api.signed) {
+      const a = st.acct;
+      const line = a && a.username
+        ? __t(a.google ? '@{0} · Google bağlı' : '@{0} · kullanıcı adıyla giriş', [a.username])
+        : __t('Google hesabına bağlı');
+      const code = st.me && st.me.code ? ` · ${__t('Arkadaş kodun')}: ${st.me.code}` : '';
+      sub = st.msg || `${line}. ${__t('İlerlemen her cihazda seninle')}${code}.`;
+      btn = __t('Çıkış yap');
+      if (linkRow) linkRow.hidden = !(a && a.username && !a.google);
+      const lb = acctEl('linkBtn');
+      if (lb) lb.disabled = st.busy;
+      if (delRow) delRow.hidden = false;
+    } else {
+      sub = st.msg || __t('Giriş yap: ilerlemen buluta kaydedilir, sıralamaya ve arkadaşlara katılırsın.');
+      btn = __t('Giriş yap');
+      if (linkRow) linkRow.hidden = true;
+      if (delRow) delRow.hidden = true;
+    }
+    const del = acctEl('delAcct');
+    if (del && del.dataset.arm !== '1' && !del.disabled) del.textContent = __t('Hesabımı sil');
+    box.innerHTML = `${pic ? `<span class="acctpic">${pic}</span>` : ''}`
+      + `<div class="rt"><span class="lbl" id="acctName">${esc(name)}</span><span class="sub" id="acctSub">${esc(sub)}</span></div>`
+      + (btn ? `<button type="button" class="pfb" id="acctBtn"${st.busy ? ' disabled' : ''}>${esc(btn)}</button>` : '');
+    if (br.enabled) renderAuth();
+  };
+
+  acctWire(br);
+});

@@ -1,0 +1,275 @@
+// Signing in against the loopback test back-end in Chromium: the account screen, Google in the
+// browser copy with its return, sign-out, and what the page sends (or does not send) across origins.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, openPage } from '../../lib/browser.mjs';
+import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
+import { ROOT } from '../../lib/paths.mjs';
+import { shippedHtml } from '../settings/kit.mjs';
+
+let browser;
+let cloud;
+before(async () => {
+  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
+});
+after(async () => {
+  await browser?.close();
+  await cloud?.close();
+});
+beforeEach(() => cloud.reset());
+
+const seed = (extra = {}) => returningPlayer('tr', { 'zuvrad.seen': '1', ...extra });
+// Fails on a console message that carries a token: nothing of a session is ever logged.
+function watchSecrets(t) {
+  const lines = [];
+  t.page.on('console', (m) => lines.push(m.text()));
+  return () => {
+    const tokens = [...cloud.sessions.keys(), ...cloud.refreshTokens.keys()];
+    const leaked = lines.filter((l) => tokens.some((tk) => l.includes(tk)));
+    assert.deepEqual(leaked, [], 'no token reaches the console');
+  };
+}
+
+async function open(opts = {}) {
+  const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(opts.extra), test: { noTour: true }, ...opts });
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+  return t;
+}
+const ev = (t, fn, arg) => t.page.evaluate(fn, arg);
+const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
+const boxText = (t) => ev(t, () => document.getElementById('acct').textContent);
+const paths = () => cloud.requests().map((e) => `${e.method} ${e.path}`);
+
+async function toAccountScreen(t) {
+  await ev(t, () => openSettings());
+  await t.page.locator('#acctBtn').click();
+  await until(t, () => !document.getElementById('authPanel').hidden);
+}
+
+test('creating an account on the account screen, then signing out', async () => {
+  const t = await open();
+  const secrets = watchSecrets(t);
+  await ev(t, () => openSettings());
+  assert.match(await boxText(t), /Giriş yap: ilerlemen buluta kaydedilir/);
+  await t.page.locator('#acctBtn').click();
+  await until(t, () => !document.getElementById('authPanel').hidden);
+  const p = t.page;
+  await p.locator('#authSeg [data-auth="up"]').click();
+  assert.equal(await p.locator('#authPass2Row').isVisible(), true);
+  assert.equal(await p.locator('#authSubmit').textContent(), 'Hesap oluştur');
+  await p.locator('#authUser').pressSequentially('Deniz Ak');
+  assert.equal(await p.locator('#authUser').inputValue(), 'denizak');
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authPass2').fill('secret2');
+  await p.locator('#authSubmit').click();
+  assert.equal(await p.locator('#authErr').textContent(), 'Şifreler aynı değil.');
+  await p.locator('#authPass2').fill('secret1');
+  await p.locator('#authSubmit').click();
+  await until(t, () => Bridge.signed && document.getElementById('authPanel').hidden);
+  await until(t, () => /kullanıcı adıyla giriş/.test(document.getElementById('acct').textContent));
+
+  const acct = cloud.account('denizak');
+  assert.equal(await boxText(t), `Profil yok@denizak · kullanıcı adıyla giriş. İlerlemen her cihazda seninle · Arkadaş kodun: ${acct.player.code}.Çıkış yap`);
+  assert.deepEqual(paths().slice(0, 3), ['POST /rest/v1/rpc/zuvra_register', 'POST /auth/v1/token?grant_type=password', 'POST /rest/v1/rpc/zuvra_link']);
+  const origin = new URL(t.url).origin;
+  assert.ok(cloud.requests().every((e) => e.headers.origin === origin), 'page and back-end on two origins');
+  assert.ok(cloud.log.some((e) => e.method === 'OPTIONS'), 'the browser asked first');
+  assert.equal(await p.locator('#linkRow').isVisible(), true, 'a user-name account may add Google');
+  assert.equal(await p.locator('#delAcct').isVisible(), true);
+  const sess = await ev(t, () => JSON.parse(localStorage.getItem('zuvra.__sess')));
+  assert.equal(sess.user.id, acct.id);
+
+  // Sign-out: the page starts again with the guest progress.
+  cloud.clearLog();
+  const reloaded = p.waitForEvent('load');
+  await p.locator('#acctBtn').click();
+  await reloaded;
+  assert.deepEqual(paths().filter((x) => !x.includes('zuvra_save')), ['POST /auth/v1/logout']);
+  await p.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+  assert.equal(await ev(t, () => Bridge.signed), false);
+  assert.equal(await ev(t, () => ['zuvra.__sess', 'zuvra.__uid', 'zuvra.__me'].map((k) => localStorage.getItem(k)).join('')), '');
+  secrets();
+  await t.close();
+});
+
+test('the account screen refuses what the page can check itself, and shows the server\'s word', async () => {
+  cloud.seed([{ username: 'ece', password: 'secret1' }]);
+  const t = await open({ expectErrors: NET_ERRORS });
+  await toAccountScreen(t);
+  const p = t.page;
+  const cases = [
+    ['ab', 'secret1', 'Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.'],
+    ['ece', '12345', 'Şifre en az 6 karakter olmalı.'],
+    ['ece', 'wrong1', 'Kullanıcı adı ya da şifre yanlış.'],
+  ];
+  for (const [u, pw, want] of cases) {
+    await p.locator('#authUser').fill(u);
+    await p.locator('#authPass').fill(pw);
+    await p.locator('#authPass').press('Enter');
+    await until(t, (w) => document.getElementById('authErr').textContent === w, want).catch(async (e) => {
+      throw new Error(`${u}/${pw}: ${await p.locator('#authErr').textContent()} ${e.message}`);
+    });
+  }
+  assert.equal(cloud.requests().length, 1, 'only the wrong password reached the server');
+  assert.equal(await ev(t, () => localStorage.getItem('zuvra.__sess')), null);
+  // Typing clears the line; switching the mode does too.
+  await p.locator('#authUser').pressSequentially('x');
+  assert.equal(await p.locator('#authErr').textContent(), '');
+  // Chromium tries a POST on a dropped reused connection once more.
+  cloud.fault({ target: 'auth:password', drop: true, times: 2 });
+  await p.locator('#authUser').fill('ece');
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authSubmit').click();
+  await until(t, () => document.getElementById('authErr').textContent === 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.');
+  await p.locator('#authSeg [data-auth="up"]').click();
+  assert.equal(await p.locator('#authErr').textContent(), '');
+  await t.close();
+});
+
+test('Google in the browser: out to the back-end and back with tokens; an error return', async () => {
+  const t = await open();
+  const secrets = watchSecrets(t);
+  await toAccountScreen(t);
+  cloud.googleNextSignIn({ sub: 'g-77', email: 'irem@example.test' });
+  const back = t.page.waitForURL((u) => u.href.startsWith(t.url), { waitUntil: 'load' });
+  await t.page.locator('#authGoogle').click();
+  await back;
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.signed);
+  assert.equal(t.page.url(), t.url, 'the tokens left the address');
+  const authorize = cloud.requests('GET /auth/v1/authorize')[0];
+  assert.equal(new URL(authorize.path, cloud.url).searchParams.get('redirect_to'), t.url);
+  const acct = [...cloud.accounts.values()].find((a) => a.google && a.google.sub === 'g-77');
+  assert.equal(await ev(t, () => JSON.parse(localStorage.getItem('zuvra.__sess')).user.id), acct.id);
+  assert.equal(await ev(t, () => localStorage.getItem('zuvrad.gsignin')), null, 'the marker is used up');
+  await until(t, () => Bridge.acct && Bridge.acct.google === true);
+  await ev(t, () => openSettings());
+  assert.match(await boxText(t), /Google hesabına bağlı\. İlerlemen her cihazda seninle/);
+  assert.equal(await t.page.locator('#linkRow').isVisible(), false);
+  secrets();
+
+  // Signed out again, the next Google attempt is cancelled at the provider.
+  await ev(t, () => Bridge.signOut());
+  await t.page.waitForEvent('load');
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+  await toAccountScreen(t);
+  const back2 = t.page.waitForURL((u) => u.href.startsWith(t.url), { waitUntil: 'load' });
+  await t.page.locator('#authGoogle').click();
+  await back2;
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.msg !== '');
+  assert.equal(await ev(t, () => Bridge.msg), 'Google girişi iptal edildi ya da başarısız oldu.');
+  assert.equal(await ev(t, () => Bridge.signed), false);
+  assert.equal(t.page.url(), t.url);
+  await t.close();
+});
+
+test('adding Google to a user-name account by the redirect', async () => {
+  const own = signedIn(cloud, 'deniz');
+  const t = await open({ extra: own });
+  await until(t, () => Bridge.acct && Bridge.acct.username === 'deniz');
+  await ev(t, () => openSettings());
+  cloud.googleNextSignIn({ sub: 'g-5', email: 'deniz@example.test' });
+  const back = t.page.waitForURL((u) => u.href.startsWith(t.url), { waitUntil: 'load' });
+  await t.page.locator('#linkBtn').click();
+  await back;
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.acct && Bridge.acct.google === true);
+  const acct = cloud.account('deniz');
+  assert.deepEqual(acct.google, { sub: 'g-5', email: 'deniz@example.test' });
+  const finish = cloud.requests('zuvra_link_finish')[0];
+  assert.match(finish.headers.authorization, /^Bearer \S+$/);
+  assert.notEqual(finish.headers.authorization, `Bearer ${own['zuvra.__sess'].access_token}`, 'sent with the Google session, not the account\'s');
+  assert.equal([...cloud.accounts.values()].length, 1, 'the Google sign-in\'s own account is merged away');
+  assert.equal(await ev(t, () => JSON.parse(localStorage.getItem('zuvra.__sess')).user.id), acct.id, 'the account\'s own session is back');
+  assert.equal(await ev(t, () => localStorage.getItem('zuvra.__link')), null);
+  assert.equal(await ev(t, () => Bridge.msg), 'Google hesabın bağlandı. Artık Google ile de giriş yapabilirsin.');
+  await t.close();
+});
+
+test('tokens in the address are taken only after a sign-in this device started', async () => {
+  cloud.seed([{ username: 'mallory', password: 'secret1' }]);
+  const s = cloud.session('mallory');
+  const frag = `#access_token=${s.access_token}&refresh_token=${s.refresh_token}&expires_in=3600&token_type=bearer`;
+  const url = (await openPage(browser, { goto: false })).url;
+  const cases = [
+    { name: 'no marker', storage: {} },
+    { name: 'a marker over an hour old', storage: { 'zuvrad.gsignin': { t: Date.now() - 3601000 } } },
+    { name: 'a pending link without a session', storage: { 'zuvra.__link': { code: 'lk' } } },
+  ];
+  for (const c of cases) {
+    cloud.clearLog();
+    const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(c.storage), test: { noTour: true }, goto: false });
+    await t.page.goto(t.url + frag);
+    await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+    await t.page.waitForTimeout(150);
+    assert.deepEqual(paths(), [], c.name);
+    assert.equal(await ev(t, () => location.hash), '', `${c.name}: the fragment is gone from the address`);
+    assert.equal(await ev(t, () => Bridge.signed), false, c.name);
+    await t.close();
+  }
+  void url;
+  // With this device's marker the same return signs in.
+  const t = await openPage(browser, { html: cloudPage(cloud), storage: seed({ 'zuvrad.gsignin': { t: Date.now() } }), test: { noTour: true }, goto: false });
+  await t.page.goto(t.url + frag);
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.signed);
+  assert.equal(paths()[0], 'GET /auth/v1/user');
+  await t.close();
+});
+
+test('page and back-end on one origin', async () => {
+  const url = cloud.servePage('/play/index.html', cloudPage(cloud));
+  cloud.seed([{ username: 'ece', password: 'secret1' }]);
+  const t = await open({ url });
+  await toAccountScreen(t);
+  await t.page.locator('#authUser').fill('ece');
+  await t.page.locator('#authPass').fill('secret1');
+  await t.page.locator('#authSubmit').click();
+  await until(t, () => Bridge.signed && Bridge.acct && Bridge.acct.username === 'ece');
+  assert.equal(cloud.log.filter((e) => e.method === 'OPTIONS').length, 0, 'no preflight on one origin');
+  assert.ok(cloud.requests('zuvra_link').length === 1);
+  await t.close();
+});
+
+test('a page built without a back-end sends nothing and says the online features are not set up', async () => {
+  const seen = [];
+  const t = await openPage(browser, { html: shippedHtml(), storage: seed(signedIn(cloud, 'deniz')), test: { noTour: true }, goto: false });
+  t.page.on('request', (r) => seen.push(r.url()));
+  await t.load();
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+  await ev(t, () => openSettings());
+  assert.equal(await ev(t, () => document.getElementById('acctSub').textContent), 'Bu cihazda kayıtlı.');
+  assert.equal(await t.page.locator('#acctBtn').count(), 0);
+  assert.equal(await t.page.locator('#delRow').isVisible(), false);
+  await ev(t, () => { Bridge.signIn(); store.set('zuvra.best4.n', '5'); return Bridge.login('deniz', 'secret1').catch(() => null); });
+  assert.equal(await ev(t, () => Bridge.msg), 'Çevrim içi özellikler bu sürümde ayarlanmadı.');
+  await t.page.waitForTimeout(1800);
+  assert.deepEqual(seen, [t.url]);
+  assert.deepEqual(cloud.requests(), []);
+  await t.close();
+});
+
+test('screenshots of the account screen and the account box', async () => {
+  const dir = join(ROOT, 'build/screenshots');
+  mkdirSync(dir, { recursive: true });
+  for (const lang of ['tr', 'en']) {
+    cloud.reset();
+    const t = await openPage(browser, { html: cloudPage(cloud), storage: returningPlayer(lang, { 'zuvrad.seen': '1' }), test: { noTour: true } });
+    await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+    await toAccountScreen(t);
+    await t.page.locator('#authSeg [data-auth="up"]').click();
+    await t.page.locator('#authUser').fill('deniz');
+    await t.page.locator('#authSubmit').click();
+    await t.page.waitForTimeout(900);
+    await t.page.screenshot({ path: join(dir, `account-screen-${lang}.png`) });
+    await t.close();
+    const s = await openPage(browser, { html: cloudPage(cloud), storage: returningPlayer(lang, { 'zuvrad.seen': '1', ...signedIn(cloud, 'deniz') }), test: { noTour: true } });
+    await s.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.acct);
+    await s.page.waitForFunction(() => { const e = document.getElementById('splash'); return !e || e.hidden || getComputedStyle(e).display === 'none'; }, null, { timeout: 10000 }).catch(() => {});
+    await s.page.evaluate(() => openSettings());
+    await s.page.locator('#secAcct').scrollIntoViewIfNeeded();
+    await s.page.waitForTimeout(400);
+    await s.page.screenshot({ path: join(dir, `account-box-${lang}.png`) });
+    await s.close();
+  }
+});

@@ -1,0 +1,365 @@
+// The back-end client's transport and session against the loopback test back-end.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startFakeCloud, signedIn } from '../../lib/cloud.mjs';
+import { loadPage } from '../../lib/page-vm.mjs';
+import { makeClient, turkish } from './client-kit.mjs';
+
+let cloud;
+before(async () => { cloud = await startFakeCloud(); });
+after(() => cloud.close());
+beforeEach(() => cloud.reset());
+
+// A client whose start-up link has run, with the log emptied after it.
+async function started(opts) {
+  const c = makeClient(cloud, opts).start();
+  await c.settle();
+  cloud.clearLog();
+  return c;
+}
+
+const paths = () => cloud.requests().map((e) => `${e.method} ${e.path}`);
+const rpcPath = (name) => `POST /rest/v1/rpc/${name}`;
+const REFRESH = 'POST /auth/v1/token?grant_type=refresh_token';
+
+test('user names: the rule, and what the field makes of what is typed', () => {
+  const p = loadPage({ scripts: ['settings'], files: ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js'], globals: { __t: turkish } });
+  const cases = [
+    ['ab', false], ['a..b', false], ['.ab', false], ['ab.', false], ['a.b', true], ['___', true],
+    ['abcdefghijklmnop', true], ['abcdefghijklmnopq', false], [' Deniz_1 ', true], ['deni z', false],
+    ['İrem', false], ['ırmak', false], ['a-b', false],
+  ];
+  for (const [name, ok] of cases) assert.equal(p.run(`brValidUser(${JSON.stringify(name)})`), ok, name);
+  assert.equal(p.run("brNormUser(' DeNiZ ')"), 'deniz');
+});
+
+test('failure messages: the first of the answer fields, and the texts the player reads', () => {
+  const p = loadPage({ scripts: ['settings'], files: ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js'], globals: { __t: turkish } });
+  const msg = [
+    [{ message: 'm', msg: 'x', error_description: 'd', error: 'e' }, 'm'],
+    [{ msg: 'x', error_description: 'd', error: 'e' }, 'x'],
+    [{ error_description: 'd', error: 'e' }, 'd'],
+    [{ error: 'e' }, 'e'],
+    [{ message: '' }, 'HTTP 503'],
+    [null, 'HTTP 503'],
+  ];
+  for (const [body, want] of msg) assert.equal(p.run(`brMessage(${JSON.stringify(body)}, 503)`), want);
+  const c = makeClient(cloud).start();
+  const text = (message, status) => c.br.errText(Object.assign(new Error(message), status === undefined ? {} : { status }));
+  assert.equal(text('username_taken', 400), 'Bu kullanıcı adı alınmış. Başka bir ad dene.');
+  assert.equal(text('Invalid login credentials', 400), 'Kullanıcı adı ya da şifre yanlış.');
+  assert.equal(text('x bad_username, bad_password', 400), 'Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.');
+  assert.equal(text('network'), 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.');
+  assert.equal(text('something odd', 500), 'something odd');
+});
+
+test('answer readers: rows, snapshots and times in either form', () => {
+  const p = loadPage({ scripts: ['settings'], files: ['page/cloud/wire.js'] });
+  const j = (code) => p.json(code);
+  assert.deepEqual(j('cloudRow({ id: 1 })'), { id: 1 });
+  assert.deepEqual(j('cloudRow([{ id: 1 }])'), { id: 1 });
+  assert.equal(j('cloudRow([])'), null);
+  assert.equal(j('cloudRow("x")'), null);
+  assert.deepEqual(j('cloudData({ "zuvra.a": "1" })'), { 'zuvra.a': '1' });
+  assert.deepEqual(j('cloudData(\'{"zuvra.a":"1"}\')'), { 'zuvra.a': '1' });
+  for (const none of ['{}', '""', "'{}'", "'not json'", 'null', '[]', "'[1]'"]) assert.equal(j(`cloudData(${none})`), null, none);
+  assert.equal(j('cloudMs(1700000000000)'), 1700000000000);
+  assert.equal(j('cloudMs("1700000000000")'), 1700000000000);
+  assert.equal(j('cloudMs("2023-11-14T22:13:20.000Z")'), 1700000000000);
+  assert.equal(j('String(cloudMs("soon"))'), 'NaN');
+  assert.equal(p.run('esc(\'<b a="1">&\\\'</b>\')'), '&lt;b a=&quot;1&quot;&gt;&amp;&#39;&lt;/b&gt;');
+  assert.equal(p.run('esc(null) + esc(undefined)'), '');
+});
+
+test('headers: the key always; the session token when signed in; the key as Bearer only when it is not publishable', async (t) => {
+  await t.test('publishable key', async () => {
+    cloud.reset();
+    const c = makeClient(cloud).start();
+    await c.api.login('nobody', 'secret1').catch(() => {});
+    const grant = cloud.requests('POST /auth/v1/token')[0];
+    assert.equal(grant.headers.apikey, 'test-publishable-key');
+    assert.equal(grant.headers.authorization, undefined);
+    assert.match(grant.headers['content-type'], /^application\/json/);
+  });
+  await t.test('a key without the prefix goes as Bearer when there is no session', async () => {
+    cloud.reset();
+    cloud.configure({ keyPrefix: 'sb_publishable_' });
+    try {
+      const c = makeClient(cloud, { overrides: { backendKeyPrefix: 'sb_publishable_' } }).start();
+      await c.api.login('nobody', 'secret1').catch(() => {});
+      assert.equal(cloud.requests('POST /auth/v1/token')[0].headers.authorization, 'Bearer test-publishable-key');
+      assert.equal(cloud.requests()[0].status, 400, 'the fake took the key and refused the credentials');
+    } finally {
+      cloud.configure({ keyPrefix: 'test-publishable-' });
+    }
+  });
+  await t.test('signed in', async () => {
+    cloud.reset();
+    const storage = signedIn(cloud, 'deniz');
+    const c = await started({ storage });
+    assert.equal(await c.api.isAdmin(), false);
+    const e = cloud.requests('zuvra_is_admin')[0];
+    assert.equal(e.headers.authorization, `Bearer ${storage['zuvra.__sess'].access_token}`);
+    assert.deepEqual(e.body, {});
+  });
+});
+
+test('refresh: 100 s before expiry the session is used as it is, 80 s before it is refreshed first', async () => {
+  for (const [left, refreshes] of [[100, 0], [80, 1]]) {
+    cloud.reset();
+    const storage = signedIn(cloud, 'deniz', { expiresIn: left });
+    const c = makeClient(cloud, { storage });
+    c.storage.removeItem('zuvra.__sess');
+    c.start();
+    c.br.saveSession(storage['zuvra.__sess']);
+    assert.equal(await c.api.isAdmin(), false);
+    assert.deepEqual(paths(), [...Array(refreshes).fill(REFRESH), rpcPath('zuvra_is_admin')], `${left} s left`);
+    if (refreshes) {
+      const s = c.json('zuvra.__sess');
+      assert.notEqual(s.refresh_token, storage['zuvra.__sess'].refresh_token, 'the new session is stored');
+      assert.equal(s.user.id, storage['zuvra.__sess'].user.id);
+      assert.ok(s.expires_at * 1000 > c.clock.now() + 3000 * 1000);
+    }
+  }
+});
+
+test('callers at the same moment share one refresh: the refresh token is single-use', async () => {
+  const storage = signedIn(cloud, 'deniz', { expiresIn: 30 });
+  const c = makeClient(cloud, { storage }).start();
+  const calls = [c.api.isAdmin(), c.api.isAdmin(), c.api.claimLogin().catch((e) => e.status), c.br.fresh(), c.api.vs('vs_my_rating').catch((e) => e.status)];
+  const out = await Promise.all(calls);
+  assert.equal(cloud.requests(REFRESH).length, 1, paths().join('\n'));
+  assert.deepEqual(out.slice(0, 2), [false, false]);
+  assert.equal(out[2], 404, 'a function the fake lacks still went out with the fresh session');
+  assert.equal(c.api.signed, true);
+  // The fake refuses a second grant with the spent token, which is what sharing prevents.
+  const again = await fetch(`${cloud.url}/auth/v1/token?grant_type=refresh_token`, {
+    method: 'POST', headers: { apikey: 'test-publishable-key', 'content-type': 'application/json' },
+    body: JSON.stringify({ refresh_token: storage['zuvra.__sess'].refresh_token }),
+  });
+  assert.equal(again.status, 400);
+});
+
+test('a refused refresh ends the session; a server or network failure keeps it', async (t) => {
+  const cases = [
+    { name: '400', fault: { status: 400, message: 'Invalid Refresh Token: Already Used' }, ends: true, status: 400 },
+    { name: '401 as msg', fault: { status: 401, field: 'msg', message: 'bad' }, ends: true, status: 401 },
+    { name: '503', fault: { status: 503, field: 'error', message: 'down' }, ends: false, status: 503 },
+    { name: 'dropped connection', fault: { drop: true }, ends: false, status: undefined },
+  ];
+  for (const k of cases) {
+    await t.test(k.name, async () => {
+      cloud.reset();
+      const storage = signedIn(cloud, 'deniz', { expiresIn: 10 });
+      const c = makeClient(cloud, { storage });
+      c.storage.removeItem('zuvra.__sess');
+      c.start();
+      c.br.saveSession(storage['zuvra.__sess']);
+      c.br.st.user = { id: storage['zuvra.__sess'].user.id, name: '' };
+      let heard = 0;
+      c.api.on(() => heard++);
+      cloud.fault({ target: 'auth:refresh_token', ...k.fault });
+      const e = await c.api.isAdmin().then(() => null, (x) => x);
+      assert.ok(e, 'the call fails');
+      assert.equal(e.status, k.status);
+      assert.equal(cloud.requests('zuvra_is_admin').length, 0, 'nothing is sent with a stale session');
+      assert.equal(c.api.signed, !k.ends);
+      assert.equal(c.get('zuvra.__sess') === null, k.ends);
+      assert.equal(c.api.msg, k.ends ? 'Oturumun kapandı. Devam etmek için tekrar giriş yap.' : '');
+      assert.equal(heard, k.ends ? 1 : 0);
+    });
+  }
+});
+
+test('only catalogued function names go into a path; each pass-through keeps to its prefix', async () => {
+  const storage = signedIn(cloud, 'deniz');
+  const c = await started({ storage });
+  const refused = [
+    () => c.api.vs('zuvra_link'),
+    () => c.api.vs('vs_state/../../auth/v1/logout'),
+    () => c.api.chat('vs_move'),
+    () => c.api.chat('chat_send?x=1'),
+    () => c.api.puz('zuvra_link'),
+    () => c.api.puz('zuvra_puz_'),
+    () => c.br.rpc('zuvra_link/x'),
+    () => c.br.rpc('constructor'),
+    () => c.br.http('//evil.example/x'),
+    () => c.br.http('http://evil.example/x'),
+  ];
+  for (const f of refused) {
+    const e = await f().then(() => null, (x) => x);
+    assert.ok(e && /bad_function|bad_path/.test(e.message), String(f));
+  }
+  assert.deepEqual(cloud.requests(), []);
+  await c.api.chat('chat_inbox', { p_x: 1 }).catch(() => {});
+  const e = cloud.requests()[0];
+  assert.equal(e.path, '/rest/v1/rpc/chat_inbox');
+  assert.deepEqual(e.body, { p_x: 1 });
+});
+
+test('a call that needs sign-in fails with signed_out before any request', async () => {
+  const c = makeClient(cloud).start();
+  const e = await c.api.vs('vs_my_rating').then(() => null, (x) => x);
+  assert.equal(e.message, 'signed_out');
+  assert.equal(e.status, 401);
+  assert.deepEqual(cloud.requests(), []);
+});
+
+test('a request that hangs fails after 20 s as a network failure', async () => {
+  const storage = signedIn(cloud, 'deniz');
+  const c = await started({ storage });
+  cloud.fault({ target: 'zuvra_is_admin', hang: true });
+  let out = null;
+  c.api.isAdmin().then(() => { out = 'answered'; }, (e) => { out = e; });
+  for (let i = 0; i < 200 && !cloud.requests('zuvra_is_admin').length; i++) await new Promise((r) => setTimeout(r, 5));
+  const tick = () => new Promise((r) => setImmediate(r));
+  await c.clock.advance(19999, tick);
+  assert.equal(out, null, 'still waiting just before 20 s');
+  await c.clock.advance(1, tick);
+  assert.equal(out && out.message, 'timeout');
+  assert.equal(out.status, undefined);
+  assert.equal(c.br.errText(out), 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.');
+  assert.equal(c.api.signed, true);
+});
+
+test('without a back-end nothing is sent and every attempt says so', async () => {
+  const c = makeClient(cloud, { overrides: { backendUrl: '', backendKey: '' } }).start();
+  assert.equal(c.api.enabled, false);
+  const offline = 'Çevrim içi özellikler bu sürümde ayarlanmadı.';
+  for (const f of [() => c.api.login('deniz', 'secret1'), () => c.api.register('deniz', 'secret1'), () => c.api.vs('vs_my_rating'), () => c.br.http('/auth/v1/user')]) {
+    const e = await f().then(() => null, (x) => x);
+    assert.equal(e && e.message, offline);
+  }
+  c.api.touch();
+  await c.advance(5000);
+  assert.deepEqual(c.sent, []);
+});
+
+test('register and login: the requests in order, the records kept, and the texts of refusals', async () => {
+  const c = makeClient(cloud, { profile: { id: 'p1', name: 'Deniz', av: 3 }, storage: { 'zuvra.trophy': { total: 42 } } }).start();
+  assert.equal(await c.api.register(' Deniz ', 'secret1'), true);
+  await c.settle();
+  assert.deepEqual(paths().slice(0, 3), [rpcPath('zuvra_register'), 'POST /auth/v1/token?grant_type=password', rpcPath('zuvra_link')]);
+  assert.deepEqual(new Set(paths().slice(3)), new Set([rpcPath('zuvra_save'), rpcPath('zuvra_account_info')]));
+  const [reg, grant, link] = cloud.requests();
+  assert.deepEqual(reg.body, { p_username: 'deniz', p_password: 'secret1' });
+  assert.equal(reg.headers.authorization, undefined);
+  assert.deepEqual(grant.body, { email: 'deniz@players.zuvra.invalid', password: 'secret1' });
+  assert.deepEqual(link.body, { p_name: 'Deniz', p_avatar: 3, p_trophies: 42 });
+  const acct = cloud.account('deniz');
+  assert.equal(c.api.signed, true);
+  assert.deepEqual(c.page.json('Bridge.user'), { id: acct.id, name: 'Deniz' });
+  assert.deepEqual(c.json('zuvra.__me'), { code: acct.player.code, name: 'Deniz' });
+  assert.deepEqual(c.json('zuvra.__acct'), { username: 'deniz', google: false });
+  assert.equal(c.get('zuvra.__uid'), acct.id);
+  assert.equal(c.api.busy, false);
+  assert.equal(c.api.msg, '');
+
+  const refusals = [
+    [() => c.api.register('deniz', 'secret1'), 'Bu kullanıcı adı alınmış. Başka bir ad dene.'],
+    [() => c.api.register('de', 'secret1'), 'Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.'],
+    [() => c.api.register('deniz2', '12345'), 'Şifre en az 6 karakter olmalı.'],
+    [() => c.api.login('deniz', 'wrong!'), 'Kullanıcı adı ya da şifre yanlış.'],
+    [() => c.api.login('x', 'secret1'), 'Kullanıcı adı ya da şifre yanlış.'],
+  ];
+  cloud.clearLog();
+  for (const [f, text] of refusals) {
+    const e = await f().then(() => null, (x) => x);
+    assert.equal(e && e.message, text);
+  }
+  assert.equal(cloud.requests().length, 2, 'the checks the page can make itself send nothing');
+  cloud.fault({ target: 'zuvra_register', status: 429, message: 'rate_limited' });
+  const e = await c.api.register('other', 'secret1').then(() => null, (x) => x);
+  assert.equal(e.message, 'Şu an çok fazla yeni hesap açılıyor. Birkaç dakika sonra tekrar dene.');
+});
+
+test('a sign-in that fails after the grant leaves no session behind', async () => {
+  cloud.seed([{ username: 'deniz', password: 'secret1' }]);
+  const c = makeClient(cloud).start();
+  cloud.fault({ target: 'zuvra_link', status: 500, message: 'boom' });
+  const e = await c.api.login('deniz', 'secret1').then(() => null, (x) => x);
+  assert.equal(e.message, 'boom');
+  assert.equal(c.api.signed, false);
+  assert.equal(c.get('zuvra.__sess'), null);
+  assert.equal(c.api.busy, false);
+});
+
+test('a stored session links at start; a broken one counts as none', async () => {
+  const storage = signedIn(cloud, 'deniz', { extra: { 'zuvra.__uid': 'someone' } });
+  const good = makeClient(cloud, { storage }).start();
+  assert.equal(good.api.signed, true);
+  assert.deepEqual(good.page.json('Bridge.user'), { id: cloud.account('deniz').id, name: '' });
+  await good.settle();
+  assert.equal(cloud.requests('zuvra_link').length, 1);
+  cloud.clearLog();
+  for (const bad of ['{', '{"access_token":"a b","refresh_token":"r","expires_at":9999999999,"user":{"id":"x"}}', '{"access_token":"a","refresh_token":"r"}']) {
+    const c = makeClient(cloud, { storage: { 'zuvra.__sess': bad } }).start();
+    assert.equal(c.api.signed, false, bad);
+  }
+  assert.deepEqual(cloud.requests(), []);
+});
+
+test('sign-out: snapshot, logout, the account records and a pending link gone, guest progress back', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const acct = cloud.account('deniz');
+  const c = await started({
+    storage: {
+      ...storage,
+      'zuvra.__uid': acct.id,
+      'zuvra.__me': { code: 'X', name: 'Deniz' },
+      'zuvra.__acct': { username: 'deniz', google: false },
+      'zuvra.__link': { code: 'lk', sess: storage['zuvra.__sess'] },
+      'zuvra.__guest': { 'zuvra.best4.n': '12' },
+      'zuvra.best4.n': '900',
+      'zuvra.audio': '{"m":1}',
+    },
+  });
+  await c.api.signOut();
+  assert.deepEqual(paths(), [rpcPath('zuvra_save'), 'POST /auth/v1/logout']);
+  assert.equal(cloud.requests()[1].headers.authorization, `Bearer ${storage['zuvra.__sess'].access_token}`);
+  for (const k of ['zuvra.__sess', 'zuvra.__me', 'zuvra.__acct', 'zuvra.__link', 'zuvra.__uid', 'zuvra.__synced']) assert.equal(c.get(k), null, k);
+  assert.equal(c.get('zuvra.best4.n'), '12');
+  assert.equal(c.get('zuvra.audio'), '{"m":1}');
+  await c.advance(60);
+  assert.equal(c.reloads.length, 1);
+  assert.equal(c.api.signed, false);
+  // The session is over on the server as well.
+  assert.equal(cloud.sessionOf(storage['zuvra.__sess'].access_token).error, 'invalid');
+});
+
+test('account deletion: gone on the server, the session and a pending link cleared here', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id = cloud.account('deniz').id;
+  const c = await started({ storage: { ...storage, 'zuvra.__uid': id, 'zuvra.__link': { code: 'lk', sess: storage['zuvra.__sess'] } } });
+  cloud.fault({ target: 'zuvra_delete_account', status: 503, message: 'down' });
+  assert.equal(await c.api.deleteAccount(), false);
+  assert.equal(c.api.msg, 'Hesap silinemedi: down. İnternet bağlantını kontrol edip tekrar dene.');
+  assert.equal(c.api.signed, true);
+  assert.equal(await c.api.deleteAccount(), true);
+  assert.equal(cloud.account('deniz'), null);
+  for (const k of ['zuvra.__sess', 'zuvra.__acct', 'zuvra.__link', 'zuvra.__uid']) assert.equal(c.get(k), null, k);
+  await c.advance(60);
+  assert.equal(c.reloads.length, 1);
+});
+
+test('ending a link keeps a session refreshed meanwhile rather than its spent copy', async () => {
+  const storage = signedIn(cloud, 'deniz');
+  const c = await started({ storage });
+  c.br.st.acct = { username: 'deniz', google: false };
+  c.br.authorize = () => {};
+  await c.api.linkGoogle();
+  assert.equal(c.json('zuvra.__link').sess.refresh_token, storage['zuvra.__sess'].refresh_token);
+  // The session nears its end while Google is chosen, and is refreshed.
+  c.br.st.sess.expires_at = Math.floor(c.clock.now() / 1000) + 30;
+  await c.br.fresh();
+  const renewed = c.json('zuvra.__sess');
+  assert.notEqual(renewed.refresh_token, storage['zuvra.__sess'].refresh_token);
+  c.br.endLink('');
+  assert.deepEqual(c.json('zuvra.__sess'), renewed);
+  assert.equal(c.get('zuvra.__link'), null);
+  assert.equal(c.api.busy, false);
+  cloud.clearLog();
+  c.br.st.sess.expires_at = Math.floor(c.clock.now() / 1000) + 30;
+  await c.br.fresh();
+  assert.equal(cloud.requests()[0].status, 200, 'the kept session refreshes again');
+});

@@ -1,0 +1,119 @@
+// The back-end client in a node:vm context, talking to the loopback test back-end over real HTTP,
+// with a clock of its own: timers fire only when a test moves the time on, so the stamp, upload
+// and retry waits are exact without waiting for them.
+import { cloudPage } from '../../lib/cloud.mjs';
+import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
+
+// The Turkish texts as they are (the dictionary has its own check).
+export const turkish = (text, args) => (Array.isArray(args) ? String(text).replace(/\{(\d+)\}/g, (m, n) => (n < args.length ? String(args[n]) : m)) : text);
+
+const FILES = ['page/host/hooks.js', 'page/cloud/store.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/sync.js', 'page/cloud/google.js'];
+
+export function fakeClock(start = Date.now()) {
+  let now = start;
+  let seq = 0;
+  const timers = new Map();
+  const RealDate = Date;
+  class FakeDate extends RealDate {
+    constructor(...a) {
+      super(...(a.length ? a : [now]));
+    }
+    static now() {
+      return now;
+    }
+  }
+  return {
+    Date: FakeDate,
+    now: () => now,
+    setTimeout: (fn, ms = 0) => {
+      timers.set(++seq, { at: now + Math.max(0, Number(ms) || 0), fn, seq });
+      return seq;
+    },
+    clearTimeout: (id) => timers.delete(id),
+    pending: () => [...timers.values()].map((t) => t.at - now).sort((a, b) => a - b),
+    // Moves the time on by ms, firing due timers in order; `settle` runs after each.
+    async advance(ms, settle) {
+      const end = now + ms;
+      for (;;) {
+        let next = null;
+        for (const [id, t] of timers) if (t.at <= end && (!next || t.at < next[1].at || (t.at === next[1].at && t.seq < next[1].seq))) next = [id, t];
+        if (!next) break;
+        timers.delete(next[0]);
+        now = Math.max(now, next[1].at);
+        next[1].fn();
+        if (settle) await settle();
+      }
+      now = end;
+      if (settle) await settle();
+    },
+  };
+}
+
+// A client: `c.api` is Bridge, `c.br` its internals, `c.storage` its local storage.
+export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeClock(), profile = null, files = [] } = {}) {
+  let inflight = 0;
+  const sent = [];
+  const fetchSpy = async (url, init) => {
+    inflight++;
+    sent.push({ url: String(url), at: clock.now(), init });
+    try {
+      return await fetch(url, init);
+    } finally {
+      inflight--;
+    }
+  };
+  const reloads = [];
+  const globals = {
+    __t: turkish,
+    fetch: fetchSpy,
+    AbortController,
+    URLSearchParams,
+    Date: clock.Date,
+    setTimeout: clock.setTimeout,
+    clearTimeout: clock.clearTimeout,
+    HOST_LOC: { reload: () => reloads.push(clock.now()) },
+  };
+  if (profile) {
+    globals.Profiles = {
+      p: { ...profile },
+      updates: [],
+      active() { return this.p; },
+      update(id, name, av, photo) { this.updates.push([id, name, av, photo]); Object.assign(this.p, { name, av }); },
+      setPub() {},
+    };
+  }
+  const page = loadPage({
+    html: cloudPage(cloud, overrides),
+    scripts: ['settings'],
+    files: [...FILES, ...files],
+    storage: makeStorage(Object.fromEntries(Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]))),
+    globals,
+  });
+  // Waits until no request is under way and the promise chains behind it have run.
+  const settle = async () => {
+    for (let quiet = 0; quiet < 3;) {
+      await new Promise((r) => setImmediate(r));
+      if (inflight > 0) {
+        quiet = 0;
+        await new Promise((r) => setTimeout(r, 2));
+      } else quiet++;
+    }
+  };
+  const c = {
+    page,
+    storage: page.storage,
+    sent,
+    reloads,
+    clock,
+    settle,
+    start() {
+      c.br = page.run('brCreate()');
+      c.api = page.run('Bridge');
+      return c;
+    },
+    advance: (ms) => clock.advance(ms, settle),
+    get: (k) => page.storage.getItem(k),
+    json: (k) => JSON.parse(page.storage.getItem(k)),
+  };
+  return c;
+}
