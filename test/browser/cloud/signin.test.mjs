@@ -217,6 +217,20 @@ test('tokens in the address are taken only after a sign-in this device started',
   await t.close();
 });
 
+test('the admin right comes from the back-end for the signed-in player', async () => {
+  const t = await open({ extra: signedIn(cloud, 'root', { account: { admin: true } }) });
+  await until(t, () => typeof adminAll !== 'undefined' && adminAll === true);
+  assert.equal(cloud.requests('zuvra_is_admin').length, 1);
+  await t.close();
+  cloud.clearLog();
+  const u = await open({ extra: signedIn(cloud, 'deniz') });
+  await u.page.waitForFunction(() => Bridge.acct !== null);
+  for (let i = 0; i < 100 && !cloud.requests('zuvra_is_admin').some((e) => e.status === 200); i++) await u.page.waitForTimeout(50);
+  assert.equal(cloud.requests('zuvra_is_admin')[0].answer, false);
+  assert.equal(await ev(u, () => adminAll), false);
+  await u.close();
+});
+
 test('page and back-end on one origin', async () => {
   const url = cloud.servePage('/play/index.html', cloudPage(cloud));
   cloud.seed([{ username: 'ece', password: 'secret1' }]);
