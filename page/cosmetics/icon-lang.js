@@ -1,0 +1,221 @@
+// The icon language: small vector pictures written as one line of text each, drawn at any size
+// in harmony with a base colour (the sphere's, or a colour in play).
+//
+//   icon      := op ("|" op)*
+//   op        := letter ["@" code] ":" number ("," number)*
+//   number    := decimal, leading zero optional: "0.5", ".5", "-.18", "12"
+//
+// Coordinates are in units of the icon size R around the icon's centre (pictures keep within about
+// −1..1); y grows downwards; line widths scale with R. Operations, each a path of its own:
+//   c x,y,r               filled circle
+//   C x,y,r,w             circle outline of width w
+//   e x,y,rx,ry[,rot]     filled ellipse turned by rot radians
+//   r x,y,w,h[,rr]        filled rectangle CENTRED on x,y, corner radius rr
+//   p x1,y1,x2,y2,x3,y3…  filled closed polygon
+//   l x1,y1,…,xn,yn,w     open polyline of width w (at least two points)
+//   a x,y,r,from,to,w     arc outline from `from` to `to` degrees, clockwise, 0° to the right
+//   q x0,y0,cx,cy,x1,y1,w quadratic curve outline of width w
+//   s x,y,R1,n,ratio      filled star of n points, first point straight up, inner radius R1 × ratio
+// Colour codes (default w): see ICOL; d is the base darkened 45 %, L the base lightened 55 %.
+// A fixed colour other than w and k that lies within 95 of the base (RGB distance) is drawn as the
+// base lightened 72 %, so details stay visible on a sphere of a similar colour. Unknown codes draw
+// as w. Lines have round caps and joins; every operation casts a soft shadow downwards.
+
+const ICOL = {
+  w: '#FFFFFF', k: '#2B2B30', y: '#FFD54A', o: '#FF9F3A', r: '#E8443A', g: '#5DBB4A', b: '#8B5A2B',
+  p: '#FF8FB1', s: '#F6C9A0', u: '#9ED8FF', n: '#A7ADB4',
+};
+
+// Operation letter → [fewest numbers, most numbers, numbers come in pairs after the fixed ones].
+const ICON_ARITY = {
+  c: [3, 3], C: [4, 4], e: [4, 5], r: [4, 5], a: [6, 6], q: [7, 7], s: [5, 5],
+  p: [6, Infinity, 'pairs'], l: [5, Infinity, 'pairs+1'],
+};
+
+const ICON_NUMBER = /^-?(?:\d+(?:\.\d*)?|\.\d+)$/;
+const ICON_PARSED = new Map();
+
+class IconSyntaxError extends SyntaxError {}
+
+function iconParseOp(text, k) {
+  const colon = text.indexOf(':');
+  if (colon < 0) throw new IconSyntaxError(`icon operation ${k + 1} "${text}": no ":"`);
+  const head = text.slice(0, colon);
+  const at = head.indexOf('@');
+  const letter = at < 0 ? head : head.slice(0, at);
+  const code = at < 0 ? 'w' : head.slice(at + 1);
+  const arity = ICON_ARITY[letter];
+  if (!arity || letter.length !== 1) throw new IconSyntaxError(`icon operation ${k + 1} "${text}": unknown operation "${letter}"`);
+  if (at >= 0 && !/^[A-Za-z0-9]+$/.test(code)) throw new IconSyntaxError(`icon operation ${k + 1} "${text}": bad colour code`);
+  const parts = text.slice(colon + 1).split(',');
+  const nums = parts.map((s) => {
+    const t = s.trim();
+    if (!ICON_NUMBER.test(t)) throw new IconSyntaxError(`icon operation ${k + 1} "${text}": "${t}" is not a number`);
+    return Number(t);
+  });
+  const [lo, hi, form] = arity;
+  const n = nums.length;
+  const bad = n < lo || n > hi || (form === 'pairs' && n % 2 !== 0) || (form === 'pairs+1' && n % 2 !== 1);
+  if (bad) throw new IconSyntaxError(`icon operation ${k + 1} "${text}": ${n} numbers do not fit "${letter}"`);
+  return Object.freeze({ letter, code, nums: Object.freeze(nums) });
+}
+
+// The operations of an icon's source text, parsed once per distinct text. A malformed text throws
+// an IconSyntaxError naming the operation (again on every call: the failure is cached too).
+function parseIcon(src) {
+  const key = String(src);
+  let hit = ICON_PARSED.get(key);
+  if (!hit) {
+    try {
+      const ops = key.split('|').map((t, k) => iconParseOp(t.trim(), k));
+      hit = { ops: Object.freeze(ops) };
+    } catch (e) {
+      if (!(e instanceof IconSyntaxError)) throw e;
+      hit = { err: e };
+    }
+    ICON_PARSED.set(key, hit);
+  }
+  if (hit.err) throw hit.err;
+  return hit.ops;
+}
+
+// Colours per base and code, kept for the bases of the frames being drawn.
+const ICON_TINTS = new Map();
+
+function iconTint(code, base) {
+  const key = `${base}|${code}`;
+  let c = ICON_TINTS.get(key);
+  if (c !== undefined) return c;
+  if (code === 'd') c = shade(base, -0.45);
+  else if (code === 'L') c = shade(base, 0.55);
+  else if (code === 'w' || code === 'k' || !Object.hasOwn(ICOL, code)) c = Object.hasOwn(ICOL, code) ? ICOL[code] : ICOL.w;
+  else {
+    const a = hexRgb(ICOL[code]);
+    const b = hexRgb(base);
+    c = Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) <= 95 ? shade(base, 0.72) : ICOL[code];
+  }
+  if (ICON_TINTS.size > 2048) ICON_TINTS.clear();
+  ICON_TINTS.set(key, c);
+  return c;
+}
+
+// The scale from canvas units to device pixels: shadows are not transformed by the context.
+function iconDeviceScale(ctx) {
+  if (typeof ctx.getTransform !== 'function') return 1;
+  const m = ctx.getTransform();
+  const s = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
+  return s > 0 ? s : 1;
+}
+
+function iconPath(ctx, op) {
+  const n = op.nums;
+  const D = Math.PI / 180;
+  ctx.beginPath();
+  switch (op.letter) {
+    case 'c':
+      ctx.arc(n[0], n[1], Math.abs(n[2]), 0, TAU);
+      ctx.fill();
+      break;
+    case 'C':
+      ctx.arc(n[0], n[1], Math.abs(n[2]), 0, TAU);
+      ctx.lineWidth = n[3];
+      ctx.stroke();
+      break;
+    case 'e':
+      ctx.ellipse(n[0], n[1], Math.abs(n[2]), Math.abs(n[3]), n[4] || 0, 0, TAU);
+      ctx.fill();
+      break;
+    case 'r': {
+      const w = Math.abs(n[2]);
+      const h = Math.abs(n[3]);
+      const rr = Math.min(Math.max(0, n[4] || 0), w / 2, h / 2);
+      if (rr > 0 && typeof ctx.roundRect === 'function') ctx.roundRect(n[0] - w / 2, n[1] - h / 2, w, h, rr);
+      else ctx.rect(n[0] - w / 2, n[1] - h / 2, w, h);
+      ctx.fill();
+      break;
+    }
+    case 'p':
+      ctx.moveTo(n[0], n[1]);
+      for (let i = 2; i < n.length; i += 2) ctx.lineTo(n[i], n[i + 1]);
+      ctx.closePath();
+      ctx.fill();
+      break;
+    case 'l':
+      ctx.moveTo(n[0], n[1]);
+      for (let i = 2; i < n.length - 1; i += 2) ctx.lineTo(n[i], n[i + 1]);
+      ctx.lineWidth = n[n.length - 1];
+      ctx.stroke();
+      break;
+    case 'a':
+      ctx.arc(n[0], n[1], Math.abs(n[2]), n[3] * D, n[4] * D, false);
+      ctx.lineWidth = n[5];
+      ctx.stroke();
+      break;
+    case 'q':
+      ctx.moveTo(n[0], n[1]);
+      ctx.quadraticCurveTo(n[2], n[3], n[4], n[5]);
+      ctx.lineWidth = n[6];
+      ctx.stroke();
+      break;
+    case 's': {
+      const pts = Math.max(2, Math.round(n[3])) * 2;
+      for (let i = 0; i < pts; i++) {
+        const ang = (i * 360 / pts - 90) * D;
+        const rad = i % 2 ? n[2] * n[4] : n[2];
+        const px = n[0] + Math.cos(ang) * rad;
+        const py = n[1] + Math.sin(ang) * rad;
+        if (i) ctx.lineTo(px, py);
+        else ctx.moveTo(px, py);
+      }
+      ctx.closePath();
+      ctx.fill();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Draws parsed operations centred at (x, y) at size R; colourOf(code) gives each operation's colour.
+// With a shadow, each operation casts the icon shadow. The context's state is restored.
+function iconRun(ctx, ops, x, y, R, colourOf, shadow) {
+  const dev = iconDeviceScale(ctx);
+  ctx.save();
+  ctx.translate(x, y);
+  ctx.scale(R, R);
+  ctx.lineCap = 'round';
+  ctx.lineJoin = 'round';
+  if (shadow) {
+    ctx.shadowColor = 'rgba(0,0,0,0.18)';
+    ctx.shadowBlur = 0.08 * R * dev;
+    ctx.shadowOffsetX = 0;
+    ctx.shadowOffsetY = 0.03 * R * dev;
+  } else {
+    ctx.shadowColor = 'rgba(0,0,0,0)';
+  }
+  for (const op of ops) {
+    const c = colourOf(op.code);
+    ctx.fillStyle = c;
+    ctx.strokeStyle = c;
+    iconPath(ctx, op);
+  }
+  ctx.restore();
+}
+
+// Draws the named icon centred at (x, y) at size R against the base colour. False, with nothing
+// drawn, for a name the library does not have.
+function drawIcon(ctx, name, x, y, R, base) {
+  const src = typeof ICONS !== 'undefined' && typeof name === 'string' && Object.hasOwn(ICONS, name) ? ICONS[name] : null;
+  if (!src || !ctx) return false;
+  if (!(R > 0)) return true;
+  let ops;
+  try {
+    ops = parseIcon(src);
+  } catch (e) {
+    console.warn(`icon ${name}:`, e.message);
+    return false;
+  }
+  const b = base == null ? '#FFFFFF' : String(base);
+  iconRun(ctx, ops, x, y, R, (code) => iconTint(code, b), true);
+  return true;
+}

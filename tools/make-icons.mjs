@@ -1,0 +1,82 @@
+#!/usr/bin/env node
+// Writes page/cosmetics/icons.js, the icon library, from the authored pictures in tools/icons/.
+// Each picture is a list of operations (text of the icon language, made with the helpers of
+// tools/icons/shapes.mjs) or one literal line; the page gets one line per icon, in list order.
+//
+//   node tools/make-icons.mjs           rewrite the library
+//   node tools/make-icons.mjs --check   fail when the library is not what the pictures give
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import food from './icons/food.mjs';
+import sport from './icons/sport.mjs';
+import { music, games } from './icons/music-games.mjs';
+import { space, animals } from './icons/space-animals.mjs';
+import { places, nature } from './icons/places-nature.mjs';
+import { mystery, fantasy, vehicles } from './icons/tales.mjs';
+import { fashion, cinema, celebrations, everyday } from './icons/everyday.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+export const LIBRARY = join(ROOT, 'page/cosmetics/icons.js');
+
+export const GROUPS = [
+  ['Food and drink', food],
+  ['Sport', sport],
+  ['Music', music],
+  ['Games and play', games],
+  ['Space and science', space],
+  ['Animals', animals],
+  ['Cities and places', places],
+  ['Nature', nature],
+  ['Mystery', mystery],
+  ['Fantasy', fantasy],
+  ['Vehicles', vehicles],
+  ['Fashion', fashion],
+  ['Cinema', cinema],
+  ['Celebrations', celebrations],
+  ['Everyday things', everyday],
+];
+
+export function iconEntries() {
+  const out = [];
+  for (const [group, list] of GROUPS) {
+    for (const [name, parts] of list) {
+      const src = Array.isArray(parts) ? parts.flat(Infinity).join('|') : String(parts);
+      out.push({ group, name, src });
+    }
+  }
+  return out;
+}
+
+export function libraryText() {
+  const lines = [
+    '// The icon library: every named picture in the icon language (see icon-lang.js), one line each.',
+    '// Written by tools/make-icons.mjs from the pictures in tools/icons/; change them there.',
+    '',
+    'const ICONS = {',
+  ];
+  let last = null;
+  for (const { group, name, src } of iconEntries()) {
+    if (group !== last) {
+      lines.push(`  // ${group}`);
+      last = group;
+    }
+    lines.push(`  ${name}: '${src}',`);
+  }
+  lines.push('};', '');
+  return lines.join('\n');
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const text = libraryText();
+  if (process.argv.includes('--check')) {
+    const now = readFileSync(LIBRARY, 'utf8');
+    if (now !== text) {
+      console.error('page/cosmetics/icons.js differs from tools/icons/: run node tools/make-icons.mjs');
+      process.exit(1);
+    }
+  } else {
+    writeFileSync(LIBRARY, text);
+    console.log(`${LIBRARY}: ${iconEntries().length} icons`);
+  }
+}
