@@ -128,11 +128,12 @@ test('inside an about:srcdoc frame the page reads and rewrites the top window\'s
   const top = await serveHtml(srcdocTop(testPage().html));
   // The plain top pages ask for a favicon the test server does not have.
   const t = await open({ goto: false, expectErrors: [/status of 404/] });
-  await t.page.goto(`${top}?from=abc#x`, { waitUntil: 'load' });
+  await t.page.goto(`${top}?q=1&puz=abc#x`, { waitUntil: 'load' });
   const frame = t.page.frames().find((f) => f.url() === 'about:srcdoc');
   assert.ok(frame, 'the srcdoc frame loaded');
   await frame.waitForFunction(() => typeof IN_SRCDOC !== 'undefined');
-  assert.deepEqual(await frame.evaluate(() => [IN_SRCDOC, HOST_LOC.search, HOST_LOC === window.top.location, HOST_HIST === window.top.history]), [true, '?from=abc', true, true]);
+  // The puzzle link import took its parameter off the top window's address at start-up.
+  assert.deepEqual(await frame.evaluate(() => [IN_SRCDOC, HOST_LOC.search + HOST_LOC.hash, HOST_LOC === window.top.location, HOST_HIST === window.top.history]), [true, '?q=1#x', true, true]);
   await frame.evaluate(() => HOST_HIST.replaceState(null, '', HOST_LOC.pathname));
   assert.equal(new URL(t.page.url()).search, '');
   await t.close();

@@ -125,3 +125,21 @@ for (const lang of ['tr', 'en']) {
     await t.close();
   });
 }
+
+test('opening a code quits a paused normal round first, so it is settled and not overwritten later', async () => {
+  const t = await start({ storage: returningPlayer('tr', { 'zuvrad.seen': '1' }) });
+  await t.page.clock.runFor(1000);
+  await t.page.locator('#play').click();
+  await t.page.evaluate(() => {
+    const [r, i] = empties(G)[0];
+    place(r, i);
+  });
+  await t.page.clock.runFor(1500);
+  await t.page.evaluate(() => { openPause(); go('puzPanel'); });
+  assert.equal(await t.page.evaluate(() => hasMatch() && !!localStorage.getItem('zuvra.match')), true);
+  await t.page.locator('#puzCodeBtn').click();
+  await t.page.locator('#puzCode').fill(L1_CODE);
+  await t.page.locator('#puzCodeGo').click();
+  assert.deepEqual(await t.page.evaluate(() => [MODE, Puz.level, localStorage.getItem('zuvra.match')]), ['puzzle', 'C', '']);
+  await t.close();
+});
