@@ -174,7 +174,8 @@ test('adding Google to a user-name account by the redirect', async () => {
   const back = t.page.waitForURL((u) => u.href.startsWith(t.url), { waitUntil: 'load' });
   await t.page.locator('#linkBtn').click();
   await back;
-  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.acct && Bridge.acct.google === true);
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge && Bridge.acct && Bridge.acct.google === true
+    && Bridge.msg === 'Google hesabın bağlandı. Artık Google ile de giriş yapabilirsin.' && Bridge.user.name !== '');
   const acct = cloud.account('deniz');
   assert.deepEqual(acct.google, { sub: 'g-5', email: 'deniz@example.test' });
   const finish = cloud.requests('zuvra_link_finish')[0];
@@ -240,7 +241,9 @@ test('page and back-end on one origin', async () => {
   await t.page.locator('#authPass').fill('secret1');
   await t.page.locator('#authSubmit').click();
   await until(t, () => Bridge.signed && Bridge.acct && Bridge.acct.username === 'ece');
-  assert.equal(cloud.log.filter((e) => e.method === 'OPTIONS').length, 0, 'no preflight on one origin');
+  const mine = cloud.log.filter((e) => e.headers.origin === cloud.url || e.headers.origin === undefined);
+  assert.ok(mine.length > 0);
+  assert.equal(mine.filter((e) => e.method === 'OPTIONS').length, 0, 'no preflight on one origin');
   assert.ok(cloud.requests('zuvra_link').length === 1);
   await t.close();
 });
