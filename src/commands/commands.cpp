@@ -6,6 +6,8 @@
 
 #include "startup/smoke.h"
 #include "startup/st.h"
+#include "update/download.h"
+#include "update/manifest.h"
 #include "util/utf8.h"
 
 namespace zuvra::commands {
@@ -127,6 +129,19 @@ struct Args {
     return v.get<std::string>();
   }
 
+  std::uint64_t u64(const char* name) {
+    if (error) return 0;
+    if (!inv.args.is_object() || !inv.args.contains(name)) {
+      error = shell::missing_argument_error(name, inv.command);
+      return 0;
+    }
+    const Json& v = inv.args[name];
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    error = shell::wrong_argument_error(name, inv.command, "an unsigned 64-bit integer");
+    return 0;
+  }
+
   St* state(shell::App& app) {
     if (error) return nullptr;
     St* st = app.state().get<St>();
@@ -134,6 +149,10 @@ struct Args {
     return st;
   }
 };
+
+update::EventSink page_events(shell::App& app) {
+  return [&app](const Json& event) { send_update_event(app, event); };
+}
 
 }  // namespace
 
@@ -154,6 +173,19 @@ shell::CommandHandler make_command_handler(std::shared_ptr<platform::Services> s
       r = args.error ? CommandResult::failure(*args.error) : save_image(b64, *services);
     } else if (name == "toggle_fullscreen") {
       r = toggle_fullscreen(app);
+    } else if (name == "update_check") {
+      update::update_check(std::move(inv), update::deployment(), services);  // answers from its thread
+      return true;
+    } else if (name == "update_download") {
+      St* st = args.state(app);
+      std::string url = args.text("url");
+      std::string sha256 = args.text("sha256");
+      std::uint64_t size = args.u64("size");
+      r = args.error ? CommandResult::failure(*args.error)
+                     : update::start_download(*st, update::deployment(), *services, page_events(app), url, sha256, size);
+    } else if (name == "update_install") {
+      St* st = args.state(app);
+      r = args.error ? CommandResult::failure(*args.error) : update::update_install(app, *st, *services, page_events(app));
     } else {
       return false;
     }

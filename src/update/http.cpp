@@ -1,0 +1,227 @@
+#include "update/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "context/identity.h"
+
+namespace zuvra::update {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return s;
+}
+
+std::string trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+struct Agent::Impl {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  curl_slist* connect = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  std::string error;
+
+  std::string pending;  // received, not yet read
+  std::size_t offset = 0;
+  bool paused = false;
+  bool headers_done = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+
+  // Headers of the response being received; a new status line starts over (redirects).
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool location = false;
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* d = static_cast<Impl*>(self);
+    d->headers_done = true;
+    if (d->pending.size() - d->offset >= kChunk) {
+      d->paused = true;  // the reader catches up first; curl keeps this piece
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (d->offset > 0) {
+      d->pending.erase(0, d->offset);
+      d->offset = 0;
+    }
+    d->pending.append(data, size * count);
+    return size * count;
+  }
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* d = static_cast<Impl*>(self);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+      d->headers.clear();
+      d->location = false;
+    } else if (line == "\r\n" || line == "\n") {
+      long code = 0;
+      curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
+      // A redirect that will be followed is not the final response.
+      if (code >= 200 && !(code / 100 == 3 && d->location)) d->headers_done = true;
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+      std::string name = lower(std::string(line.substr(0, colon)));
+      if (name == "location") d->location = true;
+      d->headers.emplace_back(std::move(name), trim(line.substr(colon + 1)));
+    }
+    return size * count;
+  }
+
+  void finish_messages() {
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+      if (m->msg != CURLMSG_DONE) continue;
+      done = true;
+      result = m->data.result;
+      if (result != CURLE_OK) error = errbuf[0] ? errbuf : curl_easy_strerror(result);
+    }
+  }
+
+  // Drives the transfer until stop() holds or it ends.
+  template <class Stop>
+  void pump(Stop stop) {
+    while (!done && !stop()) {
+      int running = 0;
+      CURLMcode mc = curl_multi_perform(multi, &running);
+      if (mc == CURLM_OK) finish_messages();
+      if (mc == CURLM_OK && !done && running == 0) {
+        done = true;  // ended without a message: nothing more will come
+        error = "the transfer ended unexpectedly";
+        result = CURLE_RECV_ERROR;
+      }
+      if (mc != CURLM_OK) {
+        done = true;
+        result = CURLE_RECV_ERROR;
+        error = curl_multi_strerror(mc);
+      }
+      if (done || stop()) break;
+      mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (mc != CURLM_OK) {
+        done = true;
+        result = CURLE_RECV_ERROR;
+        error = curl_multi_strerror(mc);
+      }
+    }
+  }
+};
+
+Agent::Agent(const AgentSettings& s) : impl_(std::make_unique<Impl>()) {
+  global_init();
+  Impl& d = *impl_;
+  d.easy = curl_easy_init();
+  d.multi = curl_multi_init();
+  if (!d.easy || !d.multi) {
+    d.error = "the HTTP client could not be started";
+    return;
+  }
+  CURL* e = d.easy;
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d.errbuf);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
+  // The manifest decides which installer runs: a plain-http hop anywhere would void that.
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
+  curl_easy_setopt(e, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
+  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count() * 1000));
+  // libcurl has no per-read time-out: less than 1 byte/s over the whole time-out stands in.
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.read_timeout.count()));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!s.trust_file.empty()) {
+    curl_easy_setopt(e, CURLOPT_CAINFO, s.trust_file.c_str());
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);  // that file's authorities and no others
+  }
+  if (!s.connect_to.empty()) {
+    d.connect = curl_slist_append(nullptr, ("::" + s.connect_to).c_str());
+    curl_easy_setopt(e, CURLOPT_CONNECT_TO, d.connect);
+  }
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &d);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &d);
+}
+
+Agent::~Agent() {
+  Impl& d = *impl_;
+  if (d.multi && d.easy) curl_multi_remove_handle(d.multi, d.easy);
+  if (d.easy) curl_easy_cleanup(d.easy);
+  if (d.multi) curl_multi_cleanup(d.multi);
+  curl_slist_free_all(d.connect);
+}
+
+std::optional<std::string> Agent::get(const std::string& url) {
+  Impl& d = *impl_;
+  if (!d.easy || !d.multi) return d.error;
+  curl_easy_setopt(d.easy, CURLOPT_URL, url.c_str());
+  if (CURLMcode mc = curl_multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = curl_multi_strerror(mc);
+  d.pump([&] { return d.headers_done; });
+  if (d.done && d.result != CURLE_OK) return d.error;
+  return std::nullopt;
+}
+
+long Agent::read(char* buf, std::size_t n) {
+  Impl& d = *impl_;
+  const auto available = [&] { return d.pending.size() - d.offset; };
+  if (available() == 0 && d.paused) {
+    d.paused = false;
+    curl_easy_pause(d.easy, CURLPAUSE_CONT);  // may hand over the kept piece at once
+  }
+  d.pump([&] { return available() > 0; });
+  if (available() > 0) {
+    const std::size_t k = std::min(n, available());
+    std::memcpy(buf, d.pending.data() + d.offset, k);
+    d.offset += k;
+    return static_cast<long>(k);
+  }
+  return d.result == CURLE_OK ? 0 : -1;
+}
+
+std::optional<std::string> Agent::header(const std::string& name) const {
+  for (const auto& [k, v] : impl_->headers)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
+const std::string& Agent::error() const { return impl_->error; }
+
+std::optional<AgentSettings> http_agent(const Config& config, const platform::Services& services) {
+  AgentSettings s;
+  s.user_agent = std::string(build::user_agent);
+  auto trust = setting(config.trust_file, services);
+  auto connect = setting(config.connect_to, services);
+  if (!trust || !connect) return std::nullopt;
+  s.trust_file = *trust;
+  s.connect_to = *connect;
+  return s;
+}
+
+std::optional<std::string> setting(const std::string& value, const platform::Services& services) {
+  if (!value.starts_with('$')) return value;
+  if (!services.env) return std::nullopt;
+  return services.env(value.c_str() + 1);
+}
+
+}  // namespace zuvra::update
