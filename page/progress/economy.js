@@ -46,8 +46,9 @@ function econPending(id) {
   return !!Wallet.st && Wallet.st.pend.includes(id);
 }
 
-function goldShow(n) {
-  if (Wallet.st && Wallet.st.admin) return '∞';
+// Wallet amounts read "∞" in admin mode; a price (kind 'price') is always its number.
+function goldShow(n, kind) {
+  if (kind !== 'price' && Wallet.st && Wallet.st.admin) return '∞';
   const v = Math.round(Number(n) || 0);
   try {
     return v.toLocaleString(typeof LOC === 'string' && LOC ? LOC : 'tr-TR');

@@ -77,6 +77,10 @@ function menuLogin() {
     }
     if (typeof renderStreaks === 'function') renderStreaks();
   } catch (e) { /* ignored */ }
+}
+
+// The gold chip and the waiting boxes, whether or not the login calendar has landed.
+function menuWallet() {
   try {
     if (typeof Wallet !== 'undefined' && Wallet && Wallet.st) {
       setText('starCount', typeof goldShow === 'function' ? goldShow(Wallet.st.gold) : fmtNum(Wallet.st.gold));
@@ -103,6 +107,7 @@ function renderMenu() {
   if (nr) nr.hidden = !going;
   menuDaily();
   menuLogin();
+  menuWallet();
   try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* ignored */ }
 }
 

@@ -109,6 +109,18 @@ test('a round of one move that loses more than the total: floor line, gold note,
   await t.page.clock.runFor(200);
   assert.equal(await inPage(t, () => document.querySelector('#roadPanel .road-next').textContent), 'Next: Pearl spheres · 100 trophies to go');
   await t.page.screenshot({ path: join(DIR, 'progress-road-en.png') });
+
+  // The daily round's box: its day, today's best and the note; no trophies change.
+  await inPage(t, () => { resetNav(null); startDaily(); });
+  await t.page.clock.runFor(100);
+  await placeAny(t);
+  await settleFlights(t);
+  await inPage(t, () => endMatch());
+  await t.page.clock.runFor(1200);
+  const daily = await boxCells(t);
+  assert.deepEqual([daily[0], daily[1], daily[2]], ['Daily round', await inPage(t, () => dayKey()), "Today's best"]);
+  assert.match(daily[4], /^The daily round neither wins nor loses trophies/);
+  assert.equal(await inPage(t, () => tro.total), 0);
   await t.close();
 });
 
@@ -157,5 +169,9 @@ test('start-up: a left round settled at step 8 reaches a road reward that step 9
   const kept = await inPage(t, () => [tro.total, tro.settled, Wallet.st.gold, (JSON.parse(localStorage.getItem('zuvra.match') || 'null') || {}).id]);
   assert.deepEqual(kept.slice(0, 3), [102, ['old1'], 100]);
   assert.notEqual(kept[3], 'old1', 'the left round is gone from storage');
+  // The menu's gold chip shows the wallet, and its box count the waiting boxes.
+  await inPage(t, () => { Economy.grant('t:box', { box: 'bronze', n: 2 }); openMenu(); });
+  assert.deepEqual(await inPage(t, () => [document.getElementById('starCount').textContent, document.getElementById('boxCount').textContent,
+    document.getElementById('boxCount').hidden]), ['100', '2', false]);
   await t.close();
 });

@@ -246,6 +246,7 @@ test('admin wallet: gold shows as "∞" and tops up; ending restores the gold of
   p.run("Economy.grant('t:g', { gold: 700 })");
   p.run('econSetAdmin(true)');
   assert.deepEqual(p.json('[Wallet.st.gold, Wallet.st.admin, adminAll, goldShow(5)]'), [999999999, { real: 700 }, true, '∞']);
+  assert.equal(p.run("goldShow(BOXES.gold.price, 'price')"), '1.200', 'prices never read as infinite');
   assert.match(p.run("Economy.buy('gold')"), /-/);
   assert.equal(p.run('Wallet.st.gold'), 999999999);
   assert.equal(p.run("owned('pal:th_neon')"), true, 'every palette counts as owned');
