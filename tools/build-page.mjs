@@ -162,7 +162,9 @@ function withOverrides(settings, overrides) {
   return out;
 }
 
-export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides } = {}) {
+// `testScript` (tests only, never the shipped page): one more script after the main script, with
+// its digest in the policy; a desktop test drives the page with it where no browser kit reaches.
+export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides, testScript } = {}) {
   const identity = readJson(join(ROOT, 'identity.json'), 'build');
   const settings = withOverrides(readJson(settingsFile, 'settings'), overrides);
   const order = readJson(join(pageDir, 'build.json'), 'build');
@@ -195,6 +197,12 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const scripts = [{ text: s1 }];
   for (const key of ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main']) {
     scripts.push({ key, text: scriptText(gather(pageDir, order.scripts[key] || [], key)) });
+  }
+  if (testScript) {
+    const text = lf(String(testScript));
+    checkNoClose(text, 'script', 'test script');
+    parseScript(text, 'test script');
+    scripts.push({ key: 'test', text });
   }
 
   // The English dictionary, as data: each subsystem keeps its own entries; they merge into one.

@@ -113,6 +113,9 @@ export function controlRoutes(cloud) {
     },
     'POST page': (b) => ({ url: cloud.servePage(String(b.path || ''), String(b.html || '')) }),
     'POST reset': () => { cloud.reset(); return { ok: true }; },
+    // A page driven from another process says where it is: {mark: text}.
+    'POST mark': (b) => { cloud.marks.push({ mark: String(b.mark), time: cloud.now() }); return { ok: true }; },
+    'GET mark': () => cloud.marks,
   };
 
   return async (req, url, body) => {

@@ -95,6 +95,7 @@ export async function startFakeCloud(options = {}) {
     nowSec: () => Math.floor(cloud.now() / 1000),
     log: [],
     logSeq: 0,
+    marks: [],
     faults: [],
     accounts: new Map(), // id -> account
     sessions: new Map(), // access token -> session
@@ -209,6 +210,7 @@ export async function startFakeCloud(options = {}) {
 
   cloud.reset = () => {
     cloud.log.length = 0;
+    cloud.marks.length = 0;
     cloud.faults.length = 0;
     cloud.accounts.clear();
     cloud.sessions.clear();

@@ -85,6 +85,15 @@ test('connect-src follows the deployment settings', async (t) => {
     assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, overrides: { ads: 'x' } }), /not a text setting/);
     assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, overrides: { backendUrl: 'http://example.test' } }), /must be https/);
   });
+  await t.test('a test script runs after the main script, under the policy', () => {
+    const plain = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+    const { html, csp } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, testScript: 'window.__driven = 1;' });
+    const runs = scriptsOf(html).filter((x) => !/type=/.test(x.attrs));
+    assert.equal(runs.length, scriptsOf(plain.html).filter((x) => !/type=/.test(x.attrs)).length + 1);
+    assert.equal(runs[runs.length - 1].text.trim(), 'window.__driven = 1;');
+    assert.equal(csp.split("'sha256-").length, plain.csp.split("'sha256-").length + 1);
+    assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS, testScript: 'let (' }), /test script.*does not parse/);
+  });
   await t.test('plain http off the loopback is refused', () => {
     assert.throws(() => buildPage({ pageDir: FIXTURE, settingsFile: settingsFile({ backendUrl: 'http://api.example.test' }) }), /must be https/);
   });

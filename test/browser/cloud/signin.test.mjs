@@ -188,6 +188,46 @@ test('adding Google to a user-name account by the redirect', async () => {
   await t.close();
 });
 
+test('Google on Android: the host\'s ID token signs in; its refusals and a cancelled link', async () => {
+  const android = {
+    googleSignIn: (id) => {
+      window.__gsArgs = id;
+      setTimeout(() => window.zuvraNativeAuth(window.__nextAuth), 10);
+    },
+    googleSignOut: () => true,
+  };
+  const t = await open({ android });
+  const p = t.page;
+  await p.evaluate((tk) => { window.__nextAuth = { token: tk }; }, cloud.googleIdToken({ sub: 'and-1', email: 'a@example.test' }));
+  await toAccountScreen(t);
+  await p.locator('#authGoogle').click();
+  await until(t, () => Bridge.signed && Bridge.acct !== null);
+  assert.equal(await ev(t, () => window.__gsArgs), 'test-web-client.apps.example');
+  assert.deepEqual(cloud.requests('POST /auth/v1/token')[0].body.provider, 'google');
+  await t.close();
+
+  const cases = [['nocred', "Telefonda Google hesabı bulunamadı. Ayarlar'dan bir hesap ekle."], ['config', 'Google girişi bu sürümde ayarlanmadı.'], ['cancel', ''], ['boom', 'Google ile giriş yapılamadı. İnternet bağlantını kontrol et.']];
+  const u = await open({ android });
+  for (const [error, text] of cases) {
+    await u.page.evaluate((e) => { window.__nextAuth = { error: e }; Bridge.signIn(); }, error);
+    await until(u, () => !Bridge.busy);
+    assert.equal(await ev(u, () => Bridge.msg), text, error);
+  }
+  await u.close();
+
+  // A link cancelled in the host's chooser ends quietly with the user-name session as it was.
+  const own = signedIn(cloud, 'deniz');
+  const l = await open({ android, extra: own });
+  await until(l, () => Bridge.acct && Bridge.acct.username === 'deniz');
+  await l.page.evaluate(() => { window.__nextAuth = { error: 'cancel' }; return Bridge.linkGoogle(); });
+  await until(l, () => !Bridge.busy);
+  assert.equal(await ev(l, () => Bridge.msg), '');
+  assert.equal(await ev(l, () => JSON.parse(localStorage.getItem('zuvra.__sess')).access_token), own['zuvra.__sess'].access_token);
+  assert.equal(await ev(l, () => localStorage.getItem('zuvra.__link')), null);
+  assert.equal(await ev(l, () => Bridge.signed), true);
+  await l.close();
+});
+
 test('tokens in the address are taken only after a sign-in this device started', async () => {
   cloud.seed([{ username: 'mallory', password: 'secret1' }]);
   const s = cloud.session('mallory');
