@@ -77,17 +77,18 @@ export function makeHome() {
   };
 }
 
-// Xvfb with -displayfd picks a free display and tells us which; openbox manages windows.
-export async function startDisplay(home, { screen = '1280x1024x24' } = {}) {
+// Xvfb with -displayfd picks a free display and tells us which; openbox manages windows. Several
+// test runs may race for the same display number: a start that loses the race is tried again.
+function spawnXvfb(home, screen) {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', screen], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     env: { PATH: process.env.PATH, HOME: home.home },
   });
   let stderr = '';
   xvfb.stderr.on('data', (d) => (stderr += d));
-  const number = await new Promise((resolve, reject) => {
+  const number = new Promise((resolve, reject) => {
     let text = '';
-    const t = setTimeout(() => reject(new Error('Xvfb did not start: ' + stderr)), 10000);
+    const t = setTimeout(() => reject(new Error('Xvfb did not start: ' + stderr)), 30000);
     xvfb.stdio[3].on('data', (d) => {
       text += d;
       if (text.includes('\n')) {
@@ -95,8 +96,25 @@ export async function startDisplay(home, { screen = '1280x1024x24' } = {}) {
         resolve(text.trim());
       }
     });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited ${code}: ${stderr}`)));
+    xvfb.on('exit', (code) => { clearTimeout(t); reject(new Error(`Xvfb exited ${code}: ${stderr}`)); });
   });
+  return { xvfb, number };
+}
+
+export async function startDisplay(home, { screen = '1280x1024x24' } = {}) {
+  let xvfb, number;
+  for (let attempt = 1; ; attempt++) {
+    const started = spawnXvfb(home, screen);
+    xvfb = started.xvfb;
+    try {
+      number = await started.number;
+      break;
+    } catch (e) {
+      if (xvfb.exitCode === null && xvfb.signalCode === null) xvfb.kill('SIGKILL');
+      if (attempt >= 6 || !/already (running|active)/i.test(e.message)) throw e;
+      await sleep(200 * attempt);
+    }
+  }
   const display = ':' + number;
   const env = { ...home.env, DISPLAY: display };
   const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
