@@ -202,6 +202,51 @@ function iconRun(ctx, ops, x, y, R, colourOf, shadow) {
   ctx.restore();
 }
 
+// Small icons (match particles, the aura) are drawn every frame: an icon asked for again in the same
+// base colour and device size is rendered once into a bitmap and copied from then on. Only under a
+// plain scale (no turn), where the copy is the same picture; one-off drawings (sprites, covers),
+// larger icons and turned contexts are drawn as paths.
+const ICON_TILE_MAX = 32;
+const ICON_TILES = new Map();
+const ICON_SEEN = new Set();
+
+function iconTile(name, ops, D, base) {
+  const key = `${name}|${base}|${D}`;
+  let t = ICON_TILES.get(key);
+  if (t) return t;
+  if (!ICON_SEEN.has(key)) {
+    if (ICON_SEEN.size > 4096) ICON_SEEN.clear();
+    ICON_SEEN.add(key);
+    return null;
+  }
+  const h = Math.ceil(1.3 * D + 2);
+  const c = document.createElement('canvas');
+  c.width = 2 * h;
+  c.height = 2 * h;
+  const x = c.getContext('2d');
+  if (!x) return null;
+  iconRun(x, ops, h, h, D, (code) => iconTint(code, base), true);
+  t = { c, h };
+  if (ICON_TILES.size >= 384) ICON_TILES.delete(ICON_TILES.keys().next().value);
+  ICON_TILES.set(key, t);
+  return t;
+}
+
+function iconCopy(ctx, name, ops, x, y, R, base) {
+  if (typeof document === 'undefined' || typeof ctx.getTransform !== 'function' || typeof ctx.drawImage !== 'function') return false;
+  const m = ctx.getTransform();
+  if (m.b !== 0 || m.c !== 0 || !(m.a > 0) || m.a !== m.d) return false;
+  const D = Math.round(R * m.a * 4) / 4;
+  if (!(D > 0) || D > ICON_TILE_MAX) return false;
+  const t = iconTile(name, ops, D, base);
+  if (!t) return false;
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(t.c, m.a * x + m.e - t.h, m.d * y + m.f - t.h);
+  ctx.restore();
+  return true;
+}
+
 // Draws the named icon centred at (x, y) at size R against the base colour. False, with nothing
 // drawn, for a name the library does not have.
 function drawIcon(ctx, name, x, y, R, base) {
@@ -216,6 +261,6 @@ function drawIcon(ctx, name, x, y, R, base) {
     return false;
   }
   const b = base == null ? '#FFFFFF' : String(base);
-  iconRun(ctx, ops, x, y, R, (code) => iconTint(code, b), true);
+  if (!iconCopy(ctx, name, ops, x, y, R, b)) iconRun(ctx, ops, x, y, R, (code) => iconTint(code, b), true);
   return true;
 }

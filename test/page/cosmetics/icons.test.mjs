@@ -64,6 +64,8 @@ test('the library: all 526 names in order, none doubled, each parses within abou
       continue;
     }
     if (!ops.length) bad.push(`${name}: empty`);
+    const thin = ops.filter(({ letter, nums }) => 'ClaqC'.includes(letter) && !(nums[nums.length - 1] > 0));
+    if (thin.length) bad.push(`${name}: a line without a width`);
     const most = Math.max(...ops.map(reach));
     if (most > 1.15) far.push(`${name} reaches ${most.toFixed(2)}`);
   }

@@ -1,0 +1,67 @@
+// Cosmetics benchmark. Real time (no fake clock), pixel ratio 2 (a phone or a scaled desktop).
+// Icons are drawn to an on-screen-sized canvas with a pixel read after each batch, so the drawing
+// finishes inside the measurement.
+import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
+
+const N = Number(process.env.COSMETICS_N || 4000);
+
+function measure(n) {
+  const names = Object.keys(ICONS);
+  const c = document.createElement('canvas');
+  c.width = 400;
+  c.height = 400;
+  const x = c.getContext('2d');
+  x.scale(2, 2);
+  const per = (fn, count) => {
+    for (let i = 0; i < 50; i++) fn(i);
+    const t0 = performance.now();
+    for (let i = 0; i < count; i++) fn(i);
+    x.getImageData(0, 0, 1, 1);
+    return ((performance.now() - t0) * 1000) / count;
+  };
+  // A match particle of a generated set: one of the set's six icons, size 1.5 × 1.6 × s with s about
+  // 2.5 px, on the colour of the cleared group. After the first frames every drawing is a copy.
+  const set = ['burger', 'cheese', 'tomato', 'lettuce', 'ketchup', 'fry'];
+  const particle = per((i) => drawIcon(x, set[(i * 7) % 6], 20 + (i % 160), 20 + ((i * 7) % 160), 6, COLORS[i % 6]), n);
+  const aura = per((i) => drawIcon(x, set[(i % 3) * 2], 100, 100, 6.5, COLORS[(i % 3) * 2]), n);
+  // Every icon in every colour once: the cost of a first drawing, or of a turned context.
+  const first = per((i) => drawIcon(x, names[i % names.length], 100, 100, 6 + (i % 8) / 4, COLORS[i % 6]), Math.min(n, 1500));
+  x.save();
+  x.rotate(0.3);
+  const turned = per((i) => drawIcon(x, set[i % 6], 100, 100, 6, COLORS[i % 6]), Math.min(n, 1500));
+  x.restore();
+  const sprite = (motif) => {
+    MOTIF = motif;
+    return per((i) => makeSprite(i % 6), Math.max(60, n / 20));
+  };
+  const PAL = PALETTES.find((p) => p.id === 't_bench') || (PALETTES.push({ id: 't_bench', name: 'B', colors: COLORS.slice(), names: COLOR_NAMES.slice(), icons: ['burger', 'cheese', 'tomato', 'lettuce', 'ketchup', 'fry'] }), PALETTES[PALETTES.length - 1]);
+  const out = {
+    particle, aura, first, turned,
+    spritePlain: sprite(null), spriteIcons: sprite(`icons:${PAL.id}`), spriteCat: sprite('cat'), spriteSport: sprite('sport'), spriteGlow: sprite('glow'),
+  };
+  let k = 0;
+  out.parse = per(() => parseIcon(`c:0,0,.5|r@k:.${k++},0,1,1,.1|l@r:0,0,1,1,.1`), n);
+  MOTIF = null;
+  return out;
+}
+
+const browser = await launchBrowser();
+try {
+  const t = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
+  await t.page.waitForTimeout(1500);
+  const r = await t.page.evaluate(measure, N);
+  const f = (v) => `${v.toFixed(1).padStart(7)} µs`;
+  console.log(`drawIcon at particle size (6 px, ratio 2): ${f(r.particle)}`);
+  console.log(`drawIcon at aura size (6.5 px, one spot):  ${f(r.aura)}`);
+  console.log(`drawIcon, first drawing of an icon/colour: ${f(r.first)}`);
+  console.log(`drawIcon in a turned context (paths):     ${f(r.turned)}`);
+  console.log(`sphere sprite, no motif:                 ${f(r.spritePlain)}`);
+  console.log(`sphere sprite, icons motif:              ${f(r.spriteIcons)}`);
+  console.log(`sphere sprite, cat motif:                ${f(r.spriteCat)}`);
+  console.log(`sphere sprite, sport motif (clipped):    ${f(r.spriteSport)}`);
+  console.log(`sphere sprite, glow motif:               ${f(r.spriteGlow)}`);
+  console.log(`parseIcon of a new three-operation text: ${f(r.parse)}`);
+  await t.context.close();
+} finally {
+  await browser.close();
+}
