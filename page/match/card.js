@@ -17,6 +17,28 @@ function cardFont() {
   return 'system-ui, sans-serif';
 }
 
+// The card's faces, loaded before it is drawn: a face the page has not used yet (a weight, or the
+// display face of a theme) would otherwise draw in a fallback face. Waits at most CARD_FONT_MS;
+// never fails.
+const CARD_WEIGHTS = [800, 700, 600];
+const CARD_FONT_MS = 1500;
+
+function cardFontsReady() {
+  const fonts = typeof document !== 'undefined' ? document.fonts : null;
+  if (!fonts || typeof fonts.load !== 'function') return Promise.resolve();
+  const font = cardFont();
+  let loads;
+  try {
+    loads = Promise.all(CARD_WEIGHTS.map((w) => fonts.load(`${w} 40px ${font}`, 'ZÜVRA 0123456789').catch(() => null)))
+      .then(() => fonts.ready);
+  } catch {
+    return Promise.resolve();
+  }
+  let timer = 0;
+  const cap = new Promise((done) => { timer = setTimeout(done, CARD_FONT_MS); });
+  return Promise.race([loads, cap]).catch(() => null).then(() => clearTimeout(timer));
+}
+
 function cardHost() {
   try { return WEB_BASE ? new URL(WEB_BASE).host : ''; } catch { return ''; }
 }
@@ -181,13 +203,15 @@ function shareSay(msg) {
 
 async function shareScore() {
   if (!lastRound || !matchEnded) return null;
+  const lr = lastRound;
+  await cardFontsReady();
   let cv;
   try {
-    cv = scoreCard(lastRound);
+    cv = scoreCard(lr);
   } catch {
     shareSay(__t('Skor kartı hazırlanamadı.'));
     return null;
   }
-  const text = __t("ZÜVRA'da {0} puan yaptım! Sen de dene: ", [mNum(lastRound.score)]) + WEB_BASE;
+  const text = __t("ZÜVRA'da {0} puan yaptım! Sen de dene: ", [mNum(lr.score)]) + WEB_BASE;
   return shareCanvas(cv, text, shareSay);
 }

@@ -89,23 +89,7 @@ function showTourStep() {
   if (!el) { nextTour(true); return; }
   const card = uiKit.el('mtCard');
   const hole = uiKit.el('mtHole');
-  const vh = window.innerHeight;
-  const cardH = card && card.offsetHeight ? card.offsetHeight : 170;
-  try { el.scrollIntoView({ block: tourScreen === 'intro' ? 'nearest' : 'center', behavior: 'auto' }); } catch (e) { /* old engines */ }
-  const scr = tourScroller(el);
-  if (scr && el.getBoundingClientRect().height > vh - cardH - 140) {
-    scr.scrollTop += el.getBoundingClientRect().top - 110;
-  }
-  const r = el.getBoundingClientRect();
-  let top = Math.max(4, r.top - 6);
-  let bottom = Math.min(vh - cardH - 30, r.bottom + 6);
-  if (bottom - top < 30) bottom = top + 30;
-  if (hole) {
-    hole.style.left = `${r.left - 6}px`;
-    hole.style.top = `${top}px`;
-    hole.style.width = `${r.width + 12}px`;
-    hole.style.height = `${bottom - top}px`;
-  }
+  // The texts first: the card's new height decides where the highlight and the card fit.
   const last = tourI === tourSteps.length - 1;
   const n = uiKit.el('mtStep');
   if (n) n.textContent = `${tourI + 1} / ${tourSteps.length}`;
@@ -115,12 +99,21 @@ function showTourStep() {
   if (tx) tx.textContent = uiKit.t(step.text);
   const nx = uiKit.el('mtNext');
   if (nx) nx.textContent = uiKit.t(last ? (tourScreen === 'intro' ? 'Başla' : 'Tamam') : 'İleri');
-  if (card) {
-    const h = card.offsetHeight || cardH;
-    const below = bottom + 18;
-    const y = below + h <= vh - 8 ? below : Math.max(8, top - 18 - h);
-    card.style.top = `${y}px`;
+  const vh = window.innerHeight;
+  const cardH = card && card.offsetHeight ? card.offsetHeight : 170;
+  try { el.scrollIntoView({ block: tourScreen === 'intro' ? 'nearest' : 'center', behavior: 'auto' }); } catch (e) { /* old engines */ }
+  const scr = tourScroller(el);
+  if (scr && el.getBoundingClientRect().height > vh - cardH - 140) {
+    scr.scrollTop += el.getBoundingClientRect().top - 110;
   }
+  const at = tourPlace(el.getBoundingClientRect(), vh, cardH);
+  if (hole) {
+    hole.style.left = `${at.left}px`;
+    hole.style.top = `${at.top}px`;
+    hole.style.width = `${at.width}px`;
+    hole.style.height = `${at.height}px`;
+  }
+  if (card) card.style.top = `${at.cardY}px`;
 }
 
 function nextTour(silent) {

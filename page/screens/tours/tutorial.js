@@ -37,12 +37,13 @@ const TUT_STEPS = [
 let TUT = null;
 const TUT_NAMES = ['Mavi', 'Mercan', 'Limon', 'Mint', 'Mor', 'Pembe'];
 
-// A colour's name as the colours in play call it, translated, lower-cased when asked.
+// A colour's name as the colours in play call it, translated. Turkish lower-cases it inside a
+// sentence where asked; English writes colour names one way, capitalised as names.
 function tutColor(k, lower) {
   let names = TUT_NAMES;
   try { if (typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) && COLOR_NAMES[k]) names = COLOR_NAMES; } catch (e) { names = TUT_NAMES; }
   const s = uiKit.t(String(names[k]));
-  return lower ? s.toLocaleLowerCase(uiKit.loc()) : s;
+  return lower && uiKit.lang() === 'tr' ? s.toLocaleLowerCase(uiKit.loc()) : s;
 }
 
 function tutText(step) {

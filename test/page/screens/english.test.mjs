@@ -1,0 +1,31 @@
+// English texts that are fixed for the game are used as written; colour names are written one way.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageScripts } from '../../lib/page-vm.mjs';
+
+const DICT = JSON.parse(pageScripts().dictionary);
+
+// Texts whose English is given: each must read so wherever its screen has landed.
+const GIVEN = {
+  Sistem: 'System',
+  'Devam et': 'Resume',
+  'Boş {0}': 'Free {0}',
+  'Son {0} maçın skoru': 'Score of the last {0} matches',
+  'Alan dolu! {0} sn içinde döndürüp patlat': 'Board full! Rotate and clear within {0}s',
+  ' (sen)': ' (you)',
+  'Oda kuruluyor…': 'Creating room…',
+  // The result screen's count of all ring turns: "Turn" alone reads as a verb.
+  Döndürme: 'Ring turns',
+};
+
+test('the given English texts are used as written', () => {
+  const wrong = Object.entries(GIVEN).filter(([k, v]) => k in DICT && DICT[k] !== v).map(([k, v]) => `${k}: ${DICT[k]} (not ${v})`);
+  assert.deepEqual(wrong, []);
+  for (const k of ['Devam et', 'Boş {0}', 'Alan dolu! {0} sn içinde döndürüp patlat', 'Döndürme']) assert.ok(k in DICT, `${k} is in the dictionary`);
+});
+
+test('colour names are capitalised in English, in lists too', () => {
+  for (const k of ['Mavi', 'Mercan', 'Limon', 'Mint', 'Mor', 'Pembe']) assert.match(DICT[k], /^\p{Lu}/u, k);
+  const list = DICT['Mavi, kızıl, sarı, yeşil, pembe, gök mavisi'];
+  for (const name of list.split(', ')) assert.match(name, /^(\p{Lu}\p{Ll}*)( \p{Lu}\p{Ll}*)*$/u, name);
+});
