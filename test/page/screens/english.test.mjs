@@ -29,3 +29,16 @@ test('colour names are capitalised in English, in lists too', () => {
   const list = DICT['Mavi, kızıl, sarı, yeşil, pembe, gök mavisi'];
   for (const name of list.split(', ')) assert.match(name, /^(\p{Lu}\p{Ll}*)( \p{Lu}\p{Ll}*)*$/u, name);
 });
+
+test('the tutorial lower-cases a colour name inside a Turkish sentence only', async () => {
+  const { loadPage } = await import('../../lib/page-vm.mjs');
+  const names = { Mavi: 'Blue', Limon: 'Lemon' };
+  for (const [lang, loc, want] of [['tr', 'tr-TR', ['mavi', 'Mercan', 'limon']], ['en', 'en-US', ['Blue', 'Mercan', 'Lemon']]]) {
+    const page = loadPage({
+      scripts: [],
+      files: ['page/screens/settings/kit.js', 'page/screens/tours/tutorial.js'],
+      globals: { LANG: lang, LOC: loc, __t: (s) => (lang === 'en' && names[s]) || s },
+    });
+    assert.deepEqual(page.json('[tutColor(0, true), tutColor(1, false), tutColor(2, true)]'), want, lang);
+  }
+});

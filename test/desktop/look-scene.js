@@ -1,0 +1,69 @@
+// Scene script of the look tests (looks.mjs), put in front of the game page's own scripts by
+// look-page.mjs. On the first run it seeds a returning player who has not seen the menu tour; then
+// it reports what the page shows through open_url ("https://example.test/look/<scene>?<json>"),
+// which the test's fake browser logs. The test answers with real presses: the tour's "İleri" for
+// every step, then the drawer button.
+(function () {
+  'use strict';
+  if (!localStorage.getItem('look.seeded')) {
+    localStorage.clear();
+    var seed = {
+      'zuvrap.list': JSON.stringify([{ id: 'p1', name: 'Deniz', av: 2, created: 1 }]),
+      'zuvrap.active': 'p1',
+      'zuvra.tutDone': '1',
+      'zuvrad.seen': '1',
+      'zuvrad.lang': 'tr',
+    };
+    for (var k in seed) localStorage.setItem(k, seed[k]);
+    localStorage.setItem('look.seeded', '1');
+  }
+  var desk = window.__ZUVRA_DESK__;
+  function report(scene, data) {
+    if (desk) desk.invoke('open_url', { url: 'https://example.test/look/' + scene + '?' + encodeURIComponent(JSON.stringify(data)) });
+  }
+  function el(id) { return document.getElementById(id); }
+  function box(e) { var r = e.getBoundingClientRect(); return { l: r.left, t: r.top, r: r.right, b: r.bottom }; }
+  function centre(e) { var r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; }
+  function flags() {
+    return { noBlur: document.documentElement.classList.contains('no-blur'), vw: innerWidth, vh: innerHeight };
+  }
+
+  var shownStep = -2;
+  function watchTour() {
+    var on = typeof tourI === 'number' && tourI >= 0;
+    if (on && tourI !== shownStep) {
+      shownStep = tourI;
+      // Once the highlight and the card have moved (0.28 s).
+      setTimeout(function () {
+        var step = tourSteps[tourI];
+        report('tour', {
+          i: tourI, n: tourSteps.length, title: step.title, vh: innerHeight, hole: box(el('mtHole')),
+          target: box(tourTarget(step, tourScreen)), card: box(el('mtCard')), next: centre(el('mtNext')),
+        });
+      }, 700);
+    } else if (!on && shownStep >= 0) {
+      var f = flags();
+      f.drawerBtn = centre(el('drawerBtn'));
+      report('menu', f);
+      watchDrawer();
+      return;
+    }
+    setTimeout(watchTour, 100);
+  }
+  function watchDrawer() {
+    var d = el('drawer');
+    if (d && !d.hidden) {
+      setTimeout(function () {
+        var f = flags();
+        var items = d.querySelectorAll('button');
+        f.drawer = box(d);
+        f.itemsEnd = items.length ? box(items[items.length - 1]).b : f.drawer.t;
+        f.background = getComputedStyle(d).backgroundColor;
+        report('drawer', f);
+      }, 900);
+      return;
+    }
+    setTimeout(watchDrawer, 100);
+  }
+  window.addEventListener('load', function () { setTimeout(watchTour, 100); });
+})();

@@ -1,0 +1,122 @@
+// The game page as a player meets it, in the real program under Xvfb (WebKitGTK, the
+// shared-memory renderer when there is no GPU):
+//   node test/desktop/looks.mjs CASE LOOK_PROGRAM
+// LOOK_PROGRAM packs the game page with look-scene.js in front; the scene reports what the page
+// shows through the fake browser and the case answers with real presses. Screenshots:
+// build/screenshots/desk-*.png. Exit 0 = pass, anything else = failure.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { children, findWindow, geometry, launch, makeHome, startDisplay, until, xdo, tryRun } from './harness.mjs';
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const SHOTS = join(ROOT, 'build', 'screenshots');
+const [name, lookBin] = process.argv.slice(2);
+
+// The reports of one scene, oldest first, as the page sent them.
+function reports(home, scene) {
+  const prefix = `https://example.test/look/${scene}?`;
+  return home.opened().filter((u) => u.startsWith(prefix)).map((u) => JSON.parse(decodeURIComponent(u.slice(prefix.length))));
+}
+
+function shoot(display, id, file) {
+  mkdirSync(SHOTS, { recursive: true });
+  const out = join(SHOTS, file);
+  assert.notEqual(tryRun('import', ['-window', id, out], display.env), null, `a screenshot ${file}`);
+  return out;
+}
+
+// Darkest and lightest grey of a part of a picture, 0 … 1.
+function greyRange(file, { l, t, r, b }) {
+  const crop = `${Math.round(r - l)}x${Math.round(b - t)}+${Math.round(l)}+${Math.round(t)}`;
+  const out = tryRun('convert', [file, '-crop', crop, '+repage', '-colorspace', 'Gray', '-format', '%[fx:minima] %[fx:maxima]', 'info:'], {});
+  assert.ok(out, `measuring ${crop} of ${file}`);
+  const [lo, hi] = out.trim().split(/\s+/).map(Number);
+  return { lo, hi };
+}
+
+// As in the Chromium test: the highlight holds the target with its margin, the card apart from it.
+function checkStep(s) {
+  const pad = (side) => Math.min(6, Math.max(0, side === 't' ? s.target.t - 4 : s.vh - 4 - s.target.b));
+  const msg = `step ${s.i + 1} "${s.title}": hole ${JSON.stringify(s.hole)} target ${JSON.stringify(s.target)}`;
+  assert.ok(s.hole.l <= s.target.l - 6 + 0.5 && s.hole.r >= s.target.r + 6 - 0.5, msg);
+  assert.ok(s.hole.t <= s.target.t - pad('t') + 0.5 && s.hole.b >= s.target.b + pad('b') - 0.5, msg);
+  assert.ok(s.card.b <= s.hole.t + 0.5 || s.card.t >= s.hole.b - 0.5, `${msg}: the card ${JSON.stringify(s.card)} covers it`);
+}
+
+function click(display, id, [x, y]) {
+  const g = geometry(display, id);
+  xdo(display, 'mousemove', '--sync', String(g.x + x), String(g.y + y));
+  xdo(display, 'click', '1');
+}
+
+const hasGpu = () => {
+  try { return readdirSync('/dev/dri').some((f) => f.startsWith('renderD')); } catch { return false; }
+};
+
+const cases = {
+  // The menu tour, pressed through step by step, then the drawer over the menu.
+  async tour_and_drawer(display, home) {
+    const run = launch(lookBin, [], display.env);
+    const id = await findWindow(display, run.child.pid, 60000);
+    const titles = [];
+    for (let k = 0; ; k++) {
+      const step = await until(`tour step ${k + 1}`, () => reports(home, 'tour')[k], { timeout: 60000 });
+      assert.equal(step.i, k);
+      checkStep(step);
+      titles.push(step.title);
+      shoot(display, id, `desk-tour-${k + 1}.png`);
+      click(display, id, step.next);
+      if (k === step.n - 1) break;
+    }
+    assert.deepEqual(titles, ['Oyna', 'Mod değiştir', 'Altın ve mağaza', 'Menü', 'Kupa ve seri', 'Alt çubuk']);
+
+    const menu = await until('the menu after the tour', () => reports(home, 'menu')[0], { timeout: 30000 });
+    // Without a GPU the program draws with the shared-memory renderer, which paints no backdrop
+    // filter: the page must have found that out by itself.
+    if (!hasGpu()) assert.equal(menu.noBlur, true, 'backdrop filters found not to paint');
+    click(display, id, menu.drawerBtn);
+    const d = await until('the drawer', () => reports(home, 'drawer')[0], { timeout: 30000 });
+    const file = shoot(display, id, 'desk-drawer.png');
+    // Below its items the drawer is bare: whatever lies behind it (the menu's cards, the dock)
+    // must not show through sharply.
+    const bare = { l: d.drawer.l + 16, t: d.itemsEnd + 24, r: d.drawer.r - 16, b: d.drawer.b - 24 };
+    assert.ok(bare.b - bare.t > 100, `room below the drawer's items: ${JSON.stringify(d)}`);
+    const g = greyRange(file, bare);
+    assert.ok(g.hi - g.lo <= 0.04, `the drawer shows what lies behind it: grey ${g.lo}…${g.hi} (${d.background})`);
+    run.child.kill();
+    await run.exited;
+  },
+};
+
+async function main() {
+  const fn = cases[name];
+  if (!fn) {
+    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+    return 2;
+  }
+  if (!lookBin || !existsSync(lookBin)) {
+    console.error(`no look program: ${lookBin}`);
+    return 2;
+  }
+  const home = makeHome();
+  let display = null;
+  try {
+    display = await startDisplay(home);
+    await fn(display, home);
+    return 0;
+  } finally {
+    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
+    if (display) await display.stop();
+    await home.cleanup();
+  }
+}
+
+main().then(
+  (code) => process.exit(code),
+  (e) => {
+    console.error(e && e.stack ? e.stack : e);
+    process.exit(1);
+  },
+);
