@@ -1,7 +1,9 @@
 // English texts that are fixed for the game are used as written; colour names are written one way.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageScripts } from '../../lib/page-vm.mjs';
+import * as pageVm from '../../lib/page-vm.mjs';
+
+const { pageScripts } = pageVm;
 
 const DICT = JSON.parse(pageScripts().dictionary);
 
@@ -24,14 +26,20 @@ test('the given English texts are used as written', () => {
   for (const k of ['Devam et', 'Boş {0}', 'Alan dolu! {0} sn içinde döndürüp patlat', 'Döndürme']) assert.ok(k in DICT, `${k} is in the dictionary`);
 });
 
-test('colour names are capitalised in English, in lists too', () => {
-  for (const k of ['Mavi', 'Mercan', 'Limon', 'Mint', 'Mor', 'Pembe']) assert.match(DICT[k], /^\p{Lu}/u, k);
-  const list = DICT['Mavi, kızıl, sarı, yeşil, pembe, gök mavisi'];
-  for (const name of list.split(', ')) assert.match(name, /^(\p{Lu}\p{Ll}*)( \p{Lu}\p{Ll}*)*$/u, name);
+test('colour names are written one way in English: capitalised as names, in lists too', () => {
+  const { loadPage } = pageVm;
+  const page = loadPage({ scripts: [], files: ['page/cosmetics/palettes.js'] });
+  const names = new Set([...page.json('PALETTES.flatMap((p) => p.names)'), ...page.json('BALL_PRESETS.flatMap((p) => p.names)'), 'Mavi', 'Mercan', 'Limon', 'Mint', 'Mor', 'Pembe']);
+  const bad = [...names].filter((k) => !(k in DICT) || !/^\p{Lu}/u.test(DICT[k])).map((k) => `${k}: ${DICT[k]}`);
+  assert.deepEqual(bad, []);
+  // The colour-blind palette's line lists its colours by their names.
+  const tr = 'Mavi, kızıl, sarı, yeşil, pembe, gök mavisi';
+  const named = tr.split(', ').map((n) => DICT[n[0].toLocaleUpperCase('tr-TR') + n.slice(1)]);
+  assert.equal(DICT[tr], named.join(', '));
 });
 
 test('the tutorial lower-cases a colour name inside a Turkish sentence only', async () => {
-  const { loadPage } = await import('../../lib/page-vm.mjs');
+  const { loadPage } = pageVm;
   const names = { Mavi: 'Blue', Limon: 'Lemon' };
   for (const [lang, loc, want] of [['tr', 'tr-TR', ['mavi', 'Mercan', 'limon']], ['en', 'en-US', ['Blue', 'Mercan', 'Lemon']]]) {
     const page = loadPage({
