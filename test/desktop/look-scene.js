@@ -28,19 +28,31 @@
     return { noBlur: document.documentElement.classList.contains('no-blur'), vw: innerWidth, vh: innerHeight };
   }
 
+  // Calls fn once the elements' transitions have ended.
+  function settled(ids, fn) {
+    setTimeout(function () {
+      var running = [];
+      ids.forEach(function (id) {
+        var e = el(id);
+        if (e && e.getAnimations) running = running.concat(e.getAnimations());
+      });
+      Promise.all(running.map(function (a) { return a.finished.catch(function () {}); })).then(function () { setTimeout(fn, 100); });
+    }, 100);
+  }
+
   var shownStep = -2;
   function watchTour() {
     var on = typeof tourI === 'number' && tourI >= 0;
     if (on && tourI !== shownStep) {
       shownStep = tourI;
-      // Once the highlight and the card have moved (0.28 s).
-      setTimeout(function () {
+      // Once the highlight and the card have moved (0.28 s, longer on a busy machine).
+      settled(['mtHole', 'mtCard'], function () {
         var step = tourSteps[tourI];
         report('tour', {
           i: tourI, n: tourSteps.length, title: step.title, vh: innerHeight, hole: box(el('mtHole')),
           target: box(tourTarget(step, tourScreen)), card: box(el('mtCard')), next: centre(el('mtNext')),
         });
-      }, 700);
+      });
     } else if (!on && shownStep >= 0) {
       var f = flags();
       f.drawerBtn = centre(el('drawerBtn'));
@@ -53,14 +65,14 @@
   function watchDrawer() {
     var d = el('drawer');
     if (d && !d.hidden) {
-      setTimeout(function () {
+      settled(['drawer', 'drawerOv'], function () {
         var f = flags();
         var items = d.querySelectorAll('button');
         f.drawer = box(d);
         f.itemsEnd = items.length ? box(items[items.length - 1]).b : f.drawer.t;
         f.background = getComputedStyle(d).backgroundColor;
         report('drawer', f);
-      }, 900);
+      });
       return;
     }
     setTimeout(watchDrawer, 100);

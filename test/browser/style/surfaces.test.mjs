@@ -35,18 +35,18 @@ test('a pressed primary or dock button keeps its size; its ripple is a circle in
   const t = await start(browser);
   for (const sel of ['#play', '#dockHome']) {
     const before = await ev(t, boxOf, sel);
+    const size = await ev(t, (s) => [document.querySelector(s).offsetWidth, document.querySelector(s).offsetHeight], sel);
     await t.page.mouse.move(before.l + 20, before.t + before.h / 2);
     await t.page.mouse.down();
     const pressed = await ev(t, (s) => {
       const b = document.querySelector(s);
       const rip = b.querySelector('.ripple');
-      const box = b.getBoundingClientRect();
-      // Its layout size: it grows from scale 0.
-      return { h: box.height, w: box.width, ripple: [rip.offsetWidth, rip.offsetHeight], pos: getComputedStyle(rip).position, parentH: b.parentElement.getBoundingClientRect().height };
+      // Layout sizes: a pressed button shrinks a little by its transform, the ripple grows from 0.
+      return { h: b.offsetHeight, w: b.offsetWidth, ripple: [rip.offsetWidth, rip.offsetHeight], pos: getComputedStyle(rip).position, parentH: b.parentElement.getBoundingClientRect().height };
     }, sel);
     await t.page.mouse.move(1, 1);
     await t.page.mouse.up();
-    assert.deepEqual([pressed.w, pressed.h], [before.w, before.h], `${sel} keeps its size`);
+    assert.deepEqual([pressed.w, pressed.h], size, `${sel} keeps its size`);
     assert.equal(pressed.pos, 'absolute');
     assert.equal(pressed.ripple[0], pressed.ripple[1], `${sel}: the ripple is round`);
     assert.ok(Math.abs(pressed.ripple[0] - 2 * Math.max(before.w, before.h)) <= 1, `${sel}: ripple ${pressed.ripple}`);
