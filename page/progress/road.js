@@ -40,6 +40,7 @@ function roadToggle(r) {
 
 function roadHead(total, prog) {
   const head = progMake('div', 'group road-head');
+  head.id = 'roadHead';
   const top = progMake('div', 'road-top');
   const num = progMake('span', 'road-total');
   if (eq('frame') === 'frame_gold') num.classList.add('framed');
@@ -162,6 +163,7 @@ function renderRoad() {
   const prog = troProgress(total);
   const next = prog.nx.index;
   const list = progMake('div', 'road-list');
+  list.id = 'roadList';
   for (const i of roadIndexes(next)) list.appendChild(roadEntry(i, next));
   const keep = panel.scrollTop;
   body.replaceChildren(roadTabs(), roadHead(total, prog), list,

@@ -22,7 +22,7 @@ const SIZES = [
 ];
 
 // Screens opened the way the game opens them; the rest with go().
-const OPEN = { settingsPanel: 'openSettings', feedbackPanel: 'openFeedback', sharePanel: 'openShare' };
+const OPEN = { settingsPanel: 'openSettings', feedbackPanel: 'openFeedback', sharePanel: 'openShare', roadPanel: 'openRoad' };
 
 // The current step's boxes once placed (the highlight's own easing switched off).
 function stepBoxes() {
@@ -35,11 +35,16 @@ function stepBoxes() {
 }
 
 // The highlight holds the target with its 6-px margin (less only where the window edge is nearer).
+// A target too tall to leave the card room above or below it (a long list) is framed from its top
+// down to the card.
 function checkStep(s, where) {
   const pad = (side) => Math.min(6, Math.max(0, side === 't' ? s.target.t - 4 : s.vh - 4 - s.target.b));
   const msg = `${where} step ${s.i + 1} "${s.title}": hole ${JSON.stringify(s.hole)} target ${JSON.stringify(s.target)}`;
+  const cardH = s.card.b - s.card.t;
+  const fits = s.target.b + 6 + 18 + cardH <= s.vh - 8 || s.target.t - 6 - 18 - cardH >= 8;
+  const bottom = fits ? s.target.b + pad('b') : s.vh - cardH - 30;
   assert.ok(s.hole.l <= s.target.l - 6 + 0.5 && s.hole.r >= s.target.r + 6 - 0.5, msg);
-  assert.ok(s.hole.t <= s.target.t - pad('t') + 0.5 && s.hole.b >= s.target.b + pad('b') - 0.5, msg);
+  assert.ok(s.hole.t <= s.target.t - pad('t') + 0.5 && s.hole.b >= bottom - 0.5, msg);
   const apart = s.card.b <= s.hole.t + 0.5 || s.card.t >= s.hole.b - 0.5;
   assert.ok(apart, `${msg}: the card ${JSON.stringify(s.card)} covers the highlight`);
 }
@@ -72,6 +77,8 @@ async function open(browser, size, storage) {
 }
 
 const shown = {};
+// Screen tours photographed at phone size.
+const SHOTS = { settingsPanel: 'settings-phone', roadPanel: 'road-phone' };
 
 for (const size of SIZES) {
   test(`${size.name}: the menu tour frames all six targets, the dock included`, async () => {
@@ -99,7 +106,7 @@ for (const size of SIZES) {
       const there = await ev(t, (id) => SCREEN_TOURS[id].filter((s) => !!tourTarget(s, id)).map((s) => s.title), id);
       await tick(t, 500);
       const titles = (await ev(t, () => tourI)) >= 0
-        ? await walk(t, `${size.name} ${id}`, size.name === 'phone' && id === 'settingsPanel' ? 'settings-phone' : null)
+        ? await walk(t, `${size.name} ${id}`, size.name === 'phone' && SHOTS[id] ? SHOTS[id] : null)
         : [];
       assert.deepEqual(titles, there, `${id}: the steps shown`);
       shown[`${id}@${size.name}`] = titles;
@@ -108,6 +115,7 @@ for (const size of SIZES) {
     // The screens built so far show these steps in full.
     assert.deepEqual(shown[`feedbackPanel@${size.name}`], ['Tür', 'Mesajın', 'Gönder']);
     assert.deepEqual(shown[`sharePanel@${size.name}`], ['Paylaş']);
+    assert.deepEqual(shown[`roadPanel@${size.name}`], ['Kupaların', 'Kupa Yolu']);
     assert.deepEqual(shown[`settingsPanel@${size.name}`].slice(0, 7),
       ['Bölümler', 'Oyunu paylaş', 'Arayüz teması', 'Oyun alanı', 'Top renkleri', 'Görünüm ve efektler', 'Erişilebilirlik']);
     assert.equal(shown[`settingsPanel@${size.name}`].at(-1), 'Tanıtımlar');
