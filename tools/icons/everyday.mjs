@@ -1,14 +1,6 @@
 // Fashion, cinema, celebrations, and everyday things.
-import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, heart, dots, rays, spiral, wave, ring, arcPts, leaf } from './shapes.mjs';
+import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, heart, dots, rays, spiral, wave, ring, arcPts, leaf, D, at, mirror, oval } from './shapes.mjs';
 
-const D = Math.PI / 180;
-const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
-const mirror = (pts) => {
-  const out = [...pts];
-  for (let i = pts.length - 2; i >= 0; i -= 2) if (pts[i] !== 0) out.push(-pts[i], pts[i + 1]);
-  return out;
-};
-const oval = (k, w, x, y, rx, ry, deg = 0) => lshape(k, w, arcPts(0, 0, rx, ry, 0, 360, 16).flat(), x, y, 1, deg);
 const MOUSTACHE = mirror([0, -0.1, 0.2, -0.28, 0.5, -0.24, 0.72, -0.02, 0.95, -0.16, 0.85, 0.16, 0.55, 0.22, 0.25, 0.08, 0, 0.12]);
 const flute = (x, y, deg) => [shape('u', [-0.2, -0.55, 0.2, -0.55, 0.12, 0.05, 0.03, 0.1, 0.03, 0.55, 0.2, 0.6, -0.2, 0.6, -0.03, 0.55, -0.03, 0.1, -0.12, 0.05], x, y, 1, deg), shape('y', [-0.17, -0.35, 0.17, -0.35, 0.11, 0.0, -0.11, 0.0], x, y, 1, deg)];
 const miniGear = (k, x, y, R) => [...Array.from({ length: 8 }, (_, i) => rot(k, ...at(x, y, R * 0.82, i * 45), R * 0.3, R * 0.34, i * 45 + 90)), c(k, x, y, R * 0.75), c('d', x, y, R * 0.28)];

@@ -1,13 +1,6 @@
 // Cities and places of the world, and nature.
-import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, dots, rays, spiral, wave, ring, arcPts, leaf } from './shapes.mjs';
+import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, dots, rays, spiral, wave, ring, arcPts, leaf, D, at, mirror, oval } from './shapes.mjs';
 
-const D = Math.PI / 180;
-const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
-const mirror = (pts) => {
-  const out = [...pts];
-  for (let i = pts.length - 2; i >= 0; i -= 2) if (pts[i] !== 0) out.push(-pts[i], pts[i + 1]);
-  return out;
-};
 const cloud = (k, x, y, sc) => [c(k, x - 0.35 * sc, y + 0.1 * sc, 0.32 * sc), c(k, x + 0.05 * sc, y - 0.12 * sc, 0.42 * sc), c(k, x + 0.42 * sc, y + 0.12 * sc, 0.3 * sc), r(k, x + 0.02 * sc, y + 0.26 * sc, 1.2 * sc, 0.3 * sc, 0.15 * sc)];
 const palmTree = (x, y, sc) => [
   q('b', 0.13 * sc, x, y + 0.9 * sc, x + 0.18 * sc, y + 0.2 * sc, x - 0.05 * sc, y - 0.4 * sc),

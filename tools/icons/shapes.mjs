@@ -27,7 +27,17 @@ export const a = (k, x, y, rad, from, to, w) => op('a', k, x, y, rad, from, to, 
 export const q = (k, w, x0, y0, cx, cy, x1, y1) => op('q', k, x0, y0, cx, cy, x1, y1, w);
 export const s = (k, x, y, rad, n, ratio) => op('s', k, x, y, rad, n, ratio);
 
-const D = Math.PI / 180;
+export const D = Math.PI / 180;
+
+// The point at distance d from (x, y) in direction deg (canvas angles).
+export const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
+
+// A left-right symmetric outline from its right half (x >= 0), top to bottom.
+export function mirror(pts) {
+  const out = [...pts];
+  for (let i = pts.length - 2; i >= 0; i -= 2) if (pts[i] !== 0) out.push(-pts[i], pts[i + 1]);
+  return out;
+}
 
 // Points along an ellipse from `from` to `to` degrees (canvas angles: 0° right, clockwise).
 export function arcPts(x, y, rx, ry, from, to, n = 10) {
@@ -153,3 +163,6 @@ export function ring(k, rad, x, y, dist, n, start = -90) {
   }
   return out;
 }
+
+// An ellipse outline (the language draws circle outlines only), as a closed polyline.
+export const oval = (k, w, x, y, rx, ry, deg = 0) => lshape(k, w, arcPts(0, 0, rx, ry, 0, 360, 16).flat(), x, y, 1, deg);

@@ -1,8 +1,6 @@
 // Space and science, and animals.
-import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, heart, dots, rays, spiral, wave, ring, arcPts } from './shapes.mjs';
+import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, heart, dots, rays, spiral, wave, ring, arcPts, D, at, mirror, oval } from './shapes.mjs';
 
-const D = Math.PI / 180;
-const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
 const ellipseLine = (k, w, rx, ry, from, to, deg, x = 0, y = 0) => lshape(k, w, arcPts(0, 0, rx, ry, from, to, 14).flat(), x, y, 1, deg);
 
 function gear(k, x, y, R, teeth, hole) {

@@ -1,8 +1,6 @@
 // Sport.
-import { c, C, e, r, p, l, a, q, s, dome, ngon, rot, shape, lshape, drop, heart, dots, rays, wave, ring } from './shapes.mjs';
+import { c, C, e, r, p, l, a, q, s, dome, ngon, rot, shape, lshape, drop, heart, dots, rays, wave, ring, D, at, mirror, oval } from './shapes.mjs';
 
-const D = Math.PI / 180;
-const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
 
 function soccerBall(x, y, R) {
   const out = [c('w', x, y, R), ngon('k', x, y, 0.34 * R, 5)];

@@ -1,14 +1,6 @@
 // Mystery, fantasy, vehicles.
-import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, dots, rays, spiral, wave, ring, arcPts, leaf } from './shapes.mjs';
+import { c, C, e, r, p, l, a, q, s, dome, bowl, ngon, rot, shape, lshape, drop, dots, rays, spiral, wave, ring, arcPts, leaf, D, at, mirror, oval } from './shapes.mjs';
 
-const D = Math.PI / 180;
-const at = (x, y, d, deg) => [x + Math.cos(deg * D) * d, y + Math.sin(deg * D) * d];
-const mirror = (pts) => {
-  const out = [...pts];
-  for (let i = pts.length - 2; i >= 0; i -= 2) if (pts[i] !== 0) out.push(-pts[i], pts[i + 1]);
-  return out;
-};
-const oval = (k, w, x, y, rx, ry, deg = 0) => lshape(k, w, arcPts(0, 0, rx, ry, 0, 360, 16).flat(), x, y, 1, deg);
 const lens = (k, x, y, rx, ry) => p(k, ...arcPts(x, y + ry, rx * 1.25, ry * 2, 216, 324, 8).flat(), ...arcPts(x, y - ry, rx * 1.25, ry * 2, 36, 144, 8).flat());
 const wheel = (x, y, rad) => [c('k', x, y, rad), c('n', x, y, rad * 0.42)];
 
