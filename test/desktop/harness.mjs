@@ -1,7 +1,8 @@
 // Runs the desktop program for real: Xvfb on a free display, openbox, a fresh HOME and XDG
 // folders per test, and a fake default browser that logs what it is asked to open.
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -192,4 +193,85 @@ export function netState(display, id) {
 
 export function xdo(display, ...args) {
   return tryRun('xdotool', args, display.env);
+}
+
+// The fixture page opens https://example.test/ready in the browser once it has reported ready.
+export const readies = (home) => home.opened().filter((u) => u.startsWith('https://example.test/ready')).length;
+export const links = (home) => home.opened().filter((u) => !u.startsWith('https://example.test/ready'));
+
+// Starts the fixture program normally and returns handles for driving it.
+export async function startFixture(display, home, bin, args = []) {
+  const before = readies(home);
+  const run = launch(bin, args, display.env);
+  const id = await findWindow(display, run.child.pid, 60000);
+  await until('the page to report ready', () => readies(home) > before, { timeout: 60000 });
+  return { ...run, id };
+}
+
+export async function close(display, run) {
+  tryRun('wmctrl', ['-i', '-c', run.id], display.env);
+  const r = await withTimeout(run.exited, 30000, 'the program to end after closing its window');
+  assert.equal(r.code, 0, `closing the window ends the program with status 0 (signal ${r.signal})\n${r.err}`);
+}
+
+export async function key(display, run, k) {
+  xdo(display, 'windowactivate', '--sync', run.id);
+  xdo(display, 'key', '--clearmodifiers', k);
+}
+
+export function pictures(dir) {
+  const d = join(dir, 'ZUVRA');
+  return existsSync(d) ? readdirSync(d).filter((f) => /^zuvra-skor-\d+\.png$/.test(f)).map((f) => join(d, f)) : [];
+}
+
+// WebKit's web processes below the program (their pids), found through /proc.
+export function webProcesses(pid) {
+  const found = [];
+  const todo = [pid];
+  while (todo.length) {
+    const p = todo.pop();
+    let kids = [];
+    try {
+      kids = readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+    } catch {}
+    for (const k of kids) {
+      todo.push(k);
+      try {
+        if (readFileSync(`/proc/${k}/comm`, 'utf8').startsWith('WebKitWebProces')) found.push(k);
+      } catch {}
+    }
+  }
+  return found;
+}
+
+export const SKIP = 77;
+
+// Runs one named case with a fresh home and display, ends what it started, and exits with the
+// case's status: 0 pass, 77 skipped, 1 failure.
+export function runCase(cases, name, { noDisplay = [] } = {}) {
+  const main = async () => {
+    const fn = cases[name];
+    if (!fn) {
+      console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+      return 2;
+    }
+    const home = makeHome();
+    let display = null;
+    try {
+      display = noDisplay.includes(name) ? null : await startDisplay(home);
+      const r = await fn(display, home);
+      return r === SKIP ? SKIP : 0;
+    } finally {
+      for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
+      if (display) await display.stop();
+      await home.cleanup();
+    }
+  };
+  main().then(
+    (code) => process.exit(code),
+    (e) => {
+      console.error(e && e.stack ? e.stack : e);
+      process.exit(1);
+    },
+  );
 }

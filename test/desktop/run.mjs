@@ -3,50 +3,24 @@
 // TEST_PROGRAM is the program packing the fixture page (fixture/index.html); RELEASE_PROGRAM packs
 // the game. Exit 0 = pass, 77 = skipped, anything else = failure.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  children, findWindow, geometry, launch, makeHome, netState, sleep, startDisplay, until, withTimeout, xdo, tryRun,
+  SKIP, close, geometry, key, launch, links, makeHome, netState, pictures, readies, runCase, sleep, startDisplay,
+  startFixture, until, webProcesses, withTimeout, xdo, tryRun,
 } from './harness.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const [name, testBin, releaseBin] = process.argv.slice(2);
-const SKIP = 77;
 
-// Starts the fixture program normally and returns handles for driving it.
-// The fixture opens https://example.test/ready in the browser once it has reported ready.
-const readies = (home) => home.opened().filter((u) => u.startsWith('https://example.test/ready')).length;
-const links = (home) => home.opened().filter((u) => !u.startsWith('https://example.test/ready'));
-
-async function start(display, home, bin = testBin, args = []) {
-  const before = readies(home);
-  const run = launch(bin, args, display.env);
-  const id = await findWindow(display, run.child.pid, 60000);
-  await until('the page to report ready', () => readies(home) > before, { timeout: 60000 });
-  return { ...run, id };
-}
-
-async function close(display, run) {
-  tryRun('wmctrl', ['-i', '-c', run.id], display.env);
-  const r = await withTimeout(run.exited, 30000, 'the program to end after closing its window');
-  assert.equal(r.code, 0, `closing the window ends the program with status 0 (signal ${r.signal})\n${r.err}`);
-}
+const start = (display, home, bin = testBin, args = []) => startFixture(display, home, bin, args);
 
 function readState(home) {
   return existsSync(home.windowStateFile) ? readFileSync(home.windowStateFile, 'utf8') : null;
 }
 const numbers = (line) => line.trim().split(' ').map(Number);
 
-async function key(display, run, k) {
-  xdo(display, 'windowactivate', '--sync', run.id);
-  xdo(display, 'key', '--clearmodifiers', k);
-}
-
-function pictures(dir) {
-  const d = join(dir, 'ZUVRA');
-  return existsSync(d) ? readdirSync(d).filter((f) => /^zuvra-skor-\d+\.png$/.test(f)).map((f) => join(d, f)) : [];
-}
 
 const cases = {
   async smoke_writes_ready_line(display, home) {
@@ -259,26 +233,8 @@ const cases = {
 
   async page_returns_after_web_process_crash(display, home) {
     const run = await start(display, home);
-    const webProcesses = () => {
-      const found = [];
-      const todo = [run.child.pid];
-      while (todo.length) {
-        const pid = todo.pop();
-        let kids = [];
-        try {
-          kids = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
-        } catch {}
-        for (const k of kids) {
-          todo.push(k);
-          try {
-            if (readFileSync(`/proc/${k}/comm`, 'utf8').startsWith('WebKitWebProces')) found.push(k);
-          } catch {}
-        }
-      }
-      return found;
-    };
     const [web] = await until('the web process', () => {
-      const w = webProcesses();
+      const w = webProcesses(run.child.pid);
       return w.length ? w : null;
     });
     const before = readies(home);
@@ -301,29 +257,4 @@ const cases = {
   },
 };
 
-async function main() {
-  const fn = cases[name];
-  if (!fn) {
-    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-    return 2;
-  }
-  const home = makeHome();
-  let display = null;
-  try {
-    display = name === 'no_display_exits_101' ? null : await startDisplay(home);
-    const r = await fn(display, home);
-    return r === SKIP ? SKIP : 0;
-  } finally {
-    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
-    if (display) await display.stop();
-    await home.cleanup();
-  }
-}
-
-main().then(
-  (code) => process.exit(code),
-  (e) => {
-    console.error(e && e.stack ? e.stack : e);
-    process.exit(1);
-  },
-);
+runCase(cases, name, { noDisplay: ['no_display_exits_101'] });
