@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils
+  xvfb xauth openbox xdotool wmctrl x11-utils dbus-daemon dbus-bin
   chromium
   fonts-inter python3-fonttools python3-brotli
   brotli imagemagick locales

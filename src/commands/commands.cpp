@@ -1,9 +1,9 @@
 #include "commands/commands.h"
 
 #include <array>
-#include <fstream>
 #include <system_error>
 
+#include "platform/files.h"
 #include "startup/smoke.h"
 #include "startup/st.h"
 #include "update/download.h"
@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> check_url(std::string_view url) {
   if (url.size() < 8 || url.size() > 2048 || !url.starts_with("https://")) return "url";
+  if (url.find('\0') != std::string_view::npos) return "url";  // the opener would stop short at it
   return std::nullopt;
 }
 
@@ -88,15 +89,11 @@ CommandResult save_image(std::string_view b64, platform::Services& services) {
   if (ec || !fs::is_directory(folder, ec)) return CommandResult::failure("dir");
 
   const std::int64_t now = services.unix_seconds ? services.unix_seconds() : 0;
-  const fs::path file = folder / ("zuvra-skor-" + std::to_string(now < 0 ? 0 : now) + ".png");
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(d.bytes.data(), static_cast<std::streamsize>(d.bytes.size()));
-    out.close();
-    if (!out) return CommandResult::failure("write");
-  }
-  services.opener->reveal(file);
-  return CommandResult::success(utf8::lossy(file.string()));
+  // Never over an earlier picture, never half-written under the real name.
+  const auto file = platform::write_new_file(folder, "zuvra-skor-" + std::to_string(now < 0 ? 0 : now), ".png", d.bytes);
+  if (!file) return CommandResult::failure("write");
+  services.opener->reveal(*file);
+  return CommandResult::success(utf8::lossy(file->string()));
 }
 
 CommandResult toggle_fullscreen(shell::App& app) {
@@ -212,6 +209,21 @@ void send_update_event(shell::App& app, const Json& event) {
   eval_in_page(app, callback_script("zuvraUpdate", event));
 }
 
+namespace {
+
+// The local origin serves the page alone: any other path would replace the game with an error.
+bool is_page_path(std::string_view uri) {
+  const std::size_t start = uri.find("//");
+  if (start == std::string_view::npos) return false;
+  std::string_view rest = uri.substr(start + 2);
+  const std::size_t slash = rest.find_first_of("/?#");
+  if (slash == std::string_view::npos || rest[slash] != '/') return false;
+  rest.remove_prefix(slash);
+  return rest.substr(0, rest.find_first_of("?#")) == "/index.html";
+}
+
+}  // namespace
+
 std::optional<SchemeHost> scheme_and_host(std::string_view uri) {
   const auto colon = uri.find(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -237,7 +249,7 @@ std::optional<SchemeHost> scheme_and_host(std::string_view uri) {
 bool allow_navigation(const std::string& uri, platform::Opener& opener) {
   auto sh = scheme_and_host(uri);
   if (!sh) return false;
-  if (sh->scheme == shell::kScheme && sh->host == shell::kHost) return true;
+  if (sh->scheme == shell::kScheme && sh->host == shell::kHost) return is_page_path(uri);
   if (sh->scheme == "https") opener.open_url(uri);  // failure ignored; the page stays
   return false;
 }

@@ -44,7 +44,8 @@ std::string callback_script(std::string_view function, const Json& value);
 void eval_in_page(shell::App& app, std::string script);
 void send_update_event(shell::App& app, const Json& event);
 
-// Only the local origin (scheme and host) stays in the web view; https goes to the browser.
+// Only the page itself (the local origin's "/index.html", any query or fragment) stays in the
+// web view; https goes to the browser.
 bool allow_navigation(const std::string& uri, platform::Opener& opener);
 
 // The scheme and host of an absolute address, both lower case; nothing when it has no scheme.

@@ -8,15 +8,26 @@
 
 #include "commands/commands.h"
 #include "context/context.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "startup/smoke.h"
 #include "startup/st.h"
+#include "util/lang.h"
 #include "window/main_window.h"
 
 namespace {
 
 constexpr const char* kFailed = "ZÜVRA açılamadı: ";
+
+std::string already_open_text(zuvra::lang::Lang l) {
+  return l == zuvra::lang::Lang::Tr ? "ZÜVRA zaten açık." : "ZÜVRA is already open.";
+}
+std::string storage_warning(zuvra::lang::Lang l, const std::string& folder, const std::string& why) {
+  if (l == zuvra::lang::Lang::Tr)
+    return "ZÜVRA: oyun ilerlemesi saklanamayacak; bu klasöre yazılamıyor: " + folder + " (" + why + ")";
+  return "ZÜVRA: game progress will not be kept; this folder cannot be written: " + folder + " (" + why + ")";
+}
 
 struct ContextJob {
   std::optional<zuvra::context::AppContext> context;
@@ -67,6 +78,22 @@ int main(int argc, char** argv) {
     return 101;
   }
 
+  // One program at a time: a second one would overwrite the first one's progress and geometry.
+  const auto language = lang::system_language(services->env);
+  const auto data_dir = platform::web_data_dir(job.context->identifier);
+  const auto instance = platform::claim_instance(job.context->identifier, data_dir, !smoke_flag);
+  if (instance->role() == platform::Instance::Role::HandedOver) return 0;
+  if (instance->role() == platform::Instance::Role::AlreadyOpen) {
+    if (smoke_flag) {
+      std::cerr << kFailed << "the game is already open" << std::endl;
+      return 101;
+    }
+    std::cerr << already_open_text(language) << std::endl;
+    return 0;
+  }
+  // Said once: the page itself cannot tell that nothing it stores is kept.
+  if (auto why = platform::unwritable_reason(data_dir)) std::cerr << storage_warning(language, data_dir.string(), *why) << std::endl;
+
   std::unique_ptr<shell::Runtime> runtime;
   try {
     runtime = builder.build(std::move(job.context->shell));
@@ -74,5 +101,11 @@ int main(int argc, char** argv) {
     std::cerr << kFailed << e.what() << std::endl;
     return 101;
   }
+  instance->on_activate([&app = runtime->app()] {
+    if (auto w = commands::main_window(app)) {
+      w->show();
+      w->set_focus();
+    }
+  });
   return runtime->run();
 }

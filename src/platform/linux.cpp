@@ -5,12 +5,22 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace zuvra::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The session bus, only where the environment names one: without it GLib would try to start a
+// bus of its own for the display.
+GDBusConnection* session_bus() {
+  const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!a || !*a) return nullptr;
+  static GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  return connection;
+}
 
 std::optional<fs::path> home() {
   const char* h = g_get_home_dir();
@@ -39,7 +49,7 @@ class GioOpener : public Opener {
 
   void reveal(const fs::path& file) override {
     const std::string folder = file.parent_path().string();
-    if (!session_bus_configured()) {
+    if (!session_bus()) {
       open_folder(folder);
       return;
     }
@@ -50,20 +60,12 @@ class GioOpener : public Opener {
     g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&items, "s", uri);
     g_free(uri);
-    g_dbus_connection_call(bus(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+    g_dbus_connection_call(session_bus(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""),
                            nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &GioOpener::shown, folder_copy);
   }
 
  private:
-  static bool session_bus_configured() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return bus() != nullptr;
-    return false;
-  }
-  static GDBusConnection* bus() {
-    static GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    return connection;
-  }
   static void shown(GObject* source, GAsyncResult* res, gpointer data) {
     auto* folder = static_cast<std::string*>(data);
     GError* err = nullptr;
@@ -94,7 +96,59 @@ class XdgFolders : public Folders {
   }
 };
 
+class GioInstance : public Instance {
+ public:
+  ~GioInstance() override {
+    if (app_) g_object_unref(app_);
+  }
+  Role role() const override { return role_; }
+  void on_activate(std::function<void()> fn) override { activate_ = std::move(fn); }
+
+  void claim(const std::string& identifier, const fs::path& data_dir, bool hand_over) {
+    if (session_bus() && g_application_id_is_valid(identifier.c_str())) {
+#if GLIB_CHECK_VERSION(2, 74, 0)
+      app_ = g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+#else
+      app_ = g_application_new(identifier.c_str(), G_APPLICATION_FLAGS_NONE);
+#endif
+      g_signal_connect(app_, "activate", G_CALLBACK(&GioInstance::activated), this);
+      if (g_application_register(app_, nullptr, nullptr) && g_application_get_is_remote(app_)) {
+        if (!hand_over) {
+          role_ = Role::AlreadyOpen;
+          return;
+        }
+        g_application_activate(app_);  // a message to the running program; sent before we end
+        if (GDBusConnection* c = g_application_get_dbus_connection(app_)) g_dbus_connection_flush_sync(c, nullptr, nullptr);
+        role_ = Role::HandedOver;
+        return;
+      }
+    }
+    // Also with a bus: a start from an environment without one must still find this program.
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    lock_ = std::make_unique<FileLock>(data_dir / "kilit");
+    // A lock that cannot be made (a folder we cannot write) must not keep the game from starting.
+    role_ = lock_->state() == FileLock::State::Taken ? Role::AlreadyOpen : Role::First;
+  }
+
+ private:
+  static void activated(GApplication*, gpointer self) {
+    auto* me = static_cast<GioInstance*>(self);
+    if (me->activate_) me->activate_();
+  }
+  GApplication* app_ = nullptr;
+  std::unique_ptr<FileLock> lock_;
+  Role role_ = Role::First;
+  std::function<void()> activate_;
+};
+
 }  // namespace
+
+std::unique_ptr<Instance> claim_instance(const std::string& identifier, const fs::path& data_dir, bool hand_over) {
+  auto instance = std::make_unique<GioInstance>();
+  instance->claim(identifier, data_dir, hand_over);
+  return instance;
+}
 
 Services system_services() {
   Services s;

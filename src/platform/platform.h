@@ -41,6 +41,25 @@ struct Services {
 // The real services of this system.
 Services system_services();
 
+// One running program per user, so two cannot overwrite each other's progress and geometry. The
+// first start holds a lock in the data folder and, where a session bus is configured, the
+// identifier on the bus; a later start finds either and steps back.
+class Instance {
+ public:
+  enum class Role {
+    First,       // this process runs the game
+    HandedOver,  // the running program was asked to show its window; end quietly
+    AlreadyOpen  // a program runs, and nothing could be handed to it (no bus, or not asked to)
+  };
+  virtual ~Instance() = default;
+  virtual Role role() const = 0;
+  // First only: fn runs on the main thread each time a later start asks for the window.
+  virtual void on_activate(std::function<void()> fn) = 0;
+};
+// `hand_over` false: a later start does not disturb the running program (an unattended test).
+std::unique_ptr<Instance> claim_instance(const std::string& identifier, const std::filesystem::path& data_dir,
+                                         bool hand_over);
+
 // Where the web view keeps its data (local storage): a persistent folder for the identifier.
 std::filesystem::path web_data_dir(const std::string& identifier);
 std::filesystem::path web_cache_dir(const std::string& identifier);

@@ -25,6 +25,31 @@ std::string not_allowed_error(std::string_view command, std::string_view window)
 
 namespace {
 
+// Counts nesting without building anything and stops at the first level too deep, so a
+// hostile text costs one flat pass however deep it goes.
+struct DepthCheck {
+  int depth = 0;
+  bool too_deep = false;
+  bool enter() {
+    if (++depth <= kMaxCallDepth) return true;
+    too_deep = true;
+    return false;
+  }
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool string(Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return enter(); }
+  bool key(Json::string_t&) { return true; }
+  bool end_object() { return --depth, true; }
+  bool start_array(std::size_t) { return enter(); }
+  bool end_array() { return --depth, true; }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+};
+
 using Core = std::function<CommandResult(const Invocation&, App&, const ShellConfig&)>;
 
 Json monitor_json(const Monitor& m) {
@@ -134,6 +159,25 @@ bool allowed(const ShellConfig& config, std::string_view command, std::string_vi
 }
 
 }  // namespace
+
+std::variant<Call, std::string> parse_call(std::string_view text) {
+  if (text.size() > kMaxCallText)
+    return "command call refused: longer than " + std::to_string(kMaxCallText) + " bytes";
+  // The parser takes a NUL for the end of the text; JSON never has one raw.
+  if (text.find('\0') != std::string_view::npos) return std::string("malformed command call");
+  DepthCheck check;
+  const bool well_formed = Json::sax_parse(text, &check);
+  if (check.too_deep)
+    return "command call refused: nested deeper than " + std::to_string(kMaxCallDepth) + " levels";
+  if (!well_formed) return std::string("malformed command call");
+  Json msg = Json::parse(text, nullptr, false);
+  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::string("malformed command call");
+  Call call;
+  call.command = msg["cmd"].get<std::string>();
+  auto args = msg.find("args");
+  call.args = args == msg.end() ? Json::object() : std::move(*args);
+  return call;
+}
 
 void dispatch(Invocation inv, App& app, const ShellConfig& config, const CommandHandler& handler) {
   if (inv.command.starts_with("core:")) {

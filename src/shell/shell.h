@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace zuvra::shell {
@@ -61,6 +62,18 @@ struct Invocation {
 
 using NavigationHook = std::function<bool(const std::string& uri)>;  // true = allow
 
+// A call as the page's bridge sends it: the JSON text {"cmd": name, "args": value}. The text is
+// bounded before it is parsed: the largest legal call (save_image, 8,000,000 characters that JSON
+// may escape to two bytes each) fits twice over, and no legal call nests deeper than 2.
+inline constexpr std::size_t kMaxCallText = 32 * 1024 * 1024;
+inline constexpr int kMaxCallDepth = 64;
+struct Call {
+  std::string command;
+  Json args;
+};
+// The call, or the shell's refusal text (never a page error code).
+std::variant<Call, std::string> parse_call(std::string_view text);
+
 struct WindowConfig {
   std::string label;
   std::string url;
@@ -69,6 +82,9 @@ struct WindowConfig {
   double min_width = 0, min_height = 0;
   bool resizable = true;
   NavigationHook navigation;  // asked before every navigation and window.open
+  // What the window shows, in the page's language ("" when unknown), once its page has crashed
+  // several times in a row; nothing set = keep reloading.
+  std::function<std::string(const std::string& page_lang)> crash_page;
 };
 
 // Window operations run on the main thread only; other threads go through App::post. Setters

@@ -1,12 +1,14 @@
 #include "window/main_window.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "commands/commands.h"
 #include "context/identity.h"
+#include "platform/files.h"
 #include "startup/smoke.h"
+#include "util/lang.h"
+#include "window/crash_page.h"
 
 namespace zuvra::window {
 namespace fs = std::filesystem;
@@ -14,11 +16,10 @@ namespace fs = std::filesystem;
 std::optional<WindowState> read_window_state(platform::Services& services) {
   auto path = window_state_path(services.folders->config_home());
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return parse_window_state(text);
+  // Any failure to read (a folder in its place, no access, too long) means no usable geometry.
+  auto text = platform::read_small_file(*path, kMaxWindowStateFile);
+  if (!text) return std::nullopt;
+  return parse_window_state(*text);
 }
 
 void fit_to_monitor(shell::Window& w) {
@@ -74,6 +75,9 @@ void setup_main_window(shell::App& app, bool smoke, platform::Services& services
   config.resizable = true;
   std::shared_ptr<platform::Opener> opener = services.opener;
   config.navigation = [opener](const std::string& uri) { return commands::allow_navigation(uri, *opener); };
+  config.crash_page = [&services](const std::string& page_lang) {
+    return crash_page(lang::page_or_system(page_lang, services.env));
+  };
   auto w = app.create_window(config);  // throws: the hook's only failure
 
   if (smoke) fit_to_monitor(*w);

@@ -17,6 +17,10 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
+// "pencere.txt" is one short line; a longer file is damaged (or not ours) and is not read at all.
+// The longest line this program writes is about 1,250 bytes (four numbers of up to 309 digits).
+inline constexpr std::size_t kMaxWindowStateFile = 4096;
+
 // Five numbers separated by any Unicode white space; decimal only (signs, fractions and
 // exponents allowed, hexadecimal and infinities not), whatever the process locale says.
 std::optional<WindowState> parse_window_state(std::string_view text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <regex>
 
 #include "commands/commands.h"
@@ -50,6 +52,8 @@ TEST(OpenUrl, OnlyHttpsAddressesOfEightTo2048Bytes) {
       {" https://example.test/", false},
       {"javascript:alert(1)", false},
       {"", false},
+      {std::string("https://example.test/\0.evil.test", 32), false},  // the opener would open the part before it
+      {std::string("https://\0", 9), false},
   };
   for (const auto& c : cases) {
     fake::Env env;
@@ -150,12 +154,40 @@ TEST_F(SaveImage, WritesTheBytesUnderPicturesAndRevealsTheFile) {
   EXPECT_EQ(env.opener->revealed, std::vector<std::filesystem::path>{file});
 }
 
-TEST_F(SaveImage, SameSecondReplacesAndAnEarlyClockCountsAsZero) {
+TEST_F(SaveImage, SameSecondGetsADistinctNameAndNothingIsReplaced) {
+  const auto dir = pics / "ZUVRA";
   ASSERT_TRUE(commands::save_image(b64(kPng + "first"), *env.services).ok);
-  ASSERT_TRUE(commands::save_image(b64(kPng + "second"), *env.services).ok);
-  EXPECT_EQ(fake::read(pics / "ZUVRA" / "zuvra-skor-1700000000.png"), kPng + "second");
+  EXPECT_EQ(commands::save_image(b64(kPng + "second"), *env.services).value, (dir / "zuvra-skor-1700000000-2.png").string());
+  EXPECT_EQ(fake::read(dir / "zuvra-skor-1700000000.png"), kPng + "first");
+  EXPECT_EQ(fake::read(dir / "zuvra-skor-1700000000-2.png"), kPng + "second");
+  // Whatever holds the next name (a file of someone else's, a folder) stays as it was.
+  fake::write(dir / "zuvra-skor-1700000000-3.png", "mine");
+  std::filesystem::create_directories(dir / "zuvra-skor-1700000000-4.png");
+  EXPECT_EQ(commands::save_image(b64(kPng + "third"), *env.services).value, (dir / "zuvra-skor-1700000000-5.png").string());
+  EXPECT_EQ(fake::read(dir / "zuvra-skor-1700000000-3.png"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5) << "no temporary file left";
   env.now = -5;
-  EXPECT_EQ(commands::save_image(b64(kPng), *env.services).value, (pics / "ZUVRA" / "zuvra-skor-0.png").string());
+  EXPECT_EQ(commands::save_image(b64(kPng), *env.services).value, (dir / "zuvra-skor-0.png").string());
+}
+
+// A full disk: the file size limit makes the write stop part way, as a full disk does.
+TEST_F(SaveImage, AFailedWriteLeavesNoPartAndKeepsTheEarlierPicture) {
+  ASSERT_TRUE(commands::save_image(b64(kPng + "kept"), *env.services).ok);
+  const auto dir = pics / "ZUVRA";
+  const std::string big = kPng + std::string(200'000, 'x');
+  struct rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto r = commands::save_image(b64(big), *env.services);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_signal);
+  EXPECT_EQ(r.error, "write");
+  EXPECT_EQ(fake::read(dir / "zuvra-skor-1700000000.png"), kPng + "kept") << "the earlier picture of that second";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no part and no temporary file";
+  EXPECT_EQ(env.opener->revealed.size(), 1u) << "a failed save reveals nothing";
 }
 
 TEST_F(SaveImage, FolderFallbacksAndFailures) {
@@ -169,9 +201,6 @@ TEST_F(SaveImage, FolderFallbacksAndFailures) {
   fake::write(tmp.path / "file", "not a folder");
   EXPECT_EQ(commands::save_image(b64(kPng), *env.services).error, "dir");
 
-  env.folders->pics = pics;
-  std::filesystem::create_directories(pics / "ZUVRA" / "zuvra-skor-1700000000.png");  // in the way
-  EXPECT_EQ(commands::save_image(b64(kPng), *env.services).error, "write");
   EXPECT_TRUE(env.opener->revealed.size() == 1) << "only the Downloads save was revealed";
 }
 
@@ -357,7 +386,18 @@ TEST(Navigation, OnlyTheLocalOriginStaysAndHttpsGoesToTheBrowser) {
       {"zuvra://app/index.html#menu", true, false},
       {"zuvra://app/index.html?puz=abc", true, false},
       {"ZUVRA://APP/index.html", true, false},
-      {"zuvra://app:1/x", true, false},
+      {"zuvra://app:1/index.html", true, false},
+      // Any other path of the local origin would replace the game with an error page.
+      {"zuvra://app/", false, false},
+      {"zuvra://app", false, false},
+      {"zuvra://app/other.html", false, false},
+      {"zuvra://app/index.html/x", false, false},
+      {"zuvra://app/index.htm", false, false},
+      {"zuvra://app/INDEX.html", false, false},
+      {"zuvra://app/x/index.html", false, false},
+      {"zuvra://app/index%2Ehtml", false, false},
+      {"zuvra://app?/index.html", false, false},
+      {"zuvra://app#/index.html", false, false},
       {"zuvra://other/index.html", false, false},  // the scheme alone is not enough
       {"zuvra://", false, false},
       {"https://app/index.html", false, true},     // nor is the host alone

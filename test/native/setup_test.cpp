@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_shell.h"
 #include "startup/smoke.h"
@@ -74,6 +75,33 @@ TEST_F(Setup, UnusableFilesAreFittedInstead) {
   fake::write(state_file, "10 10 500 800 0");
   window::setup_main_window(failing, false, *env.services);
   EXPECT_EQ(failing.next->calls.at(1), "center");
+}
+
+TEST_F(Setup, AGeometryFileThatCannotBeReadIsFittedAndCloseStaysSilent) {
+  const std::string line = "10 10 500 800 0";
+  const auto restored = [&] {
+    fake::App fresh;
+    window::setup_main_window(fresh, false, *env.services);
+    return fresh.next->calls.at(0) == "size 500 800";
+  };
+  fake::write(state_file, line + std::string(window::kMaxWindowStateFile - line.size(), ' '));
+  EXPECT_TRUE(restored()) << "a file of exactly the cap is read";
+  fake::write(state_file, line + std::string(window::kMaxWindowStateFile - line.size() + 1, ' '));
+  EXPECT_FALSE(restored()) << "one byte over is not";
+  fake::write(state_file, line + std::string(50'000'000, ' '));
+  EXPECT_FALSE(restored()) << "50 MB is not read at all";
+
+  std::filesystem::remove(state_file);
+  ASSERT_EQ(mkfifo(state_file.c_str(), 0600), 0);
+  EXPECT_FALSE(restored()) << "a FIFO neither hangs the start nor counts";
+  std::filesystem::remove(state_file);
+
+  std::filesystem::create_directories(state_file / "inside");  // a folder where the file belongs
+  window::setup_main_window(app, false, *env.services);
+  EXPECT_EQ(win().calls.at(0), "size 481.6 860");
+  EXPECT_EQ(win().calls.at(1), "center");
+  win().handler(shell::WindowEvent::CloseRequested, win());  // the write fails without a word
+  EXPECT_TRUE(std::filesystem::is_directory(state_file / "inside"));
 }
 
 TEST_F(Setup, SmokeModeIgnoresTheFileSavesNothingAndStartsTheWatchdog) {

@@ -12,6 +12,7 @@
 
 #include "bridge_js.h"
 #include "platform/platform.h"
+#include "shell/crash_guard.h"
 #include "shell/shell.h"
 
 namespace zuvra::shell {
@@ -35,8 +36,10 @@ class GtkApp;
 
 class GtkWin final : public Window {
  public:
-  GtkWin(GtkApp& app, std::string label, GtkWindow* win, WebKitWebView* view, NavigationHook nav)
-      : app_(app), label_(std::move(label)), win_(win), view_(view), nav_(std::move(nav)) {}
+  GtkWin(GtkApp& app, std::string label, GtkWindow* win, WebKitWebView* view, NavigationHook nav,
+         std::function<std::string(const std::string&)> crash_page)
+      : app_(app), label_(std::move(label)), win_(win), view_(view), nav_(std::move(nav)),
+        crash_page_(std::move(crash_page)) {}
 
   std::string label() const override { return label_; }
   bool alive() const { return win_ != nullptr; }
@@ -196,6 +199,19 @@ class GtkWin final : public Window {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // The error page's button, pressed by the player: the page again, and a fresh crash count.
+    if (w->error_up_ && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        webkit_navigation_action_is_user_gesture(action)) {
+      w->error_up_ = false;
+      w->guard_.retried();
+      webkit_policy_decision_ignore(decision);
+      g_idle_add([](gpointer p) -> gboolean {
+        auto* self = static_cast<GtkWin*>(p);
+        if (self->view_) webkit_web_view_load_uri(self->view_, self->page_uri_.c_str());
+        return G_SOURCE_REMOVE;
+      }, w);
+      return TRUE;
+    }
     const bool allow = w->nav_ && uri && w->nav_(uri);
     if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);  // new windows never open
@@ -208,14 +224,54 @@ class GtkWin final : public Window {
     if (w->nav_ && uri) w->nav_(uri);
     return nullptr;
   }
-  // A crashed web process leaves an empty window: load the page again, but not in a loop.
-  static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+  // A crashed web process leaves an empty window: load the page again, not faster than the
+  // guard allows, and after a few crashes in a row a local error page with a reload button.
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
     auto* w = static_cast<GtkWin*>(self);
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    const gint64 now = g_get_monotonic_time();
-    if (w->last_reload_ && now - w->last_reload_ < 10 * G_USEC_PER_SEC) return;
-    w->last_reload_ = now;
-    webkit_web_view_reload(view);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || w->pending_) return;
+    const CrashGuard::Decision d = w->guard_.crashed(CrashGuard::Clock::now());
+    w->pending_action_ = d.action;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d.wait).count();
+    if (ms <= 0) {
+      w->recover();
+      return;
+    }
+    w->pending_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), [](gpointer p) -> gboolean {
+      auto* self = static_cast<GtkWin*>(p);
+      self->pending_ = 0;
+      self->recover();
+      return G_SOURCE_REMOVE;
+    }, w, nullptr);
+  }
+  void recover() {
+    if (!view_) return;  // the window is gone
+    if (pending_action_ == CrashGuard::Action::ShowError && crash_page_) {
+      const char* uri = webkit_web_view_get_uri(view_);
+      if (!error_up_) page_uri_ = uri && *uri ? uri : std::string(kPageUrl);
+      error_up_ = true;
+      // A document of its own (about:blank, no bridge); its button comes back to on_decide_policy.
+      webkit_web_view_load_alternate_html(view_, crash_page_(page_lang_).c_str(), page_uri_.c_str(), nullptr);
+    } else {
+      error_up_ = false;
+      webkit_web_view_reload(view_);
+    }
+  }
+  // The page's language as its document states it, for the error page; kept from the last load.
+  static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* w = static_cast<GtkWin*>(self);
+    if (event != WEBKIT_LOAD_FINISHED || w->error_up_) return;
+    webkit_web_view_evaluate_javascript(view, "document.documentElement.lang", -1, nullptr, nullptr, nullptr,
+                                        &GtkWin::on_lang, self);
+  }
+  static void on_lang(GObject* view, GAsyncResult* result, gpointer self) {
+    JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    if (!v) return;
+    if (jsc_value_is_string(v)) {
+      char* text = jsc_value_to_string(v);
+      static_cast<GtkWin*>(self)->page_lang_ = text ? text : "";
+      g_free(text);
+    }
+    g_object_unref(v);
   }
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     webkit_permission_request_deny(request);
@@ -228,8 +284,14 @@ class GtkWin final : public Window {
   WebKitWebView* view_;
   NavigationHook nav_;
   std::function<void(WindowEvent, Window&)> handler_;
+  std::function<std::string(const std::string&)> crash_page_;
   bool fullscreen_ = false, iconified_ = false;
-  gint64 last_reload_ = 0;
+  CrashGuard guard_;
+  CrashGuard::Action pending_action_ = CrashGuard::Action::Reload;
+  guint pending_ = 0;
+  bool error_up_ = false;
+  std::string page_uri_;  // what the error page stands in for
+  std::string page_lang_;
 };
 
 class GtkApp final : public App, public Runtime {
@@ -306,7 +368,8 @@ class GtkApp final : public App, public Runtime {
     gtk_container_add(GTK_CONTAINER(win), view);
     gtk_widget_show(view);  // the window itself stays hidden until shown
 
-    auto w = std::make_shared<GtkWin>(*this, c.label, GTK_WINDOW(win), WEBKIT_WEB_VIEW(view), c.navigation);
+    auto w = std::make_shared<GtkWin>(*this, c.label, GTK_WINDOW(win), WEBKIT_WEB_VIEW(view), c.navigation,
+                                      c.crash_page);
     if (c.min_width > 0 || c.min_height > 0) w->set_min_inner_size(c.min_width, c.min_height);
     g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                      G_CALLBACK(&GtkApp::on_message), w.get());
@@ -399,6 +462,9 @@ class GtkApp final : public App, public Runtime {
     webkit_uri_scheme_response_set_content_type(response, asset->second.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
+    // No frames or plug-in objects, whatever the page's own policy says: WebKit does not tell
+    // the navigation policy which frame navigates, so a frame must never get to navigate.
+    soup_message_headers_append(headers, "Content-Security-Policy", "frame-src 'none'; object-src 'none'");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -414,22 +480,26 @@ class GtkApp final : public App, public Runtime {
       webkit_script_message_reply_return_error_message(reply, "command not allowed: the page is not the local origin");
       return TRUE;
     }
-    Json msg;
+    std::variant<Call, std::string> call = std::string("malformed command call");
     if (jsc_value_is_string(value)) {
-      char* text = jsc_value_to_string(value);
-      msg = Json::parse(text ? text : "", nullptr, false);
-      g_free(text);
+      // With its length: a NUL inside must not cut the text short.
+      if (GBytes* bytes = jsc_value_to_string_as_bytes(value)) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        call = parse_call(std::string_view(data ? data : "", data ? size : 0));
+        g_bytes_unref(bytes);
+      }
     }
-    if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
-      webkit_script_message_reply_return_error_message(reply, "malformed command call");
+    if (auto* refusal = std::get_if<std::string>(&call)) {
+      webkit_script_message_reply_return_error_message(reply, refusal->c_str());
       return TRUE;
     }
     JSCContext* ctx = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
     auto answered = std::make_shared<std::atomic<bool>>(false);
     Invocation inv;
-    inv.command = msg["cmd"].get<std::string>();
-    inv.args = msg.contains("args") ? msg["args"] : Json::object();
+    inv.command = std::move(std::get<Call>(call).command);
+    inv.args = std::move(std::get<Call>(call).args);
     inv.window = w->label();
     inv.respond = [&app, ctx, reply, answered](CommandResult r) {
       if (answered->exchange(true)) return;  // exactly once
@@ -476,6 +546,7 @@ void GtkWin::connect() {
   g_signal_connect(view_, "create", G_CALLBACK(&GtkWin::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWin::on_permission), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_terminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkWin::on_load), this);
 }
 
 void GtkWin::on_destroy(GtkWidget*, gpointer self) {
