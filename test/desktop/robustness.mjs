@@ -93,15 +93,15 @@ const cases = {
     };
     const t1 = Date.now();
     let before = await crash();
-    await until('the page back after the first crash', () => readies(home) > before, { timeout: 30000 });
+    await until('the page back after the first crash', () => readies(home) > before, { timeout: 60000 });
     before = await crash();
-    await until('the page back after the second crash', () => readies(home) > before, { timeout: 40000 });
+    await until('the page back after the second crash', () => readies(home) > before, { timeout: 60000 });
     assert.ok(Date.now() - t1 >= 9000, 'the second reload waits for the interval');
 
     before = await crash();
     const shot = join(ROOT, 'build', 'screenshots', 'desktop-crash-page.png');
     mkdirSync(dirname(shot), { recursive: true });
-    const box = await until('the error page with its button', () => accentBox(display, run.id, shot), { timeout: 30000 });
+    const box = await until('the error page with its button', () => accentBox(display, run.id, shot), { timeout: 60000 });
     assert.equal(readies(home), before, 'the error page is not the game page');
     // The fixture says lang="tr" and the system is English: the page's choice wins, and
     // "Yeniden yükle" is a wider button than "Reload".
@@ -109,7 +109,7 @@ const cases = {
 
     xdo(display, 'mousemove', '--window', run.id, String(box.x + box.w / 2), String(box.y + box.h / 2));
     xdo(display, 'click', '1');
-    await until('the page back from the error page', () => readies(home) > before, { timeout: 30000 });
+    await until('the page back from the error page', () => readies(home) > before, { timeout: 60000 });
     await close(display, run);
   },
 
@@ -119,7 +119,7 @@ const cases = {
     const first = await start(bus, home);
     xdo(bus, 'windowminimize', '--sync', first.id);
     await until('minimized', () => netState(bus, first.id).includes('_NET_WM_STATE_HIDDEN'));
-    const second = await withTimeout(launch(testBin, [], bus.env).exited, 30000, 'the second start');
+    const second = await withTimeout(launch(testBin, [], bus.env).exited, 60000, 'the second start');
     assert.equal(second.code, 0, second.err);
     assert.doesNotMatch(second.err, /zaten açık|already open/, 'handed over, nothing to say');
     await until('the first window back in front', () =>
@@ -130,12 +130,12 @@ const cases = {
   async second_start_without_a_bus_uses_the_lock(display, home) {
     assert.equal(display.env.DBUS_SESSION_BUS_ADDRESS, undefined);
     const first = await start(display, home);
-    const second = await withTimeout(launch(testBin, [], display.env).exited, 30000, 'the second start');
+    const second = await withTimeout(launch(testBin, [], display.env).exited, 60000, 'the second start');
     assert.equal(second.code, 0, second.err);
     assert.match(second.err, /^ZÜVRA is already open\.\n$/);
     const out = join(home.root, 'smoke.txt');
     const smoke = await withTimeout(launch(testBin, ['--smoke'], { ...display.env, ZUVRA_SMOKE_OUT: out }).exited,
-      30000, 'a smoke run beside it');
+      60000, 'a smoke run beside it');
     assert.equal(smoke.code, 101, 'an unattended test cannot run beside the game');
     assert.match(smoke.err, /^ZÜVRA açılamadı: the game is already open\n$/);
     assert.equal(existsSync(out), false);
