@@ -6,16 +6,12 @@ let kbAt = 0;
 let whAcc = 0;
 let whT = -1e9;
 let hoverSlot = null;
-// Puzzle hint target {r, i, at (ms, performance clock)}: a slot that pulses for a while. The puzzle
-// mode sets it here or as its own Puz.hint; either is read.
+// Puzzle hint target {r, i, at (ms, performance clock)}: a slot that pulses for a while, set by
+// the puzzle mode's hint.
 let hintSlot = null;
 
 function bdHintTarget() {
-  let h = hintSlot;
-  if (!h) {
-    const p = typeof Puz !== 'undefined' && Puz ? Puz.hint : null;
-    h = p && typeof p === 'object' && Number.isInteger(p.r) && Number.isInteger(p.i) ? p : null;
-  }
+  const h = hintSlot && Number.isInteger(hintSlot.r) && Number.isInteger(hintSlot.i) ? hintSlot : null;
   // A target without its time starts its 4 s now.
   if (h && !Number.isFinite(h.at)) h.at = bdNowMs();
   return h;
@@ -23,7 +19,6 @@ function bdHintTarget() {
 
 function bdClearHint() {
   hintSlot = null;
-  if (typeof Puz !== 'undefined' && Puz && Puz.hint && typeof Puz.hint === 'object') Puz.hint = null;
 }
 
 const BD_DRAG_PX = 14;

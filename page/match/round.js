@@ -411,7 +411,8 @@ function endMatch() {
 // The pause screen's restart: a round with a placement is quit on the second press.
 function restartRound() {
   if (MODE === 'puzzle') {
-    if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level);
+    // The same puzzle again: a daily one of the same day.
+    if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level, Puz.dkey);
     return;
   }
   if (G && !matchEnded && G.moves >= 1) {

@@ -23,19 +23,23 @@ function puzMake(p, seed) {
   return puzState(p, seed === undefined ? 7 : seed);
 }
 
+// A fresh attempt: the end flag, the cached solution states, the hints and the undo stack reset.
 function puzBoard() {
   const cur = puzInPlay();
   if (!cur) return null;
+  if (typeof puzAttemptReset === 'function') puzAttemptReset();
   const g = puzState(cur.p, cur.seed);
   g.puzzle = puzLevel;
   return g;
 }
 
 // Starts record p as the custom puzzle: "play" for a friend's code, "test" for the editor's draft
-// (no hints there; its solve becomes the solution). False for a record of the wrong form.
+// (no hints there; its solve becomes the solution). False for a record of the wrong form. A
+// paused normal round is quit first, as the menu's mode buttons do.
 function puzStartCustom(p, mode) {
   const m = mode === 'test' ? 'test' : 'play';
   if (!puzFormOk(p, m === 'test')) return false;
+  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && hasMatch()) endMatch();
   puzCustom = puzCopy(p);
   puzCmode = m;
   puzLevel = 'C';
@@ -55,11 +59,10 @@ function puzBadCodeText() {
 }
 
 // A code or a link from a friend: decoded, replayed and started. False when it does not hold a
-// puzzle that solves. A paused normal round is quit first, as the menu's mode buttons do.
+// puzzle that solves.
 function puzOpenCode(text) {
   const p = puzDecode(text);
   if (!p) return false;
-  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && hasMatch()) endMatch();
   return Puz.startCustom(p, 'play') !== false;
 }
 
@@ -88,3 +91,8 @@ const Puz = {
     return puzLevel;
   },
 };
+
+// The module's later files hang their members on Puz through this, getters included.
+function puzExtend(members) {
+  Object.defineProperties(Puz, Object.getOwnPropertyDescriptors(members));
+}

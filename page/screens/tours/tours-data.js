@@ -97,7 +97,7 @@ const SCREEN_TOURS = {
   ],
   puzPanel: [
     { t: tourNth('#puzDaily', 1), title: 'Günün bulmacası', text: 'Her gün yeni bir bulmaca. Sayılı küreyle tahtayı temizle.' },
-    { t: tourNth('#puzList', 2), title: 'Bölüm listesi', text: '60 bölüm, gittikçe zorlaşır. Bir bölümü çözünce sıradaki açılır. Takılırsan oyundaki ampul ipucu verir.' },
+    { t: tourNth('#puzLevels', 2), title: 'Bölüm listesi', text: '60 bölüm, gittikçe zorlaşır. Bir bölümü çözünce sıradaki açılır. Takılırsan oyundaki ampul ipucu verir.' },
   ],
   feedbackPanel: [
     { t: '#fbKind', title: 'Tür', text: 'Hata mı, öneri mi, başka bir şey mi? Önce türünü seç.' },

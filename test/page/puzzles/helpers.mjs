@@ -5,7 +5,7 @@ import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 
 // The DOM-free files of the puzzle folder: everything the main script lists but the page side.
-const PAGE_SIDE = new Set(['link.js', 'codefield.js']);
+const PAGE_SIDE = new Set(['preview.js', 'panel.js', 'result.js', 'share.js', 'editor.js', 'link.js', 'codefield.js']);
 const list = JSON.parse(readFileSync(join(ROOT, 'page/puzzles/files.json'), 'utf8')).main;
 export const PUZZLE_FILES = list.filter((f) => !PAGE_SIDE.has(f)).map((f) => `page/puzzles/${f}`);
 

@@ -1,0 +1,194 @@
+// The puzzle panel: today's card, the archive of the last 14 days, the friends' results of the day,
+// the level grid, and the menu's puzzle button with its dot. Names and codes from elsewhere reach
+// the markup only as text.
+
+const PUZ_LOCK_SVG = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><rect x="5" y="11" width="14" height="10" rx="2.5"/><path d="M8 11V8a4 4 0 0 1 8 0v3"/></svg>';
+
+function puzMk(tag, cls, text) {
+  const el = document.createElement(tag);
+  if (cls) el.className = cls;
+  if (text !== undefined) el.textContent = text;
+  return el;
+}
+
+function puzButton(cls, label) {
+  const b = puzMk('button', cls);
+  b.type = 'button';
+  if (label) b.setAttribute('aria-label', label);
+  return b;
+}
+
+function puzDailyCard(today) {
+  const p = puzDaily(today);
+  const done = puzProg().daily[today] === 1;
+  const streak = puzDayStreak();
+  const card = puzButton('puz-daily' + (done ? ' done' : ''));
+  card.id = 'puzDaily';
+  const pic = puzMk('span', 'puz-daily-pic');
+  pic.appendChild(puzPreview(p, done));
+  card.appendChild(pic);
+  const rt = puzMk('span', 'rt');
+  rt.appendChild(puzMk('b', 'puz-daily-t', __t('Günün bulmacası')));
+  rt.appendChild(puzMk('span', 'sub', puzDateText(today) + ' · ' + (done ? __t('Çözüldü') : __t('Herkese aynı bulmaca'))));
+  if (streak > 0) rt.appendChild(puzMk('span', 'puz-streak', __t('Seri: {0} gün', [streak])));
+  if (done) rt.appendChild(puzStarRow(puzStarsOf('D' + today)));
+  card.appendChild(rt);
+  card.appendChild(puzMk('span', 'puz-go' + (done ? '' : ' primary'), done ? __t('Tekrar') : __t('Çöz')));
+  card.disabled = !p;
+  card.addEventListener('click', () => puzStart('D', today));
+  return card;
+}
+
+function puzArchive() {
+  const sec = puzMk('section', 'puz-sec');
+  sec.id = 'puzArch';
+  sec.appendChild(puzMk('h3', 'sec-t', __t('Geçmiş günler')));
+  const row = puzMk('div', 'puz-arch');
+  const prog = puzProg();
+  for (const day of puzArchiveDays()) {
+    const solved = prog.daily[day] === 1 || prog.arch[day] === 1;
+    const b = puzButton('puz-day' + (solved ? ' done' : ''));
+    b.dataset.day = day;
+    b.appendChild(puzMk('span', 'puz-day-d', puzDateText(day, 'short')));
+    if (solved) b.appendChild(puzStarRow(prog.stars['D' + day] || 0));
+    else b.appendChild(puzMk('span', 'puz-day-go', __t('Çöz')));
+    b.addEventListener('click', () => puzStart('D', day));
+    row.appendChild(b);
+  }
+  sec.appendChild(row);
+  return sec;
+}
+
+function puzFriendsBlock() {
+  const sec = puzMk('section', 'puz-fr');
+  sec.id = 'puzFriends';
+  sec.hidden = true;
+  return sec;
+}
+
+// A friend's picture through the shared avatar helper; without it, the name's first letter.
+function puzAvatar(row) {
+  const box = puzMk('span', 'puz-av');
+  if (typeof otherAv === 'function') {
+    const html = puzTry(otherAv, row.thumb, row.avatar, 32);
+    if (typeof html === 'string') {
+      box.innerHTML = html;
+      return box;
+    }
+  }
+  box.classList.add('plain');
+  box.textContent = Array.from(row.name.trim())[0] || '?';
+  return box;
+}
+
+function puzFriendsPaint(rows, today) {
+  const sec = puzEl('puzFriends');
+  if (!sec) return;
+  sec.textContent = '';
+  if (!rows || !rows.length) {
+    sec.hidden = true;
+    return;
+  }
+  const head = puzMk('div', 'puz-fr-h');
+  head.appendChild(puzMk('h3', 'sec-t', __t('Arkadaşların bugün')));
+  if (rows[0].solvers > 0) head.appendChild(puzMk('span', 'meta', __t('{0} kişi çözdü', [rows[0].solvers])));
+  sec.appendChild(head);
+  const list = puzMk('div', 'group');
+  for (const r of rows) {
+    const line = puzMk('div', 'row puz-fr-row' + (r.me ? ' me' : ''));
+    line.appendChild(puzAvatar(r));
+    line.appendChild(puzMk('span', 'lbl puz-fr-name', r.name + (r.me ? __t(' (sen)') : '')));
+    line.appendChild(puzStarRow(r.stars));
+    line.appendChild(puzMk('span', 'meta', __t('{0} hamle', [r.moves])));
+    list.appendChild(line);
+  }
+  sec.appendChild(list);
+  const mine = puzProg().daily[today] === 1;
+  let close = '';
+  if (!mine) close = __t('Günün bulmacasını çöz, arkadaşlarınla karşılaştır.');
+  else if (rows.length === 1 && rows[0].me) close = __t('Arkadaşların henüz çözmedi. Onlara günün bulmacasını hatırlat!');
+  if (close) sec.appendChild(puzMk('p', 'sub puz-fr-close', close));
+  sec.hidden = false;
+}
+
+function puzLevelButton(n, prog, next) {
+  const open = n === 1 || prog.done[String(n - 1)] === 1 || prog.done[String(n)] === 1;
+  const solved = prog.done[String(n)] === 1;
+  const b = puzButton('puz-lv' + (solved ? ' done' : '') + (n === next ? ' next' : '') + (open ? '' : ' locked'), __t('Bölüm {0}', [n]));
+  b.dataset.lv = String(n);
+  if (open) b.appendChild(puzPreview(PUZZLES[n - 1], false));
+  else b.appendChild(puzMk('span', 'puz-lock')).innerHTML = PUZ_LOCK_SVG;
+  b.appendChild(puzMk('b', 'puz-lv-n', String(n)));
+  if (solved) b.appendChild(puzStarRow(prog.stars[String(n)] || 0));
+  b.disabled = !open;
+  b.addEventListener('click', () => puzStart(n));
+  return b;
+}
+
+function puzLevels() {
+  const box = puzMk('div', 'puz-levels');
+  box.id = 'puzLevels';
+  const prog = puzProg();
+  let next = 0;
+  for (let n = 1; n <= PUZZLES.length && !next; n++) {
+    if ((n === 1 || prog.done[String(n - 1)] === 1) && prog.done[String(n)] !== 1) next = n;
+  }
+  const parts = [[__t('Bölümler · 1–30'), 1, 30], [__t('Uzman · 31–60'), 31, 60]];
+  for (const [title, from, to] of parts) {
+    box.appendChild(puzMk('h3', 'sec-t', title));
+    const grid = puzMk('div', 'puz-grid');
+    for (let n = from; n <= Math.min(to, PUZZLES.length); n++) grid.appendChild(puzLevelButton(n, prog, next));
+    box.appendChild(grid);
+  }
+  return box;
+}
+
+// Draws the panel afresh; the friends block fills in when its answer arrives.
+function puzRender() {
+  const body = puzEl('puzBody');
+  if (!body) return;
+  const today = dayKey();
+  body.textContent = '';
+  body.appendChild(puzDailyCard(today));
+  body.appendChild(puzArchive());
+  body.appendChild(puzFriendsBlock());
+  body.appendChild(puzLevels());
+  const count = puzEl('puzCount');
+  if (count) count.textContent = `${puzDoneCount()}/${PUZZLES.length}`;
+  puzFriendsFetch(today).then((rows) => {
+    if (rows !== undefined) puzFriendsPaint(rows, today);
+  }, () => {});
+}
+
+function puzOpen() {
+  puzRender();
+  if (typeof go === 'function') go('puzPanel');
+  if (typeof navSound === 'function') puzTry(navSound, 'open');
+}
+
+// The menu's dot: today's puzzle is still to solve.
+function puzRenderDot() {
+  const dot = puzEl('puzDot');
+  if (dot) dot.hidden = puzProg().daily[dayKey()] === 1;
+}
+
+function puzMenuButton() {
+  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && puzTry(hasMatch)) puzTry(endMatch);
+  puzOpen();
+}
+
+function puzPanelInit() {
+  const on = (id, fn) => {
+    const el = puzEl(id);
+    if (el) el.addEventListener('click', fn);
+  };
+  on('puzBtn', puzMenuButton);
+  on('puzUndo', () => puzUndoMove());
+  on('puzHint', () => puzHint());
+  on('puzMake', () => { if (typeof PuzEdit !== 'undefined') PuzEdit.open(); });
+  setTimeout(puzRenderDot, 1500);
+}
+
+onBoot(10, puzPanelInit);
+
+puzExtend({ open: puzOpen, render: puzRender, renderDot: puzRenderDot });

@@ -1,0 +1,404 @@
+// Playing a puzzle: starting it, the undo stack, hints, the heads-up display, the end test and the
+// settlement of a solve (progress, stars, gold). The result overlay draws what puzSettle answers.
+// Everything that touches the document or the board is guarded, so the file runs in Node too.
+
+const PUZ_UNDO_MAX = 200;
+const PUZ_END_MS = 900;
+const PUZ_INTRO_MS = 900;
+const PUZ_WIN_BUZZ = [20, 60, 20, 60, 40];
+const PUZ_HINT_AHEAD_MS = 2000;
+
+// One attempt's state; every start or retry begins afresh (puzAttemptReset, from Puz.board).
+let puzStack = [];
+let puzSnapOpen = false;
+let puzHints = 0;
+let puzEnded = false;
+let puzSols = null;
+let puzLastStars = 0;
+let puzGoldWon = 0;
+let puzLastCode = '';
+let puzLastRes = null;
+
+function puzAttemptReset() {
+  puzStack = [];
+  puzSnapOpen = false;
+  puzHints = 0;
+  puzEnded = false;
+  puzSols = null;
+  puzLastStars = 0;
+  puzGoldWon = 0;
+  puzLastCode = '';
+}
+
+function puzTry(fn, ...args) {
+  try { return fn(...args); } catch (e) { return undefined; }
+}
+
+function puzEl(id) {
+  return typeof document !== 'undefined' ? document.getElementById(id) : null;
+}
+
+function puzNote(text) {
+  if (typeof note === 'function') puzTry(note, text);
+}
+
+function puzSfx(name, ...args) {
+  if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') puzTry(() => sfx[name](...args));
+}
+
+function puzBuzz(pattern) {
+  if (typeof buzz === 'function') puzTry(buzz, pattern);
+}
+
+function puzBoardNow() {
+  if (typeof bdNowMs === 'function') return bdNowMs();
+  return typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now();
+}
+
+function puzRedraw() {
+  if (typeof invalidate === 'function') puzTry(invalidate);
+  if (typeof wake === 'function') puzTry(wake);
+}
+
+// A puzzle attempt that still takes moves.
+function puzPlaying() {
+  return typeof MODE !== 'undefined' && MODE === 'puzzle' && typeof G !== 'undefined' && !!G && state === 'play' && !puzEnded;
+}
+
+function puzIsTest() {
+  return puzLevel === 'C' && puzCmode === 'test';
+}
+
+// Coloured spheres on the board (stones do not count).
+function puzLeft(g) {
+  let n = 0;
+  for (const ring of g.rings) for (const v of ring.slots) if (v >= 0 && v !== STONE) n++;
+  return n;
+}
+
+function puzTodayKey(day) {
+  return typeof day === 'string' && PUZ_DAY_RE.test(day) && puzDayOk(day) ? day : dayKey();
+}
+
+// Starts level n, the daily puzzle of a day ("D"; today when the key is absent or malformed) or
+// the current custom puzzle again ("C"). False when there is nothing to start.
+function puzStart(n, day) {
+  if (n === 'C') {
+    if (!puzCustom) return false;
+    return puzStartCustom(puzCustom, puzCmode);
+  }
+  let level;
+  let key = '';
+  if (n === 'D') {
+    key = puzTodayKey(day);
+    if (!puzDaily(key)) return false;
+    level = 'D';
+  } else {
+    level = typeof n === 'string' && /^\d+$/.test(n) ? Number(n) : n;
+    if (!puzIsOpen(level)) return false;
+  }
+  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && puzTry(hasMatch)) puzTry(endMatch);
+  if (typeof audioInit === 'function') puzTry(audioInit);
+  puzLevel = level;
+  puzDkey = key;
+  if (typeof newGame === 'function') newGame('puzzle');
+  if (level === 'D') puzNote(key === dayKey() ? __t('Günün bulmacası') : puzDateText(key));
+  else puzNote(__t('Bölüm {0}', [level]));
+  if (level === 1 && !puzIsDone(1) && puzTakeIntro()) {
+    const id = typeof matchId !== 'undefined' ? matchId : '';
+    setTimeout(() => {
+      if (!puzPlaying() || puzLevel !== 1 || (typeof matchId !== 'undefined' && matchId !== id)) return;
+      puzHint();
+      puzHints = 0;
+    }, PUZ_INTRO_MS);
+  }
+  return true;
+}
+
+// The solution states of the puzzle in play, replayed once per attempt.
+function puzSolution() {
+  if (puzSols) return puzSols;
+  const cur = puzInPlay();
+  if (!cur || !cur.p.s) return null;
+  const sigs = puzReplay(cur.p);
+  puzSols = sigs ? { sigs, moves: puzMoves(cur.p.s) } : null;
+  return puzSols;
+}
+
+// The solution move to show from a state: the last solution state with this signature, so a
+// solution that turns a ring out and back again never sends the player round in a loop.
+function puzHintAt(sol, sig) {
+  if (!sol) return null;
+  const k = sol.sigs.lastIndexOf(sig);
+  return k < 0 ? null : { k, move: sol.moves[k] };
+}
+
+// The short way from one offset to another: -5 … 6 slots, positive clockwise.
+function puzTurnSteps(from, to) {
+  const d = mod(to - from, PUZ_N);
+  return d > 6 ? d - 12 : d;
+}
+
+function puzRingName(r) {
+  return __t(['İç', 'Orta', 'Dış'][r] || 'Dış');
+}
+
+function puzHint() {
+  if (!puzPlaying()) return false;
+  if (puzIsTest()) {
+    puzNote(__t('Kendi bulmacanda ipucu yok: çözümü sen bulacaksın.'));
+    return false;
+  }
+  puzSfx('ui');
+  const at = puzHintAt(puzSolution(), puzSig(G));
+  if (!at) {
+    puzNote(__t('Çözüm yolundan çıktın. Yeniden başlatırsan ipucu verebilirim.'));
+    return false;
+  }
+  puzHints += 1;
+  const m = at.move;
+  if (m.t === 'p') {
+    if (typeof hintSlot !== 'undefined') hintSlot = { r: m.r, i: m.v, at: puzBoardNow() };
+    puzNote(__t('Parlayan yuvaya koy'));
+  } else {
+    const d = puzTurnSteps(G.offs[m.r], m.v);
+    if (typeof kbRing !== 'undefined') {
+      kbRing = m.r;
+      kbAt = puzBoardNow() + PUZ_HINT_AHEAD_MS;
+    }
+    const dir = d > 0 ? __t('saat yönünde') : __t('saat yönünün tersine');
+    puzNote(__t('{0} halkayı {1} yuva {2} çevir', [puzRingName(m.r), Math.abs(d), dir]));
+  }
+  puzRedraw();
+  return true;
+}
+
+// Undo bookkeeping. A move takes its snapshot before it changes the board; a ring drag that
+// ends where it began drops its snapshot again, so it records no move.
+function puzSnapText(g) {
+  return JSON.stringify(g);
+}
+
+function puzSnap() {
+  if (!puzPlaying()) return;
+  const s = puzSnapText(G);
+  const top = puzStack[puzStack.length - 1];
+  if (puzSnapOpen && top && top.m === null) {
+    if (top.s === s) return;
+    puzStack.pop();
+  }
+  puzStack.push({ s, m: null });
+  if (puzStack.length > PUZ_UNDO_MAX) puzStack.shift();
+  puzSnapOpen = true;
+  puzUndoButton();
+}
+
+function puzUnsnap() {
+  if (puzSnapOpen) puzStack.pop();
+  puzSnapOpen = false;
+  puzUndoButton();
+}
+
+function puzDropSame() {
+  const top = puzStack[puzStack.length - 1];
+  if (puzSnapOpen && top && G && top.s === puzSnapText(G)) {
+    puzStack.pop();
+    puzSnapOpen = false;
+  }
+  puzUndoButton();
+}
+
+function puzRec(m) {
+  const top = puzStack[puzStack.length - 1];
+  if (puzSnapOpen && top && top.m === null) top.m = String(m);
+  puzSnapOpen = false;
+  puzUndoButton();
+}
+
+// The moves of the path that led to the board as it stands (undone moves are gone).
+function puzPath() {
+  return puzStack.map((e) => e.m).filter((m) => typeof m === 'string' && m);
+}
+
+function puzPointerDown() {
+  return typeof ptr !== 'undefined' && !!ptr;
+}
+
+function puzUndoMove() {
+  if (!puzPlaying() || !puzStack.length || puzPointerDown()) return false;
+  if (typeof stonesFlying === 'function' && puzTry(stonesFlying)) return false;
+  const e = puzStack[puzStack.length - 1];
+  let next;
+  try { next = JSON.parse(e.s); } catch (err) { return false; }
+  puzStack.pop();
+  puzSnapOpen = false;
+  next.rng = G.rng;
+  G = next;
+  // Each ring view turns the short way to its restored offset.
+  if (typeof views !== 'undefined' && Array.isArray(views)) {
+    const full = 2 * Math.PI;
+    views.forEach((v, r) => {
+      if (!v) return;
+      const want = (G.offs[r] * full) / G.n;
+      let d = (want - v.target) % full;
+      if (d > Math.PI) d -= full;
+      if (d <= -Math.PI) d += full;
+      v.target += d;
+      v.drag = false;
+    });
+  }
+  if (typeof resetScales === 'function') puzTry(resetScales, G.n);
+  if (typeof clearEffects === 'function') puzTry(clearEffects);
+  if (typeof hintSlot !== 'undefined') hintSlot = null;
+  const score = puzEl('score');
+  if (score) score.textContent = String(G.score || 0);
+  if (typeof updateHUD === 'function') puzTry(updateHUD);
+  else puzHud();
+  puzSfx('ui');
+  puzRedraw();
+  return true;
+}
+
+function puzUndoButton() {
+  const b = puzEl('puzUndo');
+  if (b) b.disabled = !puzStack.length || puzEnded;
+}
+
+// The puzzle's own header and tray: the queue strip, the spheres left and the line under the dial.
+function puzHud() {
+  if (typeof MODE === 'undefined' || MODE !== 'puzzle' || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
+  const colors = typeof bdColors === 'function' ? puzTry(bdColors) || [] : [];
+  const qd = puzEl('puzQd');
+  if (qd) {
+    const key = G.queue.join('');
+    if (qd.dataset.q !== key) {
+      qd.dataset.q = key;
+      qd.textContent = '';
+      for (const c of G.queue) {
+        const o = document.createElement('i');
+        o.className = 'orb';
+        o.style.setProperty('--c', colors[c] || 'transparent');
+        qd.appendChild(o);
+      }
+      qd.setAttribute('aria-label', String(G.queue.length));
+    }
+  }
+  const fill = puzEl('fill');
+  if (fill) fill.textContent = __t('Kalan {0}', [puzLeft(G)]);
+  const hint = puzEl('hint');
+  if (hint) {
+    hint.classList.remove('warn');
+    hint.textContent = G.queue.length ? __t('Bütün renkli küreleri patlat') : __t('Küreler bitti: halkaları çevirerek patlat');
+  }
+  const best = puzEl('best');
+  if (best) best.textContent = String(Puz.label);
+  const hb = puzEl('puzHint');
+  if (hb) hb.hidden = puzIsTest();
+  puzUndoButton();
+}
+
+// After every placement and turn: solved when no coloured sphere is left; failed when the queue
+// is spent and no single turn can clear, or when the board is full and no turn can clear (the
+// engine's end test), which a draft with spheres still queued can reach.
+function puzCheck() {
+  if (!puzPlaying()) return;
+  puzHud();
+  let win = null;
+  if (puzLeft(G) === 0) win = true;
+  else if (G.over || (!G.queue.length && !canRotatePop(G))) win = false;
+  if (win === null) return;
+  puzEnded = true;
+  state = 'ending';
+  if (typeof matchEnded !== 'undefined') matchEnded = true;
+  puzUndoButton();
+  const id = typeof matchId !== 'undefined' ? matchId : '';
+  setTimeout(() => {
+    if (typeof matchId !== 'undefined' && matchId !== id) return;
+    if (state !== 'ending' || MODE !== 'puzzle') return;
+    state = 'over';
+    const res = puzSettle(win);
+    if (typeof puzShowResult === 'function') puzShowResult(res);
+  }, PUZ_END_MS);
+}
+
+function puzGrant(key, gold) {
+  if (typeof Economy === 'undefined' || !Economy || typeof Economy.grant !== 'function') return 0;
+  const out = puzTry(() => Economy.grant(key, { gold }, 'puzzle'));
+  return out && Number.isFinite(out.gold) ? out.gold : 0;
+}
+
+function puzCelebrate() {
+  puzSfx('record');
+  puzBuzz(PUZ_WIN_BUZZ);
+  if (typeof celebrate === 'function') puzTry(celebrate);
+}
+
+// Books the end of an attempt and answers what the result shows:
+// {win, level, day, today, custom, mode, stars, gold, left, next, code, streak, done}.
+function puzSettle(win) {
+  const cur = puzInPlay();
+  const res = {
+    win: !!win, level: puzLevel, day: puzDkey, today: false, custom: puzLevel === 'C', mode: puzCmode,
+    stars: 0, gold: 0, left: typeof G !== 'undefined' && G ? puzLeft(G) : 0, next: 0, code: '', streak: 0, done: 0, p: cur ? cur.p : null,
+  };
+  if (res.custom) {
+    if (win && res.mode === 'test' && cur) {
+      const rec = { b: cur.p.b.slice(), o: cur.p.o.slice(), q: cur.p.q, s: puzPath().join(' '), c: cur.p.c };
+      if (rec.s && puzReplay(rec)) {
+        res.code = puzEncode(rec);
+        puzMineAdd(res.code, Date.now());
+        puzLastCode = res.code;
+        if (typeof checkAch === 'function') puzTry(checkAch);
+      }
+    }
+    if (win && res.mode === 'play') res.stars = puzStarsFor(puzHints);
+    if (win) puzCelebrate();
+  } else if (win) {
+    res.stars = puzStarsFor(puzHints);
+    const placements = typeof G !== 'undefined' && G ? G.moves : 1;
+    if (res.level === 'D') {
+      res.today = res.day === dayKey();
+      puzBookWin('D', res.day, res.today, res.stars, placements);
+      if (res.today) setTimeout(() => { puzTry(puzSendPend); }, 50);
+    } else {
+      puzBookWin('L', res.level, false, res.stars, placements);
+      if (res.level < PUZZLES.length) res.next = res.level + 1;
+    }
+    puzCelebrate();
+    if (typeof puzRenderDot === 'function') puzTry(puzRenderDot);
+    if (typeof checkAch === 'function') puzTry(checkAch);
+    if (typeof Daily !== 'undefined' && Daily && typeof Daily.bump === 'function') puzTry(() => Daily.bump('puzzle', 1));
+    res.gold = res.level === 'D'
+      ? puzGrant('puzd:' + res.day, 15)
+      : puzGrant('puz:' + res.level, res.level <= 30 ? 10 : 20);
+  }
+  res.streak = puzDayStreak();
+  res.done = puzDoneCount();
+  puzLastStars = res.stars;
+  puzGoldWon = res.gold;
+  puzLastRes = res;
+  return res;
+}
+
+puzExtend({
+  start: puzStart,
+  snap: puzSnap,
+  unsnap: puzUnsnap,
+  dropSame: puzDropSame,
+  rec: puzRec,
+  undo: puzUndoMove,
+  hint: puzHint,
+  hud: puzHud,
+  check: puzCheck,
+  sol: puzSolution,
+  isDone: puzIsDone,
+  isOpen: puzIsOpen,
+  starsOf: puzStarsOf,
+  dayDone: puzDayDone,
+  dayStreak: puzDayStreak,
+  get stars() { return puzLastStars; },
+  get code() { return puzLastCode; },
+  get undoN() { return puzStack.length; },
+  get hints() { return puzHints; },
+  get ended() { return puzEnded; },
+});
