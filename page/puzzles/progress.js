@@ -8,7 +8,7 @@ const PUZ_MINE_MAX = 20;
 const PUZ_ARCH_DAYS = 14;
 const PUZ_STREAK_STEPS = 400;
 const PUZ_DAY_MS = 86400000;
-const PUZ_CODE_RE = /^Z[12][0-9A-Za-z_-]{20,1200}$/;
+const PUZ_MINE_CODE_MAX = 1300;
 
 function puzGet(key) {
   if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(key);
@@ -205,12 +205,13 @@ function puzTakeIntro() {
   return true;
 }
 
-// The own-puzzle list: codes with the time they were made, newest first, each code once.
+// The own-puzzle list: codes with the time they were made, newest first, each code once. A code
+// that no longer opens stays listed (without its picture): it is the player's own text.
 function puzMineClean(raw) {
   const out = [];
   if (!Array.isArray(raw)) return out;
   for (const e of raw) {
-    if (!puzIsObj(e) || typeof e.code !== 'string' || !PUZ_CODE_RE.test(e.code)) continue;
+    if (!puzIsObj(e) || typeof e.code !== 'string' || !e.code || e.code.length > PUZ_MINE_CODE_MAX) continue;
     if (out.some((x) => x.code === e.code)) continue;
     out.push({ code: e.code, at: Number.isFinite(e.at) ? e.at : 0 });
     if (out.length >= PUZ_MINE_MAX) break;
