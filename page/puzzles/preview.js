@@ -90,6 +90,7 @@ function puzStarSvg(lit) {
   svg.setAttribute('viewBox', '0 0 24 24');
   svg.setAttribute('aria-hidden', 'true');
   svg.setAttribute('class', lit ? 'on' : '');
+  svg.setAttribute('fill', 'currentColor'); // a filled shape, not a line icon
   const path = document.createElementNS(ns, 'path');
   path.setAttribute('d', PUZ_STAR_PATH);
   svg.appendChild(path);
