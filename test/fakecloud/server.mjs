@@ -347,7 +347,8 @@ export async function startFakeCloud(options = {}) {
     if (spec.auth === 'user' && !who.user) throw refuse('not_signed_in', 401);
     const answer = await fn.handler(args, { ...who, req, cloud, name });
     if (answer === undefined) send(req, res, entry, 204);
-    else send(req, res, entry, 200, answer);
+    // A text answer is a JSON string, as the database sends a function's text result.
+    else send(req, res, entry, 200, typeof answer === 'string' ? JSON.stringify(answer) : answer);
   }
 
   const auth = authRoutes(cloud);

@@ -1,0 +1,399 @@
+// The friends screen and the player card.
+
+const FR_ARMED = new Set();
+let frRowsNow = [];
+let frCardSeq = 0;
+let frCardNow = null;
+
+function openFr() {
+  FR_ARMED.clear();
+  socStat('frStat', '');
+  if (typeof go === 'function') go('frPanel');
+  renderFr();
+}
+
+function closeFr() {
+  if (typeof back === 'function') back();
+  try {
+    if (socOnline() && typeof Bridge.render === 'function') Bridge.render();
+  } catch (e) { /* the account box redraws next time */ }
+}
+
+function frRowHTML(r, incoming) {
+  const named = r.fcode ? ` data-code="${esc(r.fcode)}" data-name="${esc(r.fname)}" data-av="${r.favatar}"` : '';
+  let sub = '';
+  if (r.fstate === 'outgoing') sub = __t('İstek gönderildi');
+  else {
+    sub = __t('{0} kupa', [socNum(r.ftrophies)]);
+    if (r.fweek && !incoming) sub += __t(' · bu hafta {0}', [socNum(r.fweek)]);
+  }
+  let btns = '';
+  if (incoming) {
+    btns = `<button type="button" class="pfb" data-fr="yes">${esc(__t('Kabul'))}</button>`
+      + `<button type="button" class="pfb" data-fr="no">${esc(__t('Reddet'))}</button>`;
+  } else {
+    const armed = FR_ARMED.has(r.fid);
+    const label = armed ? __t('Emin misin?') : (r.fstate === 'outgoing' ? __t('Geri al') : __t('Çıkar'));
+    btns = `<button type="button" class="pfb${armed ? ' confirm' : ''}" data-fr="rm">${esc(label)}</button>`;
+  }
+  return `<div class="row soc-row" data-fid="${esc(r.fid)}"><span class="soc-who"${named}>${socPic(r.fthumb, r.favatar, 32)}`
+    + `<span class="rt"><span class="lbl soc-name">${esc(r.fname)}</span><span class="sub">${esc(sub)}</span></span></span>${btns}</div>`;
+}
+
+function frDraw() {
+  const reqs = frRowsNow.filter((r) => r.fstate === 'incoming');
+  const rest = frRowsNow.filter((r) => r.fstate !== 'incoming');
+  const rq = socEl('frReqs');
+  const rqT = socEl('frReqT');
+  if (rq) {
+    rq.hidden = !reqs.length;
+    rq.innerHTML = reqs.map((r) => frRowHTML(r, true)).join('');
+    bindPlayerRows(rq);
+  }
+  if (rqT) rqT.hidden = !reqs.length;
+  const list = socEl('frList');
+  if (list) {
+    list.innerHTML = rest.length ? rest.map((r) => frRowHTML(r, false)).join('')
+      : `<p class="sub soc-empty">${esc(__t('Henüz arkadaşın yok. Kodunu paylaş ya da arkadaşının kodunu yaz.'))}</p>`;
+    bindPlayerRows(list);
+  }
+}
+
+let frLoadSeq = 0;
+async function renderFr() {
+  if (!socShown('frPanel')) return;
+  if (!socGate('frOut', 'frOutText', 'frSignIn', 'Arkadaş eklemek ve skorlarını görmek için Google ile giriş yap.')) {
+    const inn = socEl('frIn');
+    if (inn) inn.hidden = true;
+    return;
+  }
+  const inn = socEl('frIn');
+  if (inn) inn.hidden = false;
+  const me = Bridge.me;
+  const code = me && frCodeOk(me.code) ? me.code : '';
+  const ce = socEl('frCode');
+  if (ce) ce.textContent = code || '······';
+  const sh = socEl('frShare');
+  if (sh) sh.hidden = !code;
+  frDraw();
+  const seq = ++frLoadSeq;
+  try {
+    const rows = await Bridge.friends();
+    if (seq !== frLoadSeq || !socShown('frPanel')) return;
+    frRowsNow = rows;
+    frDraw();
+  } catch (e) {
+    if (seq === frLoadSeq) socStat('frStat', __t('Arkadaşlar yüklenemedi. İnternet bağlantını kontrol et.'));
+  }
+}
+
+let frAdding = false;
+async function frAdd() {
+  const inp = socEl('frInput');
+  if (!inp || frAdding || !socSigned()) return;
+  if (inp.value.trim().length < 4) {
+    socStat('frStat', __t('Arkadaşının 6 haneli kodunu yaz.'));
+    socSfx('blocked');
+    return;
+  }
+  frAdding = true;
+  socStat('frStat', __t('Gönderiliyor…'));
+  try {
+    const word = await Bridge.addFriend(inp.value);
+    const good = word === 'sent' || word === 'accepted';
+    socStat('frStat', frAddText(word, false), good);
+    if (good) {
+      inp.value = '';
+      socSfx('ui');
+    } else socSfx('blocked');
+    renderFr();
+  } catch (e) {
+    socStat('frStat', __t('Gönderilemedi. İnternet bağlantını kontrol et.'));
+  } finally {
+    frAdding = false;
+  }
+}
+
+async function frRowAct(btn) {
+  const row = btn.closest('[data-fid]');
+  const r = row && frRowsNow.find((x) => x.fid === row.dataset.fid);
+  if (!r) return;
+  const act = btn.dataset.fr;
+  if (act === 'rm' && !FR_ARMED.has(r.fid)) {
+    FR_ARMED.add(r.fid);
+    btn.classList.add('confirm');
+    btn.textContent = __t('Emin misin?');
+    return;
+  }
+  btn.disabled = true;
+  try {
+    if (act === 'yes') {
+      await Bridge.respond(r.fid, true);
+      socStat('frStat', __t('Arkadaş eklendi.'), true);
+      socSfx('ui');
+    } else if (act === 'no') await Bridge.respond(r.fid, false);
+    else {
+      FR_ARMED.delete(r.fid);
+      await Bridge.removeFriend(r.fid);
+    }
+  } catch (e) {
+    socStat('frStat', __t('İşlem yapılamadı. İnternet bağlantını kontrol et.'));
+  }
+  renderFr();
+}
+
+function frShare() {
+  const me = socSigned() ? Bridge.me : null;
+  const code = me && frCodeOk(me.code) ? me.code : '';
+  if (!code) return;
+  const copied = () => socStat('frStat', __t('Kod kopyalandı.'), true);
+  const failed = () => socStat('frStat', __t('Kodun: ') + code);
+  const copy = () => {
+    try {
+      if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
+        navigator.clipboard.writeText(code).then(copied, failed);
+        return;
+      }
+    } catch (e) { /* below */ }
+    failed();
+  };
+  try {
+    if (typeof navigator.share === 'function') {
+      // A cancelled share ends here; only a share sheet that cannot open falls back to copying.
+      Promise.resolve(navigator.share({ text: __t("ZÜVRA'da arkadaşım ol! Kodum: {0}", [code]) })).catch((e) => {
+        if (!e || e.name !== 'AbortError') copy();
+      });
+      return;
+    }
+  } catch (e) { /* copy instead */ }
+  copy();
+}
+
+// Every element carrying a code, a name and an avatar opens that player's card (click, Enter or
+// Space), except presses on a button inside it.
+function bindPlayerRows(root) {
+  if (!root || !root.querySelectorAll) return;
+  for (const el of root.querySelectorAll('[data-code][data-name][data-av]')) {
+    if (el.dataset.plBound || !frCodeOk(el.dataset.code)) continue;
+    el.dataset.plBound = '1';
+    el.tabIndex = 0;
+    el.setAttribute('role', 'button');
+    el.classList.add('soc-link');
+    const openIt = () => openPlayer(el.dataset.code, { name: el.dataset.name, av: el.dataset.av });
+    el.addEventListener('click', (e) => {
+      if (e.target && e.target.closest && e.target.closest('button') && e.target.closest('button') !== el) return;
+      openIt();
+    });
+    el.addEventListener('keydown', (e) => {
+      if (e.target !== el || (e.key !== 'Enter' && e.key !== ' ')) return;
+      e.preventDefault();
+      openIt();
+    });
+  }
+}
+
+function openPlayer(code, first) {
+  const seq = ++frCardSeq;
+  frCardNow = null;
+  const f = first && typeof first === 'object' ? first : {};
+  const pic = socEl('plPic');
+  if (pic) pic.innerHTML = socPic('', f.av, 96);
+  const nm = socEl('plName');
+  if (nm) nm.textContent = typeof f.name === 'string' && f.name ? f.name : __t('Oyuncu');
+  for (const id of ['plBadge', 'plTitle', 'plCode', 'plMsg', 'plRoad']) {
+    const e = socEl(id);
+    if (e) e.textContent = '';
+  }
+  const tt = socEl('plTitle');
+  if (tt) tt.hidden = true;
+  const add = socEl('plAdd');
+  if (add) add.hidden = true;
+  const tr = socEl('plTro');
+  if (tr) tr.textContent = '–';
+  const bar = socEl('plBar');
+  if (bar) bar.style.transform = 'scaleX(0)';
+  const more = socEl('plMore');
+  if (more) more.hidden = true;
+  socStat('plStat', __t('Yükleniyor…'));
+  if (typeof go === 'function' && typeof curLayer === 'function' && curLayer() !== 'playerPage') go('playerPage');
+  const scr = socEl('playerPage');
+  if (scr) scr.scrollTop = 0;
+  if (!socOnline() || typeof Bridge.playerCard !== 'function') {
+    socStat('plStat', __t('Çevrim içi özellikler bu sürümde ayarlanmadı.'));
+    return;
+  }
+  Bridge.playerCard(frNormCode(code)).then((c) => {
+    if (seq !== frCardSeq || !socShown('playerPage')) return;
+    if (!c) throw new Error('not_found');
+    frCardNow = c;
+    renderPlayer(c);
+  }).catch((e) => {
+    if (seq !== frCardSeq || !socShown('playerPage')) return;
+    const m = String(e && e.message || '');
+    let text = __t('Profil yüklenemedi. İnternet bağlantını kontrol et.');
+    if (m.indexOf('not_found') >= 0) text = __t('Bu oyuncu bulunamadı.');
+    else if (socMissing(e)) text = __t('Oyuncu profilleri yakında açılacak.');
+    socStat('plStat', text);
+  });
+}
+
+function closePlayer() {
+  frCardSeq++; // a pending answer is out of date now
+  if (typeof back === 'function') back();
+}
+
+function frStatRow(label, value, sub) {
+  return `<div class="row"><div class="rt"><span class="lbl">${esc(label)}</span>${sub ? `<span class="sub">${esc(sub)}</span>` : ''}</div><span class="meta">${esc(value)}</span></div>`;
+}
+
+function frHm(sec) {
+  try {
+    if (typeof hm === 'function') return String(hm(sec));
+  } catch (e) { /* below */ }
+  const s = Math.round(sec);
+  if (s >= 3600) return __t('{0} sa {1} dk', [Math.floor(s / 3600), Math.floor((s % 3600) / 60)]);
+  return __t('{0} dk {1} sn', [Math.floor(s / 60), s % 60]);
+}
+
+function frSigned(n) {
+  try {
+    if (typeof progSigned === 'function') return String(progSigned(n));
+  } catch (e) { /* below */ }
+  return (n > 0 ? '+' : '') + socNum(n);
+}
+
+function frTitle(id) {
+  if (!/^title_\d+$/.test(id)) return '';
+  try {
+    if (typeof troTitleName === 'function') return String(troTitleName(id) || '');
+    if (typeof rewardAt === 'function' && typeof REWARDS_FIXED !== 'undefined') {
+      const r = rewardAt(Number(id.slice(6)) + REWARDS_FIXED.length - 1);
+      return r && typeof r.name === 'string' ? r.name : '';
+    }
+  } catch (e) { /* no title */ }
+  return '';
+}
+
+function renderPlayer(c) {
+  const eqp = c.equip;
+  const framed = eqp.frame && eqp.frame !== 'off';
+  const pic = socEl('plPic');
+  if (pic) {
+    pic.innerHTML = socPic(c.photo, c.avatar, 96);
+    pic.classList.toggle('framed', !!framed);
+  }
+  const nm = socEl('plName');
+  if (nm) nm.textContent = c.name || __t('Oyuncu');
+  const bd = socEl('plBadge');
+  if (bd) {
+    let h = '';
+    try {
+      if (eqp.badge && eqp.badge !== 'off' && eqp.badge.startsWith('badge_') && typeof badgeHTML === 'function') h = String(badgeHTML(eqp.badge) || '');
+    } catch (e) { h = ''; }
+    bd.innerHTML = h;
+  }
+  const tt = socEl('plTitle');
+  if (tt) {
+    tt.textContent = frTitle(eqp.title);
+    tt.hidden = !tt.textContent;
+  }
+  const parts = [];
+  if (c.code) parts.push(`${__t('Arkadaş kodu')}: ${c.code}`);
+  const ago = agoText(c.last);
+  if (ago) parts.push(__t('Son oyun: {0}', [ago]));
+  const cl = socEl('plCode');
+  if (cl) cl.textContent = parts.join(' · ');
+  const add = socEl('plAdd');
+  if (add) {
+    add.hidden = !(socSigned() && !c.me && !c.friend && c.code);
+    add.disabled = false;
+    add.textContent = __t('Arkadaş ekle');
+  }
+  const msg = { friend: 'Arkadaşın', outgoing: 'Arkadaşlık isteği gönderildi', incoming: 'Sana arkadaşlık isteği gönderdi' };
+  const me = socEl('plMsg');
+  if (me) me.textContent = c.me ? __t('Bu sensin.') : (c.friend ? __t(msg[c.friend]) : '');
+  const tr = socEl('plTro');
+  if (tr) tr.textContent = socNum(c.trophies);
+  const bar = socEl('plBar');
+  if (bar) bar.style.transform = `scaleX(${frBarPct(c.trophies) / 100})`;
+  const road = socEl('plRoad');
+  if (road) road.textContent = __t('Kupa Yolu: {0} ödül açıldı', [socNum(c.unlocked)]);
+  const L = c.life;
+  const achN = typeof ACH !== 'undefined' && Array.isArray(ACH) ? ACH.length : (typeof ACH_DEFS !== 'undefined' && Array.isArray(ACH_DEFS) ? ACH_DEFS.length : 0);
+  const best = (a, b) => __t('En iyi: {0}', [socNum(Math.max(a, b))]);
+  let h = `<h3 class="sec-t">${esc(__t('Genel'))}</h3><div class="group">`
+    + frStatRow(__t('Toplam oyun'), socNum(L.rounds))
+    + frStatRow(__t('En yüksek skor'), socNum(c.best))
+    + frStatRow(__t('Toplam aktif süre'), frHm(L.activeTotal))
+    + frStatRow(__t('En uzun tur'), __t('{0} hamle', [socNum(L.longest)]))
+    + frStatRow(__t('En yüksek kombo'), `x${socNum(L.bestCombo)}`)
+    + frStatRow(__t('Kırılan taş'), socNum(L.stonesTotal))
+    + `</div><h3 class="sec-t">${esc(__t('Seriler'))}</h3><div class="group">`
+    + frStatRow(__t('Giriş serisi'), __t('{0} gün', [socNum(c.login.streak)]), best(c.login.best, c.login.streak))
+    + frStatRow(__t('Başarı serisi'), __t('{0} maç', [socNum(c.win.cur)]), best(c.win.best, c.win.cur))
+    + frStatRow(__t('Görev serisi'), __t('{0} gün', [socNum(c.daily.streak)]), best(c.daily.best, c.daily.streak))
+    + frStatRow(__t('Başarılı maç'), socNum(c.win.wins), __t('1.000 puan ve üstü'))
+    + `</div><h3 class="sec-t">${esc(__t('Koleksiyon'))}</h3><div class="group">`
+    + frStatRow(__t('Başarımlar'), `${socNum(achN ? Math.min(L.ach, achN) : L.ach)} / ${socNum(achN)}`)
+    + frStatRow(__t('Açılan ödül'), socNum(c.unlocked))
+    + `</div><h3 class="sec-t">${esc(__t('Son maçlar'))}</h3><div class="group">`;
+  if (c.hist.length) {
+    for (const m of c.hist) {
+      h += `<div class="row"><span class="lbl">${esc(__t('Skor'))}</span><span class="meta">${esc(socNum(m.score))}</span>`
+        + `<span class="meta ${m.net >= 0 ? 'ok' : 'err'}">${esc(`${frSigned(m.net)} ${__t('kupa')}`)}</span></div>`;
+    }
+  } else h += `<p class="sub soc-empty">${esc(__t('Henüz biten maç yok'))}</p>`;
+  h += '</div>';
+  const more = socEl('plMore');
+  if (more) {
+    more.innerHTML = h;
+    more.hidden = false;
+  }
+  socStat('plStat', '');
+}
+
+async function plAdd() {
+  const c = frCardNow;
+  const b = socEl('plAdd');
+  if (!c || !b || !socSigned()) return;
+  const seq = frCardSeq;
+  b.disabled = true;
+  b.textContent = __t('Gönderiliyor…');
+  try {
+    const word = await Bridge.addFriend(c.code);
+    if (seq !== frCardSeq) return;
+    socStat('plStat', frAddText(word, true), word === 'sent' || word === 'accepted');
+    b.textContent = __t('Arkadaş ekle');
+    b.disabled = false;
+    if (['sent', 'accepted', 'already', 'pending'].includes(word)) b.hidden = true;
+  } catch (e) {
+    if (seq !== frCardSeq) return;
+    socStat('plStat', __t('Gönderilemedi. İnternet bağlantını kontrol et.'));
+    b.textContent = __t('Arkadaş ekle');
+    b.disabled = false;
+  }
+}
+
+onBoot(6, () => {
+  socWire('frClose', closeFr);
+  socWire('frSignIn', socSignIn);
+  socWire('frAdd', frAdd);
+  socWire('frShare', frShare);
+  socWire('frInput', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      frAdd();
+    }
+  }, 'keydown');
+  for (const id of ['frReqs', 'frList']) {
+    socWire(id, (e) => {
+      const b = e.target && e.target.closest ? e.target.closest('button[data-fr]') : null;
+      if (b && !b.disabled) frRowAct(b);
+    });
+  }
+  socWire('plClose', closePlayer);
+  socWire('plAdd', plAdd);
+  try {
+    if (socOnline() && typeof Bridge.on === 'function') Bridge.on(() => { if (socShown('frPanel')) renderFr(); });
+  } catch (e) { /* no account changes to follow */ }
+});
