@@ -101,8 +101,8 @@ test('a tour whose targets are all hidden is marked seen without showing; only t
   assert.equal(await store(t, 'zuvrad.tour.feedbackPanel'), '1');
   // Friends: a signed-in and a signed-out block, only one of them rendered.
   await ev(t, () => {
-    const b = document.querySelector('#frPanel .scr-b');
-    b.insertAdjacentHTML('beforeend', '<div id="frIn" class="group">in</div><div id="frOut" class="group" hidden>out</div>');
+    document.getElementById('frIn').hidden = false;
+    document.getElementById('frOut').hidden = true;
     go('frPanel');
   });
   await tick(t, 500);
