@@ -3,17 +3,14 @@
 //   DAYS   day keys built, from 2026-01-01 (default 365)
 //   ROUNDS passes over the replay set (default 200)
 import vm from 'node:vm';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { pageScripts, sourceFile } from '../../test/lib/page-vm.mjs';
-import { ROOT } from '../../test/lib/paths.mjs';
+import { PUZZLE_FILES } from '../../test/page/puzzles/helpers.mjs';
 
 const DAYS = Number(process.env.DAYS || 365);
 const ROUNDS = Number(process.env.ROUNDS || 200);
 
-const skip = new Set(['link.js', 'codefield.js']);
-const core = JSON.parse(readFileSync(join(ROOT, 'page/puzzles/files.json'), 'utf8')).main.filter((f) => !skip.has(f));
-const text = [pageScripts().engine, sourceFile('page/match/daily.js'), ...core.map((f) => sourceFile(`page/puzzles/${f}`))].join('\n;\n');
+// The DOM-free files only: the screens register start-up steps this process has no page for.
+const text = [pageScripts().engine, sourceFile('page/match/daily.js'), ...PUZZLE_FILES.map((f) => sourceFile(f))].join('\n;\n');
 globalThis.__t = (s) => s;
 const { Puz, PUZZLES, PuzGen } = vm.runInThisContext(`${text}\n;({ Puz, PUZZLES, PuzGen })`, { filename: 'puzzle-core' });
 
@@ -67,3 +64,14 @@ const t1 = performance.now();
 for (let r = 0; r < ROUNDS; r++) for (const c of codes) Puz.decode(c);
 const ms1 = performance.now() - t1;
 console.log(`decode (with its replay): ${Math.round((ROUNDS * codes.length) / (ms1 / 1000))} codes/s`);
+
+// The undo stack: one snapshot (the state as JSON) per move, at most 200 kept per attempt.
+const big = Puz.make(PUZZLES.at(-1), PUZZLES.length);
+const t2 = performance.now();
+let snap = '';
+for (let r = 0; r < ROUNDS * 50; r++) snap = JSON.stringify(big);
+const ms2 = performance.now() - t2;
+const t3 = performance.now();
+for (let r = 0; r < ROUNDS * 50; r++) JSON.parse(snap);
+const ms3 = performance.now() - t3;
+console.log(`undo snapshot of level ${PUZZLES.length}: ${snap.length} bytes (${Math.round((snap.length * 200) / 1024)} KB at the cap of 200), take ${fmt((ms2 * 1000) / (ROUNDS * 50))} µs, restore ${fmt((ms3 * 1000) / (ROUNDS * 50))} µs`);

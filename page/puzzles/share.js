@@ -115,6 +115,8 @@ function puzShareText(r) {
 async function puzShare() {
   const r = puzLastRes;
   if (!r || !r.win) return null;
+  // The card's faces first, as for the score card: an unused weight would draw in a fallback face.
+  await cardFontsReady();
   let cv;
   try {
     cv = puzCard(r);
