@@ -1,0 +1,121 @@
+// The missions box of the daily screen: today's three missions with their claims, the bonus box,
+// the seven-day special goal; and the daily-round button beside it.
+
+const DB_TICK = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5"/></svg>';
+
+function dbHead(r) {
+  const done = r.list.filter(dailyDone).length;
+  const head = progMake('div', 'db-head');
+  head.appendChild(progMake('span', 'lbl', __t('Bugünün görevleri')));
+  head.appendChild(progMake('span', 'meta db-count', progNum(done) + ' / ' + progNum(r.list.length)));
+  const fl = progMake('span', 'db-streak' + (r.streak > 0 ? ' on' : ''));
+  fl.appendChild(progMake('span', 'db-flame', '🔥'));
+  fl.appendChild(progMake('span', '', __t('{0} gün', [progNum(r.streak)])));
+  head.appendChild(fl);
+  return head;
+}
+
+function dbMission(m, slot, box) {
+  const done = dailyDone(m);
+  const row = progMake('div', 'row db-row' + (done ? ' done' : '') + (m.c ? ' claimed' : ''));
+  row.dataset.kind = m.k;
+  const mark = progMake('span', 'db-mark');
+  if (done) mark.innerHTML = DB_TICK;
+  row.appendChild(mark);
+  const rt = progMake('span', 'rt');
+  rt.appendChild(progMake('span', 'db-text', missionText(m)));
+  const bar = progMake('span', 'bar db-bar');
+  const fill = progMake('i');
+  fill.style.transform = `scaleX(${m.n > 0 ? Math.min(1, m.p / m.n) : 0})`;
+  bar.appendChild(fill);
+  rt.appendChild(bar);
+  rt.appendChild(progMake('span', 'sub db-prog', progNum(m.p) + '/' + progNum(m.n)));
+  row.appendChild(rt);
+  if (done && !m.c) {
+    const b = progMake('button', 'pfb db-claim', __t('Al') + ' +' + progNum(m.r));
+    b.type = 'button';
+    b.addEventListener('click', () => {
+      const gold = Daily.claim(slot);
+      if (gold > 0) {
+        flyText(b, '+' + progNum(gold) + ' ' + __t('altın'));
+        progSfx('unlock');
+        progBuzz([12, 30, 12]);
+      }
+      dayBoxRender(box);
+      habitRedraw();
+    });
+    row.appendChild(b);
+  } else {
+    const side = progMake('span', 'db-gold');
+    side.innerHTML = m.c ? DB_TICK : progIcon('coin', 'pico hb-coin');
+    side.appendChild(progMake('span', '', '+' + progNum(m.r)));
+    row.appendChild(side);
+  }
+  return row;
+}
+
+function dbBonus(r, box) {
+  const row = progMake('div', 'row db-bonus');
+  const ic = progMake('span', 'db-ic');
+  ic.innerHTML = habitIcon(ECON.missionBonus);
+  row.appendChild(ic);
+  const name = boxName(ECON.missionBonus.box);
+  const can = Daily.canBonus();
+  let text;
+  if (r.bonus) text = __t('Bonus alındı: {0}', [name]);
+  else if (can) text = __t('Üç görev tamam! {0} hazır', [name]);
+  else text = __t('Üç görevi bitir: {0}', [name]);
+  row.appendChild(progMake('span', 'rt db-text', text));
+  if (can) {
+    const b = progMake('button', 'pfb db-claim', __t('Al'));
+    b.type = 'button';
+    b.addEventListener('click', () => {
+      if (Daily.claimBonus()) {
+        flyText(b, name);
+        progSfx('unlock');
+        progBuzz([15, 40, 15]);
+      }
+      dayBoxRender(box);
+      habitRedraw();
+    });
+    row.appendChild(b);
+  } else if (r.bonus) {
+    const t = progMake('span', 'db-gold');
+    t.innerHTML = DB_TICK;
+    row.appendChild(t);
+  }
+  return row;
+}
+
+function dbSpecial() {
+  const row = progMake('div', 'row db-special');
+  const ic = progMake('span', 'db-ic');
+  ic.innerHTML = habitIcon(ECON.missionStreak);
+  row.appendChild(ic);
+  row.appendChild(progMake('span', 'rt db-text',
+    __t('Özel görev: {0} gün üst üste bütün görevleri bitir → {1}', [progNum(DAILY_STREAK_GOAL), boxName(ECON.missionStreak.box)])));
+  row.appendChild(progMake('span', 'meta db-count', progNum(Daily.specialCount()) + '/' + progNum(DAILY_STREAK_GOAL)));
+  return row;
+}
+
+// Draws the missions box into an element (Daily.render).
+function dayBoxRender(el) {
+  if (!el) return;
+  Daily.ensure();
+  const r = Daily.rec;
+  const parts = [dbHead(r)];
+  r.list.forEach((m, i) => parts.push(dbMission(m, i, el)));
+  parts.push(dbBonus(r, el), dbSpecial(),
+    progMake('p', 'sub db-note', __t('Görevler oynadıkça kendiliğinden ilerler. Tamamlanan görevin ödülünü "Al" ile topla. Üçünü bitirince serin de artar.')));
+  el.replaceChildren(...parts);
+}
+
+// The missions box of the daily screen and its daily-round button.
+function renderDayBoxes() {
+  Daily.render(progEl('dayList'));
+  const b = progEl('dayRound');
+  if (b) {
+    const best = Daily.todayBest();
+    b.textContent = best > 0 ? __t('Günün turu · bugünkü en iyin {0}', [progNum(best)]) : __t('Günün turu');
+  }
+}

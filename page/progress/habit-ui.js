@@ -1,0 +1,61 @@
+// Shared pieces of the calendar, streak and mission screens: reward icons and texts of the win
+// streak, the rise animation of a number, a redraw of whatever shows these counts.
+
+// A small box drawn in its own colours, until the shop's box icons are there.
+function habitBoxSvg(type) {
+  const b = BOXES[type] || BOXES.bronze;
+  return `<svg class="pico hb-box" viewBox="0 0 24 24" aria-hidden="true"><rect x="4.5" y="10" width="15" height="10" rx="2" fill="${b.body}"/>`
+    + `<rect x="3" y="6.5" width="18" height="5" rx="1.6" fill="${b.lid}"/><rect x="10.9" y="6.5" width="2.2" height="13.5" fill="rgba(255,255,255,.75)"/></svg>`;
+}
+
+// The icon of a reward record: coin, box, cup or the look itself (a gift while looks have no icons).
+function habitIcon(rw) {
+  const r = rw || {};
+  try {
+    if (r.box) return typeof boxIcon === 'function' ? String(boxIcon(r.box, 22)) : habitBoxSvg(r.box);
+    if (r.item && typeof itemIcon === 'function') return String(itemIcon(r.item, 22));
+  } catch (e) { /* the plain icons below */ }
+  if (r.gold) return progIcon('coin', 'pico hb-coin');
+  if (r.trophies) return progIcon('cup', 'pico hb-cup');
+  return progIcon('gift', 'pico hb-gift');
+}
+
+function winRewardText(rw) {
+  const r = rw || {};
+  if (r.gold) return __t('{0} altın', [progNum(r.gold)]);
+  if (r.trophies) return __t('{0} kupa', [progNum(r.trophies)]);
+  if (r.box) return boxName(r.box);
+  return r.item ? rewardName(r.item) : '';
+}
+
+function winRewardShort(rw) {
+  const r = rw || {};
+  if (r.gold) return '+' + progNum(r.gold);
+  if (r.trophies) return __t('+{0} kupa', [progNum(r.trophies)]);
+  if (r.box) return boxShort(r.box);
+  return r.item === 'pop_flame' ? __t('Efekt') : __t('Kozmetik');
+}
+
+function habitCap(s) {
+  const t = String(s || '');
+  return t ? t.charAt(0).toLocaleUpperCase(typeof LOC === 'string' && LOC ? LOC : 'tr-TR') + t.slice(1) : t;
+}
+
+// Plays the rise animation once, the next time the element is on screen.
+function habitRise(el) {
+  if (!el || progReduced()) return;
+  el.classList.remove('sk-rise');
+  void el.offsetWidth;
+  el.classList.add('sk-rise');
+  el.addEventListener('animationend', () => el.classList.remove('sk-rise'), { once: true });
+}
+
+// The menu and the tasks page read these counts; both are drawn by the menu's render, shown or not.
+function habitRedraw() {
+  try { if (typeof renderMenu === 'function') renderMenu(); } catch (e) { /* drawn at the next menu view */ }
+}
+
+function habitScreen(id) {
+  const el = progEl(id);
+  return el && !el.hidden ? el : null;
+}
