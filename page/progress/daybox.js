@@ -9,7 +9,7 @@ function dbHead(r) {
   head.appendChild(progMake('span', 'lbl', __t('Bugünün görevleri')));
   head.appendChild(progMake('span', 'meta db-count', progNum(done) + ' / ' + progNum(r.list.length)));
   const fl = progMake('span', 'db-streak' + (r.streak > 0 ? ' on' : ''));
-  fl.appendChild(progMake('span', 'db-flame', '🔥'));
+  fl.appendChild(habitFlameEl('db-flame'));
   fl.appendChild(progMake('span', '', __t('{0} gün', [progNum(r.streak)])));
   head.appendChild(fl);
   return head;

@@ -41,6 +41,17 @@ function habitCap(s) {
   return t ? t.charAt(0).toLocaleUpperCase(typeof LOC === 'string' && LOC ? LOC : 'tr-TR') + t.slice(1) : t;
 }
 
+// The flame of a streak, filled in the current colour.
+function habitFlame(cls) {
+  return `<svg class="${cls || 'pico'} hb-flame" viewBox="0 0 24 24" aria-hidden="true"><path fill="currentColor" d="M12 2.5c.6 3.2 2.4 4.9 4 6.8 1.5 1.8 2.5 3.7 2.5 6.1A6.5 6.5 0 0 1 12 22a6.5 6.5 0 0 1-6.5-6.6c0-2.2.9-4 2.4-5.5.2 1.6.9 2.8 2.1 3.4-.2-3.9.9-7.6 2-10.8z"/></svg>`;
+}
+
+function habitFlameEl(cls) {
+  const s = progMake('span', cls);
+  s.innerHTML = habitFlame();
+  return s;
+}
+
 // Plays the rise animation once, the next time the element is on screen.
 function habitRise(el) {
   if (!el || progReduced()) return;

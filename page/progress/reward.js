@@ -51,7 +51,7 @@ function renderReward() {
   const st = progEl('rewardStreak');
   if (st) {
     st.innerHTML = '';
-    st.appendChild(progMake('span', 'rw-flame', '🔥'));
+    st.appendChild(habitFlameEl('rw-flame'));
     st.appendChild(progMake('b', '', __t('Giriş serisi: {0} gün', [progNum(s.streak)])));
   }
   const info = progEl('rewardInfo');

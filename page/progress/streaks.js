@@ -17,7 +17,7 @@ function renderStreakPanel() {
   const cycle = Math.floor(base / WIN_CYCLE);
   const head = progMake('div', 'sp-head');
   const num = progMake('div', 'sp-num' + (cur >= 2 ? ' hot' : ''));
-  num.appendChild(progMake('span', 'sp-flame', '🔥'));
+  num.appendChild(habitFlameEl('sp-flame'));
   num.appendChild(progMake('b', '', progNum(cur)));
   num.appendChild(progMake('span', 'unit', __t('maç')));
   head.appendChild(num);
@@ -59,7 +59,7 @@ function renderStreakNote(ws) {
   const head = progMake('div', 'sn-head');
   const line = progMake('div', 'sub sn-line');
   if (ws.ok) {
-    head.appendChild(progMake('span', 'sn-flame', '🔥'));
+    head.appendChild(habitFlameEl('sn-flame'));
     head.appendChild(progMake('b', '', __t('Başarı serisi: {0}', [progNum(ws.after)])));
     const got = ws.got;
     if (got) {
