@@ -87,7 +87,9 @@ test('the dock shows on its tabs only, with the current tab marked', async () =>
 test('dots follow the dots they mirror', async () => {
   const t = await start();
   const dots = () => ev(t, () => ['drawerDot', 'tasksDot', 'shopDot'].map((id) => $(id).hidden));
-  assert.deepEqual(await dots(), [true, true, true]);
+  // A login reward waiting today shows on the shop's dot from the start.
+  const canClaim = await ev(t, () => typeof Login !== 'undefined' && Login.status().can);
+  assert.deepEqual(await dots(), [true, true, !canClaim]);
   await ev(t, () => { $('chatDot').hidden = false; $('rewardDot') && ($('rewardDot').hidden = false); });
   const hasReward = await ev(t, () => !!$('rewardDot'));
   assert.deepEqual(await dots(), [false, true, !hasReward]);
