@@ -33,7 +33,12 @@ function winRewardShort(rw) {
   if (r.gold) return '+' + progNum(r.gold);
   if (r.trophies) return __t('+{0} kupa', [progNum(r.trophies)]);
   if (r.box) return boxShort(r.box);
-  return r.item === 'pop_flame' ? __t('Efekt') : __t('Kozmetik');
+  return r.item === 'pop_flame' ? __t('Efekt') : habitLook();
+}
+
+// "Kozmetik" is also a theme's name, which the shared dictionary gives another English word.
+function habitLook() {
+  return typeof LANG !== 'undefined' && LANG === 'en' ? 'Look' : 'Kozmetik';
 }
 
 function habitCap(s) {
