@@ -5,7 +5,7 @@
 //   import { makeAuthority, startUpdateHost } from './host.mjs';
 //   const ca = makeAuthority(dir, 'trusted');
 //   const host = await startUpdateHost({ authority: ca });
-//   host.setFile('/raw/guncelleme.json', JSON.stringify(manifest));
+//   host.setFile('/raw/guncelleme.json', JSON.stringify(manifest), { hold: 500 });
 //   ... host.addr ('127.0.0.1:port'), host.requests ...; await host.close();
 //
 // As a program (for the native tests): node host.mjs DIR prints one JSON line
@@ -180,8 +180,9 @@ export async function startUpdateHost({ authority, files = new Map(), filesDir =
     addr: `127.0.0.1:${port}`,
     caFile: authority.caFile,
     requests,
-    setFile(path, body, type) {
-      files.set(path, { body, type });
+    // opts: type (the content type), hold (ms before answering)
+    setFile(path, body, { type, hold = 0 } = {}) {
+      files.set(path, { body, type, hold });
     },
     async close() {
       server.closeAllConnections?.();

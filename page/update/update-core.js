@@ -1,0 +1,197 @@
+// The updater's page half, its DOM-free core: the stored settings, the release tests, the
+// formats and the storage backup kept across an install.
+
+const UPD_KEY = 'zuvra.upd';
+const UPD_BAK = 'zuvrabak';
+const UPD_BAK_MAX = 2000000;
+const UPD_SNOOZE_MS = 86400000;
+// What the desktop shell answers when it was built without an update host.
+const UPD_NO_HOST = 'net: no update host is configured in this build';
+
+const UPD_ERR = {
+  net: 'İnternet bağlantısı kesildi. Bağlantını kontrol edip tekrar dene.',
+  hash: 'İndirilen dosya doğrulanamadı (SHA-256 uyuşmadı). Kurulmadı.',
+  sig: 'Dosyanın imzası bu uygulamayla eşleşmiyor. Güvenlik için kurulmadı.',
+  pkg: 'Dosya ZÜVRA uygulamasına ait değil. Kurulmadı.',
+  old: 'İndirilen sürüm yüklü sürümden yeni değil.',
+  size: 'Dosya boyutu beklenenden farklı. Kurulmadı.',
+  space: 'Cihazda yeterli boş alan yok.',
+  url: 'İndirme adresi güvenilir değil. Kurulmadı.',
+  install: 'Kurulum tamamlanmadı. Mevcut sürüm çalışmaya devam ediyor.',
+  cancel: 'Kurulum iptal edildi. Mevcut sürüm çalışmaya devam ediyor.',
+};
+
+function updPlainObject(v) {
+  return !!v && typeof v === 'object' && !Array.isArray(v);
+}
+
+function updStoreGet(k) {
+  try {
+    if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(k);
+    return localStorage.getItem(k);
+  } catch (e) {
+    return null;
+  }
+}
+
+function updStoreSet(k, v) {
+  try {
+    if (typeof store !== 'undefined' && store && typeof store.set === 'function') store.set(k, v);
+    else localStorage.setItem(k, v);
+  } catch (e) { /* full or blocked storage: the settings stay in memory */ }
+}
+
+// The settings record with its defaults; anything unreadable gives the defaults.
+function updLoad() {
+  let r = null;
+  try {
+    r = JSON.parse(updStoreGet(UPD_KEY));
+  } catch (e) {
+    r = null;
+  }
+  if (!updPlainObject(r)) r = {};
+  const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+  const later = {};
+  if (updPlainObject(r.later)) {
+    for (const [k, v] of Object.entries(r.later)) if (typeof v === 'number' && Number.isFinite(v)) later[k] = v;
+  }
+  return {
+    notify: r.notify !== false,
+    lastCheck: num(r.lastCheck),
+    lastUpdate: num(r.lastUpdate),
+    lastVer: typeof r.lastVer === 'string' ? r.lastVer : null,
+    later,
+  };
+}
+
+const UPD = {
+  st: updLoad(),
+  man: null,
+  phase: 'idle',
+  pct: 0,
+  err: null,
+  manual: false,
+  code: 0,
+  notesOpen: false,
+};
+
+function updSave() {
+  updStoreSet(UPD_KEY, JSON.stringify(UPD.st));
+}
+
+// Dotted versions part by part; a missing or unreadable part counts as 0.
+function verCmp(a, b) {
+  const parts = (v) => String(v === undefined || v === null || v === '' ? '0' : v).split('.').map((p) => {
+    const n = parseInt(p, 10);
+    return Number.isFinite(n) ? n : 0;
+  });
+  const x = parts(a);
+  const y = parts(b);
+  for (let i = 0; i < Math.max(x.length, y.length); i++) {
+    const d = (x[i] || 0) - (y[i] || 0);
+    if (d) return d > 0 ? 1 : -1;
+  }
+  return 0;
+}
+
+function updValid(m) {
+  if (!updPlainObject(m) || m.schema !== 1 || !updPlainObject(m.latest)) return false;
+  const l = m.latest;
+  return typeof l.version === 'string' && Number.isInteger(l.code) &&
+    typeof l.url === 'string' && l.url.startsWith('https://') &&
+    typeof l.sha256 === 'string' && /^[0-9a-f]{64}$/.test(l.sha256);
+}
+
+function updLatest() {
+  return UPD.man && updPlainObject(UPD.man.latest) ? UPD.man.latest : null;
+}
+
+// With the installed build code known the codes decide; without it the versions.
+function updNewer() {
+  const l = updLatest();
+  if (!l) return false;
+  if (UPD.code) return Number(l.code) > UPD.code;
+  return verCmp(l.version, APP_VERSION) > 0;
+}
+
+function updMandatory() {
+  const l = updLatest();
+  if (!l || !updNewer()) return false;
+  return !!l.mandatory || (Number.isInteger(l.minCode) && (UPD.code || 0) < l.minCode);
+}
+
+function updTr(text, args) {
+  return typeof __t === 'function' ? __t(text, args) : text;
+}
+
+function updFmtDate(ms) {
+  if (!ms) return '—';
+  try {
+    const d = new Date(ms);
+    if (Number.isNaN(d.getTime())) return '—';
+    const en = typeof LANG !== 'undefined' && LANG === 'en';
+    return d.toLocaleString(en ? 'en-GB' : 'tr-TR', { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+  } catch (e) {
+    return '—';
+  }
+}
+
+function updFmtSize(bytes) {
+  const b = Number(bytes) || 0;
+  if (b >= 1048576) {
+    const mb = (b / 1048576).toFixed(1);
+    const en = typeof LANG !== 'undefined' && LANG === 'en';
+    return (en ? mb : mb.replace('.', ',')) + ' MB';
+  }
+  return Math.max(1, Math.round(b / 1024)) + ' KB';
+}
+
+// A copy of every game key, kept on the device while the installer runs.
+function updBackup() {
+  try {
+    const data = {};
+    for (let i = 0; i < localStorage.length; i++) {
+      const k = localStorage.key(i);
+      if (typeof k === 'string' && k.startsWith('zuvra') && k !== UPD_BAK) data[k] = localStorage.getItem(k);
+    }
+    const text = JSON.stringify({ v: 1, t: Date.now(), from: APP_VERSION, data });
+    if (text.length >= UPD_BAK_MAX) return false;
+    localStorage.setItem(UPD_BAK, text);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Account and sync keys ("zuvra.__") are never brought back: the backup may be older than a
+// sign-out, and an old session or link would sign the player in again.
+function updRestorable(k) {
+  return typeof k === 'string' && k.startsWith('zuvra') && k !== UPD_BAK && !k.startsWith('zuvra.__');
+}
+
+function updReload() {
+  try { window.location.reload(); } catch (e) { /* nothing to reload */ }
+}
+
+// After a version change: keys the install lost come back from the backup (present keys are
+// never overwritten), once per change.
+function updAfterBoot() {
+  const st = UPD.st;
+  if (st.lastVer && st.lastVer !== APP_VERSION) {
+    st.lastUpdate = Date.now();
+    try {
+      const rec = JSON.parse(localStorage.getItem(UPD_BAK));
+      let n = 0;
+      if (updPlainObject(rec) && rec.v === 1 && updPlainObject(rec.data)) {
+        for (const [k, v] of Object.entries(rec.data)) {
+          if (!updRestorable(k) || typeof v !== 'string' || localStorage.getItem(k) !== null) continue;
+          localStorage.setItem(k, v);
+          n++;
+        }
+      }
+      if (n > 0) setTimeout(updReload, 50);
+    } catch (e) { /* no backup or no storage: nothing to restore */ }
+  }
+  st.lastVer = APP_VERSION;
+  updSave();
+}

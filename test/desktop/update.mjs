@@ -1,0 +1,135 @@
+// The updater in the real program under Xvfb, against the local HTTPS update host:
+//   node test/desktop/update.mjs CASE TEST_PROGRAM RELEASE_PROGRAM UPDATE_PROGRAM
+// TEST_PROGRAM packs the fixture page, UPDATE_PROGRAM the game page; both take the test settings'
+// update host, which the environment names. Exit 0 = pass, anything else = failure.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { children, findWindow, launch, makeHome, sleep, startDisplay, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { makeAuthority, startUpdateHost } from '../updatehost/host.mjs';
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const [name, testBin, releaseBin, updateBin] = process.argv.slice(2);
+
+// The host and the environment that names it to the test programs.
+async function updateHost(home) {
+  const host = await startUpdateHost({ authority: makeAuthority(home.root, 'trusted') });
+  const tmp = join(home.root, 'tmp');
+  mkdirSync(tmp, { recursive: true });
+  const env = { ZUVRA_TEST_UPDATE_CA: host.caFile, ZUVRA_TEST_UPDATE_ADDR: host.addr, TMPDIR: tmp };
+  return { host, env, tmp };
+}
+
+const opened = (home, prefix) => home.opened().filter((u) => u.startsWith(prefix));
+
+const cases = {
+  async update_check_leaves_the_page_running(display, home) {
+    const { host, env } = await updateHost(home);
+    // The host holds its answer; the page's 50-ms timer must keep counting meanwhile.
+    const hold = 1500;
+    host.setFile('/raw/guncelleme.json', JSON.stringify({
+      schema: 1,
+      latest: { version: '4.2.0', code: 60, minCode: 55 },
+      windows: { code: 61, url: 'https://updates.zuvra.test/releases/a.exe', sha256: 'c'.repeat(64) },
+    }), { hold });
+    const run = launch(testBin, [], { ...display.env, ...env });
+    const id = await findWindow(display, run.child.pid, 60000);
+    await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
+    xdo(display, 'windowactivate', '--sync', id);
+    xdo(display, 'key', '--clearmodifiers', 'u');
+    const [report] = await until('the check to answer', () => {
+      const r = opened(home, 'https://example.test/update?');
+      return r.length ? r : null;
+    }, { timeout: 60000 });
+    const q = new URL(report).searchParams;
+    assert.equal(q.get('error'), null, `the check failed: ${q.get('error')}`);
+    assert.equal(q.get('code'), '50');
+    const latest = JSON.parse(q.get('latest'));
+    assert.deepEqual(latest, { version: '4.2.0', code: 61, minCode: 1, mandatory: false,
+      url: 'https://updates.zuvra.test/releases/a.exe', sha256: 'c'.repeat(64) });
+    assert.ok(Number(q.get('ticks')) >= 10, `the page went on while the host held its answer (${q.get('ticks')} ticks of 50 ms in ${hold} ms)`);
+    const req = host.requests.find((r) => r.path === '/raw/guncelleme.json');
+    assert.ok(req, 'the manifest was asked for');
+    assert.match(req.query, /^\?t=\d+$/);
+    assert.equal(req.ua, 'ZUVRA-Windows/4.1.0');
+    run.child.kill();
+    await run.exited;
+    await host.close();
+  },
+
+  async update_dialog_installs(display, home) {
+    const { host, env, tmp } = await updateHost(home);
+    const argsFile = join(home.root, 'installer-args.txt');
+    const installer = `#!/bin/sh\nprintf '%s\\n' "$@" > '${argsFile}'\n`;
+    const sha256 = createHash('sha256').update(installer).digest('hex');
+    const url = 'https://updates.zuvra.test/releases/ZUVRA-Setup-4.2.0.exe';
+    host.setFile('/releases/ZUVRA-Setup-4.2.0.exe', installer);
+    host.setFile('/raw/guncelleme.json', JSON.stringify({
+      schema: 1,
+      latest: { version: '4.2.0', code: 60, title: 'Halkalar artık daha akıcı dönüyor', notes: 'Dönüşler yenilendi.' },
+      windows: { version: '4.2.0', code: 60, url, sha256, size: Buffer.byteLength(installer) },
+    }));
+
+    // The release program ignores the test host's environment: it has no update host.
+    const release = launch(releaseBin, [], { ...display.env, ...env });
+    await findWindow(display, release.child.pid, 60000);
+    await sleep(4500);
+    release.child.kill();
+    await release.exited;
+    assert.deepEqual(host.requests, [], 'the release program never asked the test host');
+
+    const run = launch(updateBin, [], { ...display.env, ...env });
+    const id = await findWindow(display, run.child.pid, 60000);
+    await until('the silent check', () => host.requests.some((r) => r.path === '/raw/guncelleme.json'), { timeout: 60000 });
+    await sleep(1500);  // the answer reaches the page and the dialog opens
+    const shots = join(ROOT, 'build/screenshots');
+    mkdirSync(shots, { recursive: true });
+    tryRun('import', ['-window', id, join(shots, 'desktop-update-dialog.png')], display.env);
+
+    // Return presses the focused "Şimdi Güncelle": download, verification, installer, exit.
+    xdo(display, 'windowactivate', '--sync', id);
+    xdo(display, 'key', '--clearmodifiers', 'Return');
+    await until('the download', () => host.requests.some((r) => r.path === '/releases/ZUVRA-Setup-4.2.0.exe'), { timeout: 30000 });
+    await until('the installer to run', () => existsSync(argsFile) && readFileSync(argsFile, 'utf8').length > 0, { timeout: 30000 });
+    const started = Date.now();
+    const r = await withTimeout(run.exited, 30000, 'the program to end after starting the installer');
+    const gap = Date.now() - started;
+    assert.equal(r.code, 0, `signal ${r.signal}\n${r.err}`);
+    assert.ok(gap >= 400, `the program ends about 0.7 s after the installer starts (${gap} ms)`);
+    assert.equal(readFileSync(argsFile, 'utf8'), '/P\n/R\n');
+    const file = join(tmp, 'ZUVRA-guncelleme', `ZUVRA-Setup-${sha256.slice(0, 12)}.exe`);
+    assert.equal(readFileSync(file, 'utf8'), installer, 'the verified installer stays');
+    assert.equal(statSync(join(tmp, 'ZUVRA-guncelleme')).mode & 0o777, 0o700);
+    assert.equal(existsSync(home.windowStateFile), false, 'an exit request saves no geometry');
+    await host.close();
+  },
+};
+
+async function main() {
+  const fn = cases[name];
+  if (!fn) {
+    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+    return 2;
+  }
+  const home = makeHome();
+  let display = null;
+  try {
+    display = await startDisplay(home);
+    await fn(display, home);
+    return 0;
+  } finally {
+    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
+    if (display) await display.stop();
+    await home.cleanup();
+  }
+}
+
+main().then(
+  (code) => process.exit(code),
+  (e) => {
+    console.error(e && e.stack ? e.stack : e);
+    process.exit(1);
+  },
+);
