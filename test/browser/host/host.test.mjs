@@ -47,6 +47,8 @@ test('a bridge object without an invoke function, or one that throws when read, 
 
 test('DESK passes the command with its arguments, or an empty object, and rejects with the error text', async () => {
   const t = await open({ desk: { replies: { save_image: { value: { path: '/x.png' } }, sign_in: { error: 'bind' } } } });
+  // The page's own calls so far (desk_ready, and the silent update check on a slow machine).
+  const before = (await t.deskCalls()).length;
   const res = await ev(t, async () => {
     const out = {};
     out.ok = await DESK('save_image', { data: 'AA' });
@@ -62,7 +64,7 @@ test('DESK passes the command with its arguments, or an empty object, and reject
     return out;
   });
   assert.deepEqual(res, { ok: { path: '/x.png' }, none: null, err: 'bind', thrown: 'gone', rejected: 'refused' });
-  const calls = (await t.deskCalls()).filter((c) => c.cmd !== 'desk_ready');
+  const calls = (await t.deskCalls()).slice(before).filter((c) => c.cmd !== 'desk_ready');
   assert.deepEqual(calls, [
     { cmd: 'save_image', args: { data: 'AA' } },
     { cmd: 'update_check', args: {} },
@@ -169,7 +171,8 @@ test('Android host calls: a method is looked up before use, and a missing or fai
     bars: androidCall('setSystemBars', '#F8F6F0', false),
   }));
   assert.deepEqual(res, { has: [true, false, false], rate: 120, dark: true, failing: undefined, missing: undefined, bars: undefined });
-  const calls = (await t.nativeCalls()).slice(before);
+  // The silent update check (2.5 s after start) may fall in between on a slow machine.
+  const calls = (await t.nativeCalls()).slice(before).filter((x) => x.method !== 'updateCheck');
   assert.deepEqual(calls, [
     { method: 'maxFrameRate', args: [] },
     { method: 'isSystemDark', args: [] },
