@@ -1,17 +1,19 @@
 // The updater in the real program under Xvfb, against the local HTTPS update host:
-//   node test/desktop/update.mjs CASE TEST_PROGRAM RELEASE_PROGRAM UPDATE_PROGRAM
-// TEST_PROGRAM packs the fixture page, UPDATE_PROGRAM the game page; both take the test settings'
-// update host, which the environment names. Exit 0 = pass, anything else = failure.
+//   node test/desktop/update.mjs CASE TEST_PROGRAM RELEASE_PROGRAM PAGEFILE_PROGRAM
+// TEST_PROGRAM packs the fixture page, PAGEFILE_PROGRAM the page named by ZUVRA_TEST_PAGE (the game
+// page with a watcher); both take the test settings' update host, which the environment names.
+// Exit 0 = pass, anything else = failure. Screenshot: build/screenshots/desktop-update-dialog.png.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { children, findWindow, launch, makeHome, sleep, startDisplay, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { children, findWindow, geometry, launch, makeHome, sleep, startDisplay, tryRun, until, withTimeout, xdo } from './harness.mjs';
 import { makeAuthority, startUpdateHost } from '../updatehost/host.mjs';
+import { buildPage } from '../../tools/build-page.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const [name, testBin, releaseBin, updateBin] = process.argv.slice(2);
+const [name, testBin, releaseBin, pageBin] = process.argv.slice(2);
 
 // The host and the environment that names it to the test programs.
 async function updateHost(home) {
@@ -23,6 +25,37 @@ async function updateHost(home) {
 }
 
 const opened = (home, prefix) => home.opened().filter((u) => u.startsWith(prefix));
+
+// The Turkish locale built for the tests, where there is one.
+function turkish() {
+  const loc = process.env.ZUVRA_TEST_LOCPATH;
+  return loc && existsSync(join(loc, 'tr_TR.UTF-8')) ? { LOCPATH: loc, LANG: 'tr_TR.UTF-8', LC_ALL: 'tr_TR.UTF-8' } : {};
+}
+
+// Put after the game page's scripts: once the update dialog is open and its transitions have
+// ended, its texts and the centre of "Şimdi Güncelle" go out through open_url.
+const DIALOG_REPORT = 'https://example.test/update-dialog?';
+const DIALOG_WATCH = `
+(() => {
+  const el = (id) => document.getElementById(id);
+  const report = () => {
+    const texts = {};
+    for (const id of ['updCur', 'updNew', 'updDesc', 'updNow', 'updLater']) texts[id] = el(id).textContent;
+    const r = el('updNow').getBoundingClientRect();
+    const data = { texts, now: [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] };
+    DESK('open_url', { url: '${DIALOG_REPORT}' + encodeURIComponent(JSON.stringify(data)) });
+  };
+  const watch = () => {
+    const ov = el('updOv');
+    if (!ov || ov.hidden) return setTimeout(watch, 100);
+    setTimeout(() => {
+      const running = ov.getAnimations ? ov.getAnimations({ subtree: true }) : [];
+      Promise.all(running.map((a) => a.finished.catch(() => {}))).then(() => setTimeout(report, 100));
+    }, 100);
+  };
+  watch();
+})();
+`;
 
 const cases = {
   async update_check_leaves_the_page_running(display, home) {
@@ -72,7 +105,8 @@ const cases = {
       windows: { version: '4.2.0', code: 60, url, sha256, size: Buffer.byteLength(installer) },
     }));
 
-    // The release program ignores the test host's environment: it has no update host.
+    // The release program ignores the test host's environment: it has no update host. Its page
+    // checks 2.5 s after start; nothing outside can see that, so it is given the time.
     const release = launch(releaseBin, [], { ...display.env, ...env });
     await findWindow(display, release.child.pid, 60000);
     await sleep(4500);
@@ -80,17 +114,29 @@ const cases = {
     await release.exited;
     assert.deepEqual(host.requests, [], 'the release program never asked the test host');
 
-    const run = launch(updateBin, [], { ...display.env, ...env });
+    // The game page as shipped, with a watcher that says where the dialog's button is once it
+    // stands still; a player in Türkiye, on a first start.
+    const { html } = buildPage({ settingsFile: join(ROOT, 'config/settings.json'), testScript: DIALOG_WATCH });
+    const page = join(home.root, 'index.html');
+    writeFileSync(page, html);
+    const run = launch(pageBin, [], { ...display.env, ...turkish(), ...env, ZUVRA_TEST_PAGE: page });
     const id = await findWindow(display, run.child.pid, 60000);
-    await until('the silent check', () => host.requests.some((r) => r.path === '/raw/guncelleme.json'), { timeout: 60000 });
-    await sleep(1500);  // the answer reaches the page and the dialog opens
+    const dialog = await until('the update dialog', () => {
+      const r = opened(home, DIALOG_REPORT);
+      return r.length ? JSON.parse(decodeURIComponent(r[0].slice(DIALOG_REPORT.length))) : null;
+    }, { timeout: 90000 });
+    assert.deepEqual(dialog.texts, { updCur: '4.1.0', updNew: '4.2.0', updDesc: 'Halkalar artık daha akıcı dönüyor',
+      updNow: 'Şimdi Güncelle', updLater: 'Daha Sonra' });
+    assert.equal(host.requests.filter((r) => r.path === '/raw/guncelleme.json').length, 1, 'one silent check');
     const shots = join(ROOT, 'build/screenshots');
     mkdirSync(shots, { recursive: true });
-    tryRun('import', ['-window', id, join(shots, 'desktop-update-dialog.png')], display.env);
+    assert.notEqual(tryRun('import', ['-window', id, join(shots, 'desktop-update-dialog.png')], display.env), null,
+      'a screenshot of the dialog');
 
-    // Return presses the focused "Şimdi Güncelle": download, verification, installer, exit.
-    xdo(display, 'windowactivate', '--sync', id);
-    xdo(display, 'key', '--clearmodifiers', 'Return');
+    // "Şimdi Güncelle" pressed: download, verification, installer, exit.
+    const g = geometry(display, id);
+    xdo(display, 'mousemove', '--sync', String(g.x + dialog.now[0]), String(g.y + dialog.now[1]));
+    xdo(display, 'click', '1');
     await until('the download', () => host.requests.some((r) => r.path === '/releases/ZUVRA-Setup-4.2.0.exe'), { timeout: 30000 });
     await until('the installer to run', () => existsSync(argsFile) && readFileSync(argsFile, 'utf8').length > 0, { timeout: 30000 });
     const started = Date.now();
