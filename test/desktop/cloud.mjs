@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { children, findWindow, launch, makeHome, startDisplay, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { findWindow, launch, runCase, tryRun, until, withTimeout, xdo } from './harness.mjs';
 import { startFakeCloud } from '../fakecloud/server.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
 
@@ -90,29 +90,4 @@ const cases = {
   },
 };
 
-async function main() {
-  const fn = cases[name];
-  if (!fn) {
-    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-    return 2;
-  }
-  const home = makeHome();
-  let display = null;
-  try {
-    display = await startDisplay(home);
-    await fn(display, home);
-    return 0;
-  } finally {
-    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
-    if (display) await display.stop();
-    await home.cleanup();
-  }
-}
-
-main().then(
-  (code) => process.exit(code),
-  (e) => {
-    console.error(e && e.stack ? e.stack : e);
-    process.exit(1);
-  },
-);
+runCase(cases, name);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { children, findWindow, geometry, launch, makeHome, startDisplay, until, xdo, tryRun } from './harness.mjs';
+import { findWindow, geometry, launch, runCase, until, xdo, tryRun } from './harness.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SHOTS = join(ROOT, 'build', 'screenshots');
@@ -90,33 +90,8 @@ const cases = {
   },
 };
 
-async function main() {
-  const fn = cases[name];
-  if (!fn) {
-    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-    return 2;
-  }
-  if (!lookBin || !existsSync(lookBin)) {
-    console.error(`no look program: ${lookBin}`);
-    return 2;
-  }
-  const home = makeHome();
-  let display = null;
-  try {
-    display = await startDisplay(home);
-    await fn(display, home);
-    return 0;
-  } finally {
-    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
-    if (display) await display.stop();
-    await home.cleanup();
-  }
+if (!lookBin || !existsSync(lookBin)) {
+  console.error(`no look program: ${lookBin}`);
+  process.exit(2);
 }
-
-main().then(
-  (code) => process.exit(code),
-  (e) => {
-    console.error(e && e.stack ? e.stack : e);
-    process.exit(1);
-  },
-);
+runCase(cases, name);

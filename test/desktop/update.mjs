@@ -8,7 +8,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { children, findWindow, geometry, launch, makeHome, sleep, startDisplay, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { findWindow, geometry, launch, runCase, sleep, tryRun, until, withTimeout, xdo } from './harness.mjs';
 import { makeAuthority, startUpdateHost } from '../updatehost/host.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
 
@@ -71,7 +71,7 @@ const cases = {
     const id = await findWindow(display, run.child.pid, 60000);
     await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
     xdo(display, 'windowactivate', '--sync', id);
-    xdo(display, 'key', '--clearmodifiers', 'u');
+    xdo(display, 'key', '--clearmodifiers', 'p');
     const [report] = await until('the check to answer', () => {
       const r = opened(home, 'https://example.test/update?');
       return r.length ? r : null;
@@ -153,29 +153,4 @@ const cases = {
   },
 };
 
-async function main() {
-  const fn = cases[name];
-  if (!fn) {
-    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-    return 2;
-  }
-  const home = makeHome();
-  let display = null;
-  try {
-    display = await startDisplay(home);
-    await fn(display, home);
-    return 0;
-  } finally {
-    for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
-    if (display) await display.stop();
-    await home.cleanup();
-  }
-}
-
-main().then(
-  (code) => process.exit(code),
-  (e) => {
-    console.error(e && e.stack ? e.stack : e);
-    process.exit(1);
-  },
-);
+runCase(cases, name);
