@@ -219,9 +219,11 @@ export async function key(display, run, k) {
   xdo(display, 'key', '--clearmodifiers', k);
 }
 
+// The pictures saved under a pictures folder: "zuvra-skor-T.png", "zuvra-skor-T-2.png" … (never
+// a temporary file still being written).
 export function pictures(dir) {
   const d = join(dir, 'ZUVRA');
-  return existsSync(d) ? readdirSync(d).filter((f) => /^zuvra-skor-\d+\.png$/.test(f)).map((f) => join(d, f)) : [];
+  return existsSync(d) ? readdirSync(d).filter((f) => /^zuvra-skor-\d+(-\d+)?\.png$/.test(f)).map((f) => join(d, f)) : [];
 }
 
 // WebKit's web processes below the program (their pids), found through /proc.
