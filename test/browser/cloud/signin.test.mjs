@@ -258,6 +258,25 @@ test('tokens in the address are taken only after a sign-in this device started',
   await t.close();
 });
 
+test('in the browser: callers at one moment share one refresh; a refused refresh ends the session', async () => {
+  const t = await open({ extra: signedIn(cloud, 'deniz', { expiresIn: 60 }), expectErrors: NET_ERRORS });
+  const out = await ev(t, () => Promise.all([Bridge.isAdmin(), Bridge.isAdmin(), Bridge.vs('vs_my_rating').catch((e) => e.status)]));
+  assert.deepEqual(out, [false, false, 404]);
+  await until(t, () => Bridge.acct !== null);
+  assert.equal(cloud.requests('POST /auth/v1/token?grant_type=refresh_token').length, 1, paths().join('\n'));
+  assert.equal(paths()[0], 'POST /auth/v1/token?grant_type=refresh_token', 'the start-up link waited for the same refresh');
+  // The next refresh is refused: the session ends and the account box says so.
+  await ev(t, () => { const s = JSON.parse(localStorage.getItem('zuvra.__sess')); s.expires_at = Math.floor(Date.now() / 1000) + 30; localStorage.setItem('zuvra.__sess', JSON.stringify(s)); });
+  cloud.fault({ target: 'auth:refresh_token', status: 400, message: 'Invalid Refresh Token: Already Used' });
+  await t.page.reload();
+  await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
+  await until(t, () => !Bridge.signed && Bridge.msg !== '');
+  await ev(t, () => openSettings());
+  assert.match(await boxText(t), /Oturumun kapandı\. Devam etmek için tekrar giriş yap\./);
+  assert.equal(await ev(t, () => localStorage.getItem('zuvra.__sess')), null);
+  await t.close();
+});
+
 test('the admin right comes from the back-end for the signed-in player', async () => {
   const t = await open({ extra: signedIn(cloud, 'root', { account: { admin: true } }) });
   await until(t, () => typeof adminAll !== 'undefined' && adminAll === true);
