@@ -218,7 +218,7 @@ test('tasks page, reward calendar, win-streak and missions screens in both langu
     await toTasks(t);
     await press(t, '#dayCard');
     const head = await text(t, '#dayList .db-head');
-    assert.match(head, tr ? /^Bugünün görevleri1 \/ 30 gün$/ : /^Today's missions1 \/ 30 days$/);
+    assert.match(head, tr ? /^Bugünün görevleri1 \/ 30 gün$/ : /^Today's missions1 \/ 30 in a row$/);
     await t.page.screenshot({ path: join(DIR, `progress-missions-${lang}.png`) });
     const gold = await inPage(t, () => Wallet.st.gold);
     await press(t, '#dayList .db-claim');
