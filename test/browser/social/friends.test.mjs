@@ -142,8 +142,20 @@ test('the player card: friend rows open it, a late answer for another player is 
 test('adding from a card, and the failure texts of the card', async () => {
   const ece = await player('ece', 'ECE4IK21');
   cloud.seed([{ username: 'can', name: 'Can', code: 'CAN7QX88' }]);
-  await ece.page.evaluate(() => openPlayer('can7qx88', { name: 'Can', av: 1 }));
-  await until(ece, () => !document.getElementById('plAdd').hidden);
+  // A leaderboard row that carries code, name and avatar opens the card (Enter on it, as a
+  // keyboard player does); a button inside the row does not.
+  await ece.page.evaluate(() => {
+    const list = document.querySelector('#lbPanel .scr-b');
+    list.insertAdjacentHTML('beforeend', '<div id="lbRowT" data-code="CAN7QX88" data-name="Can" data-av="1">1. Can 900 <button type="button" id="lbRowBtn">x</button></div>');
+    go('lbPanel');
+    bindPlayerRows(list);
+  });
+  await ece.page.locator('#lbRowBtn').click();
+  assert.equal(await ece.page.locator('#playerPage').isVisible(), false);
+  await ece.page.locator('#lbRowT').focus();
+  await ece.page.keyboard.press('Enter');
+  await until(ece, () => !document.getElementById('playerPage').hidden && !document.getElementById('plAdd').hidden);
+  assert.equal(await text(ece, '#plName'), 'Can');
   await ece.page.locator('#plAdd').click();
   await until(ece, () => document.getElementById('plStat').textContent === 'İstek gönderildi.');
   assert.equal(await ece.page.locator('#plAdd').isVisible(), false);

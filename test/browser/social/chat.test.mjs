@@ -1,0 +1,235 @@
+// Chat in Chromium: two friends on one test back-end, each page with its own fake clock.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, openPage } from '../../lib/browser.mjs';
+import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
+import { ROOT } from '../../lib/paths.mjs';
+
+let browser;
+let cloud;
+before(async () => {
+  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
+});
+after(async () => {
+  await browser?.close();
+  await cloud?.close();
+});
+beforeEach(() => cloud.reset());
+
+const DIR = join(ROOT, 'build/screenshots');
+const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
+const ids = () => Object.fromEntries(['ece', 'can'].map((n) => [n, cloud.account(n).id]));
+
+async function player(name, code, opts = {}) {
+  const shown = name[0].toUpperCase() + name.slice(1);
+  const storage = signedIn(cloud, name, { account: { name: shown, code }, extra: returningPlayer(opts.lang || 'tr', { 'zuvrad.seen': '1' }) });
+  storage['zuvrap.list'] = [{ id: 'p1', name: shown, av: 2, created: 1 }];
+  const init = `if (!('Profiles' in window)) window.Profiles = { active: () => ({ id: 'p1', name: ${JSON.stringify(shown)}, av: 2 }) };`;
+  const t = await openPage(browser, {
+    html: cloudPage(cloud), storage, test: { noTour: true }, expectErrors: NET_ERRORS, init, clock: { time: Date.now() }, ...opts,
+  });
+  await until(t, () => typeof Bridge === 'object' && Bridge && Bridge.signed && Bridge.me && Bridge.me.code);
+  return t;
+}
+
+// Two friends, each in the other's conversation.
+async function pair(opts = {}) {
+  cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88', avatar: 1 }]);
+  cloud.befriend('ece', 'can');
+  const ece = await player('ece', 'ECE4IK21', opts);
+  const can = await player('can', 'CAN7QX88', opts);
+  const id = ids();
+  await ece.page.evaluate((c) => Chat.open(c), { kind: 'dm', id: id.can, name: 'Can', avatar: 1, code: 'CAN7QX88' });
+  await can.page.evaluate((c) => Chat.open(c), { kind: 'dm', id: id.ece, name: 'Ece', avatar: 2, code: 'ECE4IK21' });
+  for (const t of [ece, can]) await until(t, () => /İlk mesajı sen yaz|Write the first/.test(document.getElementById('chatList').textContent));
+  return { ece, can };
+}
+
+const bubbles = (t) => t.page.evaluate(() => [...document.querySelectorAll('#chatList .chat-m')].map((b) => b.querySelector('.chat-b').textContent));
+async function say(t, text) {
+  await t.page.locator('#chatInput').fill(text);
+  await t.page.locator('#chatSend').click();
+}
+// One poll of the other side: the clock moves on by the poll interval.
+const poll = (t) => t.page.clock.runFor(2500);
+
+test('both ways within one poll, edits inside the window only, a withdrawal seen at the next poll', async () => {
+  const { ece, can } = await pair();
+  await say(ece, 'Selam Can!');
+  await until(ece, () => document.querySelectorAll('#chatList .chat-m.mine:not(.sending)').length === 1);
+  assert.equal(await ece.page.evaluate(() => document.activeElement.id), 'chatInput', 'the send button leaves the focus in the input');
+  await poll(can);
+  await until(can, () => /Selam Can!/.test(document.getElementById('chatList').textContent));
+  await say(can, 'Selam Ece');
+  await until(can, () => document.querySelectorAll('#chatList .chat-m.mine:not(.sending)').length === 1);
+  await poll(ece);
+  await until(ece, () => /Selam Ece/.test(document.getElementById('chatList').textContent));
+  assert.deepEqual(await bubbles(ece), ['Selam Can!', 'Selam Ece']);
+  // Can's poll read Ece's message: Ece sees "Görüldü" after her last own message.
+  await poll(ece);
+  await until(ece, () => !!document.querySelector('#chatList .chat-seen'));
+
+  // 14 minutes on, both clocks: "Düzenle" is still offered.
+  const mine = ece.page.locator('#chatList .chat-m.mine');
+  cloud.setClock({ skew: 14 * 60e3 });
+  await ece.page.clock.fastForward(14 * 60e3);
+  await mine.click();
+  assert.deepEqual(await ece.page.locator('.chat-bar.mine button').allTextContents(), ['Düzenle', 'Geri al']);
+  await ece.page.locator('.chat-bar.mine button', { hasText: 'Düzenle' }).click();
+  assert.equal(await ece.page.locator('#chatEditBar').isVisible(), true);
+  assert.equal(await ece.page.locator('#chatInput').inputValue(), 'Selam Can!');
+  await ece.page.locator('#chatInput').fill('Selam Can :)');
+  await ece.page.locator('#chatInput').press('Enter');
+  await until(ece, () => document.getElementById('chatEditBar').hidden);
+  assert.match(await mine.textContent(), /Selam Can :\)düzenlendi/);
+  await poll(can);
+  await until(can, () => /Selam Can :\)/.test(document.getElementById('chatList').textContent));
+
+  // An edit begun inside the window but saved after it: the server refuses, the edit ends.
+  await mine.click();
+  await ece.page.locator('.chat-bar.mine button', { hasText: 'Düzenle' }).click();
+  cloud.setClock({ skew: 16 * 60e3 });
+  await ece.page.clock.fastForward(2 * 60e3);
+  await ece.page.locator('#chatInput').fill('çok geç');
+  await ece.page.locator('#chatSend').click();
+  await until(ece, () => document.getElementById('note').textContent === 'Mesaj yalnızca gönderdikten sonraki 15 dakika içinde düzenlenebilir.');
+  assert.equal(await ece.page.locator('#chatEditBar').isVisible(), false);
+  // At 16 minutes only "Geri al" is offered; it asks first, then withdraws.
+  await mine.click();
+  const bar = ece.page.locator('.chat-bar.mine button');
+  assert.deepEqual(await bar.allTextContents(), ['Geri al']);
+  await bar.click();
+  assert.equal(await bar.textContent(), 'Herkesten geri alınsın mı?');
+  await bar.click();
+  await until(ece, () => document.querySelectorAll('#chatList .chat-m.mine').length === 0);
+  assert.equal(cloud.chatMessages().find((m) => m.body === '' && m.deleted).deleted, true);
+  await poll(can);
+  await until(can, () => !/Selam Can/.test(document.getElementById('chatList').textContent));
+  assert.deepEqual(await bubbles(can), ['Selam Ece']);
+  await ece.close();
+  await can.close();
+});
+
+test('refused sends: the failed bubble goes after 4 s, the text comes back only when worth retrying', async () => {
+  const { ece, can } = await pair();
+  await can.close();
+  const cases = [
+    [{ message: 'rate_limited' }, 'Çok hızlı yazıyorsun, biraz bekle.', ''],
+    // No answer at all: the request's time-out fails it as the network would.
+    [{ hang: true }, 'İşlem yapılamadı. İnternet bağlantını kontrol et.', 'tekrar'],
+  ];
+  for (const [fault, toast, back] of cases) {
+    cloud.fault({ target: 'chat_send', ...(fault.hang ? {} : { status: 400 }), ...fault });
+    await say(ece, 'tekrar');
+    if (fault.hang) {
+      await until(ece, () => !!document.querySelector('#chatList .chat-m.sending'));
+      await ece.page.clock.runFor(20000);
+    }
+    await until(ece, () => !!document.querySelector('#chatList .chat-m.failed')).catch(async (e) => {
+      throw new Error(`${JSON.stringify(fault)}: ${await ece.page.evaluate(() => document.getElementById('chatList').innerHTML + JSON.stringify(chatUi) + chatBusy)} ${JSON.stringify(cloud.requests().slice(-4).map((r) => [r.path, r.status]))}`);
+    });
+    assert.equal(await ece.page.locator('#note').textContent(), toast);
+    assert.equal(await ece.page.locator('#chatInput').inputValue(), back);
+    assert.match(await ece.page.locator('#chatList .chat-m.failed').textContent(), /Gönderilemedi/);
+    await ece.page.clock.runFor(4000);
+    await until(ece, () => !document.querySelector('#chatList .chat-m.failed'));
+    await ece.page.locator('#chatInput').fill('');
+  }
+  // Over 300 characters is refused before any request.
+  cloud.clearLog();
+  await ece.page.evaluate(() => { document.getElementById('chatInput').value = 'a'.repeat(301); });
+  await ece.page.locator('#chatSend').click();
+  assert.equal(await ece.page.locator('#note').textContent(), 'Mesaj en fazla 300 karakter olabilir.');
+  assert.equal(cloud.requests('chat_send').length, 0);
+  // No longer friends: the conversation is gone, the input hides.
+  cloud.fault({ target: 'chat_send', status: 400, message: 'not_friend' });
+  await ece.page.evaluate(() => { document.getElementById('chatInput').value = 'hâlâ orada mısın'; });
+  await ece.page.locator('#chatSend').click();
+  await until(ece, () => document.getElementById('chatNote').textContent === 'Bu kişiyle artık arkadaş değilsiniz.');
+  assert.equal(await ece.page.locator('#chatForm').isVisible(), false);
+  await ece.close();
+});
+
+test('a hostile body shows as text with exactly one puzzle button, which opens the puzzle', async () => {
+  const { ece, can } = await pair();
+  const code = await can.page.evaluate(() => Puz.encode(Puz.daily()));
+  const body = `<img src=x onerror="window.__owned=1"><b>kalın</b> https://zuvra.example/?puz=${code} dene!`;
+  await say(can, body);
+  await until(can, () => document.querySelectorAll('#chatList .chat-m.mine:not(.sending)').length === 1);
+  await poll(ece);
+  await until(ece, () => !!document.querySelector('#chatList .chat-m.theirs'));
+  const b = ece.page.locator('#chatList .chat-m.theirs .chat-b');
+  assert.equal(await b.locator('img, b, a').count(), 0, 'nothing of the body is markup');
+  assert.equal(await b.locator('button').count(), 1);
+  assert.equal(await b.textContent(), '<img src=x onerror="window.__owned=1"><b>kalın</b> Bulmacayı aç dene!');
+  assert.equal(await ece.page.evaluate(() => window.__owned), undefined);
+  mkdirSync(DIR, { recursive: true });
+  await ece.page.screenshot({ path: join(DIR, 'social-chat-tr.png') });
+  await b.locator('button').click();
+  await until(ece, () => Puz.cmode === 'play' && document.getElementById('chatPanel').hidden);
+  await ece.close();
+  await can.close();
+});
+
+test('typing, presence, blocking and reporting', async () => {
+  const { ece, can } = await pair();
+  const id = ids();
+  // Can types: one signal however many keys, and Ece's next poll shows the dots.
+  cloud.clearLog();
+  // The page's time stands still while the keys go in, however slow the machine.
+  await can.page.clock.pauseAt(await can.page.evaluate(() => Date.now() + 1000));
+  await can.page.locator('#chatInput').pressSequentially('yazıyor');
+  await can.page.clock.resume();
+  assert.equal(cloud.requests('chat_ping').filter((e) => e.body.p_to).length, 1);
+  await poll(ece);
+  await until(ece, () => document.querySelector('#chatList .chat-typing')?.textContent === '…');
+  assert.equal(await ece.page.locator('#chatStatus').textContent(), 'çevrimiçi');
+  await can.page.locator('#chatInput').fill('');
+  // A report from Ece on Can's message.
+  await say(can, 'spam spam');
+  await until(can, () => document.querySelectorAll('#chatList .chat-m.mine:not(.sending)').length === 1);
+  await poll(ece);
+  await until(ece, () => !!document.querySelector('#chatList .chat-m.theirs'));
+  await ece.page.locator('#chatList .chat-m.theirs').click();
+  await ece.page.locator('.chat-bar.theirs button', { hasText: 'Spam' }).click();
+  await until(ece, () => /Şikâyetin alındı/.test(document.getElementById('chatNote').textContent));
+  assert.deepEqual(cloud.chatReports().map((r) => [r.by, r.reason]), [[id.ece, 'spam']]);
+  // Blocking from the menu: the input hides, Can's side says so at its next poll.
+  await ece.page.locator('#chatMenuBtn').click();
+  await ece.page.locator('#chatBlock').click();
+  await until(ece, () => document.getElementById('note').textContent === 'Can engellendi.');
+  assert.equal(await ece.page.locator('#chatNote').textContent(), 'Bu kişiyi engelledin. Mesaj gönderemez, sen de ona yazamazsın.');
+  assert.equal(await ece.page.locator('#chatForm').isVisible(), false);
+  await poll(can);
+  await until(can, () => document.getElementById('chatNote').textContent === 'Bu sohbette mesaj gönderilemiyor.');
+  assert.equal(await can.page.locator('#chatForm').isVisible(), false);
+  await ece.page.locator('#chatMenuBtn').click();
+  assert.equal(await ece.page.locator('#chatBlock').textContent(), 'Engeli kaldır');
+  // A press outside closes the menu.
+  await ece.page.mouse.click(200, 400);
+  assert.equal(await ece.page.locator('#chatMenu').isVisible(), false);
+  // "Profili gör" opens the friend's card.
+  await ece.page.locator('#chatMenuBtn').click();
+  await ece.page.locator('#chatProfile').click();
+  await until(ece, () => !document.getElementById('playerPage').hidden && document.getElementById('plName').textContent === 'Can');
+  await ece.close();
+  await can.close();
+});
+
+test('the unread dot follows the back-end total', async () => {
+  cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88' }]);
+  cloud.befriend('ece', 'can');
+  const ece = await player('ece', 'ECE4IK21');
+  for (let i = 0; i < 300 && !cloud.requests('chat_ping').some((e) => e.status === 200); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.equal(await ece.page.locator('#chatDot').isHidden(), true);
+  assert.deepEqual(cloud.requests('chat_ping').map((e) => JSON.stringify(e.body)).filter((b) => b !== '{}'), [], 'the total asks with no arguments');
+  cloud.chatSay('can', 'ece', 'hey');
+  await ece.page.clock.runFor(30000);
+  await until(ece, () => !document.getElementById('chatDot').hidden);
+  await ece.page.evaluate(() => openMenu());
+  await until(ece, () => !document.getElementById('chatDot').hidden);
+  await ece.close();
+});
