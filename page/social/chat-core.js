@@ -137,27 +137,34 @@ function chatMerge(st, a, older) {
     else st.typing = ans.typing === true;
     if (ans.now !== undefined && ans.now !== null) st.now = ans.now;
   }
+  // One pass over the list, however long the conversation has grown.
+  const byId = new Map(st.list.map((m) => [m.id, m]));
+  const drop = new Set();
   for (const c of socList(ans.changed).map(chatMsg).filter(Boolean)) {
-    const i = st.list.findIndex((m) => m.id === c.id);
-    if (i < 0) continue;
-    if (c.deleted) st.list.splice(i, 1);
+    const m = byId.get(c.id);
+    if (!m) continue;
+    if (c.deleted) drop.add(c.id);
     else {
-      st.list[i].body = c.body;
-      st.list[i].edited = c.edited;
+      m.body = c.body;
+      m.edited = c.edited;
     }
   }
   for (const m of socList(ans.messages).map(chatMsg).filter(Boolean)) {
-    const i = st.list.findIndex((x) => x.id === m.id);
+    const had = byId.get(m.id);
     if (m.deleted) {
-      if (i >= 0) st.list.splice(i, 1);
+      if (had) drop.add(m.id);
       continue;
     }
     if (m.id > 0 && m.id <= clr) continue;
-    if (i >= 0) {
-      st.list[i].body = m.body;
-      st.list[i].edited = m.edited;
-    } else st.list.push(m);
+    if (had) {
+      had.body = m.body;
+      had.edited = m.edited;
+    } else {
+      st.list.push(m);
+      byId.set(m.id, m);
+    }
   }
+  if (drop.size) st.list = st.list.filter((m) => !drop.has(m.id));
   chatSort(st.list);
   const real = st.list.filter((m) => m.id > 0);
   if (real.length) {

@@ -3,10 +3,9 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
-import { returningPlayer } from '../../lib/seed.mjs';
-import { ROOT } from '../../lib/paths.mjs';
+import { launchBrowser } from '../../lib/browser.mjs';
+import { startFakeCloud } from '../../lib/cloud.mjs';
+import { DIR, until, untilCloud, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
@@ -19,21 +18,8 @@ after(async () => {
 });
 beforeEach(() => cloud.reset());
 
-const DIR = join(ROOT, 'build/screenshots');
-const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
 const ids = () => Object.fromEntries(['ece', 'can'].map((n) => [n, cloud.account(n).id]));
-
-async function player(name, code, opts = {}) {
-  const shown = name[0].toUpperCase() + name.slice(1);
-  const storage = signedIn(cloud, name, { account: { name: shown, code }, extra: returningPlayer(opts.lang || 'tr', { 'zuvrad.seen': '1' }) });
-  storage['zuvrap.list'] = [{ id: 'p1', name: shown, av: 2, created: 1 }];
-  const init = `if (!('Profiles' in window)) window.Profiles = { active: () => ({ id: 'p1', name: ${JSON.stringify(shown)}, av: 2 }) };`;
-  const t = await openPage(browser, {
-    html: cloudPage(cloud), storage, test: { noTour: true }, expectErrors: NET_ERRORS, init, clock: { time: Date.now() }, ...opts,
-  });
-  await until(t, () => typeof Bridge === 'object' && Bridge && Bridge.signed && Bridge.me && Bridge.me.code);
-  return t;
-}
+const player = (name, code, opts = {}) => socPlayer(browser, cloud, name, { code, clock: { time: Date.now() }, ...opts });
 
 // Two friends, each in the other's conversation.
 async function pair(opts = {}) {
@@ -223,7 +209,7 @@ test('the unread dot follows the back-end total', async () => {
   cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88' }]);
   cloud.befriend('ece', 'can');
   const ece = await player('ece', 'ECE4IK21');
-  for (let i = 0; i < 300 && !cloud.requests('chat_ping').some((e) => e.status === 200); i++) await new Promise((r) => setTimeout(r, 50));
+  await untilCloud(() => cloud.requests('chat_ping').some((e) => e.status === 200));
   assert.equal(await ece.page.locator('#chatDot').isHidden(), true);
   assert.deepEqual(cloud.requests('chat_ping').map((e) => JSON.stringify(e.body)).filter((b) => b !== '{}'), [], 'the total asks with no arguments');
   cloud.chatSay('can', 'ece', 'hey');

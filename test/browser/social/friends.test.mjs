@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { startFakeCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
-import { ROOT } from '../../lib/paths.mjs';
+import { DIR, until, text, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
@@ -19,22 +19,7 @@ after(async () => {
 });
 beforeEach(() => cloud.reset());
 
-const DIR = join(ROOT, 'build/screenshots');
-const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
-const text = (t, sel) => t.page.locator(sel).textContent();
-
-// A signed-in player with a fixed code; the page waits until the back-end client has linked.
-async function player(name, code, opts = {}) {
-  const shown = name[0].toUpperCase() + name.slice(1);
-  const storage = signedIn(cloud, name, { account: { name: shown, code }, extra: returningPlayer(opts.lang || 'tr', { 'zuvrad.seen': '1' }) });
-  storage['zuvrap.list'] = [{ id: 'p1', name: shown, av: 2, created: 1 }];
-  // The back-end client names the player after the active profile; until the profiles land in
-  // the page, this one stands for the seeded profile (the page's own declaration replaces it).
-  const init = `if (!('Profiles' in window)) window.Profiles = { active: () => ({ id: 'p1', name: ${JSON.stringify(shown)}, av: 2 }) };`;
-  const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, expectErrors: NET_ERRORS, init, ...opts });
-  await until(t, () => typeof Bridge === 'object' && Bridge && Bridge.signed && Bridge.me && Bridge.me.code);
-  return t;
-}
+const player = (name, code, opts = {}) => socPlayer(browser, cloud, name, { code, ...opts });
 
 async function openFriends(t) {
   await t.page.locator('#drawerBtn').click();

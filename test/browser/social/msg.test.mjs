@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { startFakeCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
-import { ROOT } from '../../lib/paths.mjs';
+import { DIR, until, untilCloud, text, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
@@ -19,24 +19,13 @@ after(async () => {
 });
 beforeEach(() => cloud.reset());
 
-const DIR = join(ROOT, 'build/screenshots');
-const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
-const text = (t, sel) => t.page.locator(sel).textContent();
 const PEOPLE = { ece: 'ECE4IK21', can: 'CAN7QX88', ada: 'ADA5ZZ99', mert: 'MRT2WW33' };
 
 function seedPeople() {
   cloud.seed(Object.entries(PEOPLE).map(([u, code], i) => ({ username: u, name: u[0].toUpperCase() + u.slice(1), code, avatar: i })));
 }
 
-async function player(name, opts = {}) {
-  const shown = name[0].toUpperCase() + name.slice(1);
-  const storage = { ...signedIn(cloud, name, { extra: returningPlayer(opts.lang || 'tr', { 'zuvrad.seen': '1' }) }), ...(opts.storage || {}) };
-  storage['zuvrap.list'] = [{ id: 'p1', name: shown, av: 2, created: 1 }];
-  const init = `if (!('Profiles' in window)) window.Profiles = { active: () => ({ id: 'p1', name: ${JSON.stringify(shown)}, av: 2 }) };`;
-  const t = await openPage(browser, { html: cloudPage(cloud), test: { noTour: true }, expectErrors: NET_ERRORS, init, ...opts, storage });
-  await until(t, () => typeof Bridge === 'object' && Bridge && Bridge.signed && Bridge.me && Bridge.me.code);
-  return t;
-}
+const player = (name, opts = {}) => socPlayer(browser, cloud, name, opts);
 
 async function openInbox(t) {
   await t.page.locator('#drawerBtn').click();
@@ -188,17 +177,17 @@ test('preferences: shown signed in, flipped at once, put back when the call is r
   const ece = await player('ece');
   await ece.page.evaluate(() => openSettings());
   await until(ece, () => !document.getElementById('msgPrefs').hidden);
-  for (let i = 0; i < 200 && !cloud.requests('chat_prefs_get').some((e) => e.status === 200); i++) await new Promise((r) => setTimeout(r, 50));
+  await untilCloud(() => cloud.requests('chat_prefs_get').some((e) => e.status === 200));
   await ece.page.waitForTimeout(100);
   assert.equal(await ece.page.locator('#setNavMsg').isVisible(), true);
   const read = ece.page.locator('#prefRead');
   assert.equal(await read.getAttribute('aria-pressed'), 'true');
   await read.click();
   await until(ece, () => document.getElementById('prefRead').getAttribute('aria-pressed') === 'false');
-  for (let i = 0; i < 200 && !cloud.requests('chat_prefs_set').some((e) => e.status === 200); i++) await new Promise((r) => setTimeout(r, 50));
+  await untilCloud(() => cloud.requests('chat_prefs_set').some((e) => e.status === 200));
   assert.deepEqual(cloud.requests('chat_prefs_set').map((e) => e.body), [{ p_read: false }]);
   // A refused call flips back and says why.
-  cloud.fault({ target: 'chat_prefs_set', status: 400, message: 'rate_limited', delay: 400 });
+  cloud.fault({ target: 'chat_prefs_set', status: 400, message: 'rate_limited', delay: 3000 });
   const online = ece.page.locator('#prefOnline');
   await online.click();
   assert.equal(await online.getAttribute('aria-pressed'), 'false', 'flipped before the answer');
