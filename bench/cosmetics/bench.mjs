@@ -45,6 +45,53 @@ function measure(n) {
   return out;
 }
 
+// A full board (every slot filled but one) drawn frame after frame, plain and then with the heaviest
+// worn look: neon rings (glow), a generated set's icon particles, a cosmic burst always running and
+// the galaxy aura. Then every set cover built from nothing (drawn and encoded as PNG).
+function lookFrames(n) {
+  if (typeof resetNav === 'function') resetNav(null);
+  const sp = document.getElementById('splash');
+  if (sp) sp.remove();
+  G = newGameState(presetFor('cross'), makeRng(99));
+  for (let r = 0; r < 3; r++) {
+    for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 7 === 6 ? 9 : Math.floor((i + r) / 2) % 4;
+  }
+  G.rings[0].slots[0] = -1;
+  views = [0, 1, 2].map(() => ({ rot: 0, target: 0, drag: false, glow: 0.6 }));
+  for (let r = 0; r < 3; r++) scale[r] = new Array(G.n).fill(1);
+  state = 'play';
+  resize();
+  const timeFrames = (prep) => {
+    const t = [];
+    for (let k = 0; k < 20 + n; k++) {
+      prep(k);
+      const a = performance.now();
+      draw(k / 60);
+      bdCtx.getImageData(0, 0, 1, 1);
+      if (k >= 20) t.push(performance.now() - a);
+    }
+    t.sort((x, y) => x - y);
+    return { median: t[Math.floor(t.length / 2)], p90: t[Math.floor(0.9 * t.length)] };
+  };
+  const plain = timeFrames(() => {});
+  for (const id of ['bg_galaxy', 'ring_neon', 'pop_burger', 'burst_galaxy', 'aura_galaxy']) tro.unlocked[id] = true;
+  tro.equip = { bg: 'bg_galaxy', ring: 'ring_neon', pop: 'pop_burger', burst: 'burst_galaxy', aura: 'aura_galaxy' };
+  applyLook();
+  const heavy = timeFrames((k) => {
+    dots.length = 0;
+    for (let j = 0; j < 30; j++) dots.push({ r: j % 3, i: j % 12, ang: j * 0.7, sp: 0.9, c: COLORS[j % 6], t: ((k + j) % 40) / 40 });
+    bursts.length = 0;
+    bursts.push({ x: cx, y: cy - 0.5 * R, t: (k % 30) / 30, type: 'cosmic', c: COLORS[1], seed: 0.4 });
+  });
+  dots.length = 0;
+  bursts.length = 0;
+  COVER_CACHE.clear();
+  const c0 = performance.now();
+  for (const s of SETS) setCoverUrl(s, 56);
+  const covers = performance.now() - c0;
+  return { plain, heavy, covers };
+}
+
 const browser = await launchBrowser();
 try {
   const t = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
@@ -62,6 +109,14 @@ try {
   console.log(`sphere sprite, glow motif:               ${f(r.spriteGlow)}`);
   console.log(`parseIcon of a new three-operation text: ${f(r.parse)}`);
   await t.context.close();
+  const lt = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
+  await lt.page.waitForTimeout(1500);
+  const l = await lt.page.evaluate(lookFrames, Number(process.env.COSMETICS_FRAMES || 300));
+  const ms = (v) => `${v.toFixed(3)} ms`;
+  console.log(`full-board frame, ratio 2, nothing worn:  ${ms(l.plain.median)} median, ${ms(l.plain.p90)} p90`);
+  console.log(`full-board frame, ratio 2, heaviest look: ${ms(l.heavy.median)} median, ${ms(l.heavy.p90)} p90`);
+  console.log(`all 300 set covers at 56 px, ratio 2:     ${l.covers.toFixed(0)} ms`);
+  await lt.context.close();
 } finally {
   await browser.close();
 }

@@ -3,6 +3,34 @@
 
 // --- Rings -------------------------------------------------------------------------------------
 
+// A glowing ring costs a blur per frame; it is drawn once per ring, size and pixel ratio into an
+// image and copied at the frame's opacity (the glow fades with the stroke, so the copy is exact).
+const RING_GLOW_CACHE = new Map();
+
+function ringGlowImage(set, rad, w) {
+  if (typeof document === 'undefined' || typeof dpr !== 'number') return null;
+  const key = `${set.id}|${rad.toFixed(2)}|${dpr}`;
+  if (RING_GLOW_CACHE.has(key)) return RING_GLOW_CACHE.get(key);
+  if (RING_GLOW_CACHE.size > 12) RING_GLOW_CACHE.clear();
+  const half = rad + 3 * w + 12;
+  const c = document.createElement('canvas');
+  c.width = Math.ceil(2 * half * dpr);
+  c.height = c.width;
+  const x = c.getContext('2d');
+  if (!x) return null;
+  x.scale(dpr, dpr);
+  x.lineCap = 'round';
+  x.lineWidth = w;
+  x.strokeStyle = set.ring.c;
+  x.shadowColor = set.ring.c;
+  x.shadowBlur = 10;
+  lookDisc(x, half, half, rad);
+  x.stroke();
+  const img = { c, half };
+  RING_GLOW_CACHE.set(key, img);
+  return img;
+}
+
 // Ring r in the equipped ring part's style; true when it drew (the board then draws nothing else).
 function ringStyle(r, glow) {
   const set = eqPart('ring');
@@ -12,6 +40,16 @@ function ringStyle(r, glow) {
   const g = Math.max(0, Math.min(1, Number(glow) || 0));
   const rad = R * RF[r];
   const st = set.ring.st;
+  if (st === 'neon') {
+    const img = ringGlowImage(set, rad, 2.6);
+    if (img) {
+      ctx.save();
+      lookAlpha(ctx, 0.75 + 0.25 * g);
+      ctx.drawImage(img.c, cx - img.half, cy - img.half, 2 * img.half, 2 * img.half);
+      ctx.restore();
+      return true;
+    }
+  }
   ctx.save();
   ctx.lineCap = 'round';
   ctx.strokeStyle = set.ring.c;
