@@ -104,7 +104,7 @@ export function drawMotifSheet({ cols = 2, r = 26 }) {
   return { url: c.toDataURL('image/png') };
 }
 
-function servePage(html) {
+export function servePage(html) {
   return new Promise((ok) => {
     const server = createServer((req, res) => {
       res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
@@ -114,7 +114,7 @@ function servePage(html) {
   });
 }
 
-function writePng(file, url) {
+export function writePng(file, url) {
   mkdirSync(dirname(file), { recursive: true });
   writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
   return file;

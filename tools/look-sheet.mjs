@@ -9,11 +9,10 @@
 //
 //   node tools/look-sheet.mjs
 import { chromium } from 'playwright-core';
-import { createServer } from 'node:http';
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildPage } from './build-page.mjs';
+import { servePage, writePng } from './icon-sheet.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const OUT = join(ROOT, 'build/screenshots');
@@ -179,12 +178,6 @@ export function drawFxSheet({ kind }) {
 
 // --- Writing -------------------------------------------------------------------------------------
 
-function writePng(file, url) {
-  mkdirSync(dirname(file), { recursive: true });
-  writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
-  return file;
-}
-
 // Draws every sheet on a page that shows a round in play; used by the look test too.
 export async function makeLookSheets(page) {
   const out = { written: [] };
@@ -205,16 +198,6 @@ export async function makeLookSheets(page) {
     out.written.push(writePng(join(OUT, `${kind}s.png`), fx.url));
   }
   return out;
-}
-
-function servePage(html) {
-  return new Promise((ok) => {
-    const server = createServer((req, res) => {
-      res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-      res.end(html);
-    });
-    server.listen(0, '127.0.0.1', () => ok(server));
-  });
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

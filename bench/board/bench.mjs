@@ -1,25 +1,10 @@
 // Board drawing benchmark. Real time (no fake clock): a full board with links, the landing plan and
 // the glow of a dragged ring, drawn frame after frame; then the idle loop watched for a few seconds.
 import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
+import { fullBoard } from './full-board.mjs';
 
 const FRAMES = Number(process.env.BOARD_FRAMES || 400);
 const IDLE_MS = Number(process.env.BOARD_IDLE_MS || 4000);
-
-function fullBoard() {
-  if (typeof resetNav === 'function') resetNav(null);
-  const sp = document.getElementById('splash');
-  if (sp) sp.remove();
-  G = newGameState(presetFor('cross'), makeRng(99));
-  // Every slot filled with runs of equal colours (links drawn) and a few stones, one slot free.
-  for (let r = 0; r < 3; r++) {
-    for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 7 === 6 ? 9 : Math.floor((i + r) / 2) % 4;
-  }
-  G.rings[0].slots[0] = -1;
-  views = [0, 1, 2].map(() => ({ rot: 0, target: 0, drag: false, glow: 0.6 }));
-  for (let r = 0; r < 3; r++) scale[r] = new Array(G.n).fill(1);
-  state = 'play';
-  resize();
-}
 
 function timeFrames(n) {
   const t = [];

@@ -2,6 +2,7 @@
 // Icons are drawn to an on-screen-sized canvas with a pixel read after each batch, so the drawing
 // finishes inside the measurement.
 import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
+import { fullBoard } from '../board/full-board.mjs';
 
 const N = Number(process.env.COSMETICS_N || 4000);
 
@@ -49,18 +50,6 @@ function measure(n) {
 // worn look: neon rings (glow), a generated set's icon particles, a cosmic burst always running and
 // the galaxy aura. Then every set cover built from nothing (drawn and encoded as PNG).
 function lookFrames(n) {
-  if (typeof resetNav === 'function') resetNav(null);
-  const sp = document.getElementById('splash');
-  if (sp) sp.remove();
-  G = newGameState(presetFor('cross'), makeRng(99));
-  for (let r = 0; r < 3; r++) {
-    for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 7 === 6 ? 9 : Math.floor((i + r) / 2) % 4;
-  }
-  G.rings[0].slots[0] = -1;
-  views = [0, 1, 2].map(() => ({ rot: 0, target: 0, drag: false, glow: 0.6 }));
-  for (let r = 0; r < 3; r++) scale[r] = new Array(G.n).fill(1);
-  state = 'play';
-  resize();
   const timeFrames = (prep) => {
     const t = [];
     for (let k = 0; k < 20 + n; k++) {
@@ -111,6 +100,7 @@ try {
   await t.context.close();
   const lt = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
   await lt.page.waitForTimeout(1500);
+  await lt.page.evaluate(fullBoard);
   const l = await lt.page.evaluate(lookFrames, Number(process.env.COSMETICS_FRAMES || 300));
   const ms = (v) => `${v.toFixed(3)} ms`;
   console.log(`full-board frame, ratio 2, nothing worn:  ${ms(l.plain.median)} median, ${ms(l.plain.p90)} p90`);

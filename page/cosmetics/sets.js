@@ -431,9 +431,22 @@ function collMigrate() {
 let collReady = false;
 const SET_DONE_QUEUE = [];
 
+// A payment redraws the menu, and the menu checks the sets again: that inner check must wait, or
+// it would pay later sets before the one being paid and queue their overlays out of order.
+let setsChecking = false;
+
 // Champion parts, new parts, then every set just completed pays once and queues its overlay.
 function checkSets() {
-  if (!collReady) return [];
+  if (!collReady || setsChecking) return [];
+  setsChecking = true;
+  try {
+    return setsCheckNow();
+  } finally {
+    setsChecking = false;
+  }
+}
+
+function setsCheckNow() {
   champSync();
   collTrack();
   const paid = [];
@@ -445,9 +458,9 @@ function checkSets() {
       paid.push(s.id);
     }
   }
-  if (SET_DONE_QUEUE.length && typeof setDoneNext === 'function') {
+  if (SET_DONE_QUEUE.length && typeof setDoneSoon === 'function') {
     try {
-      setDoneNext();
+      setDoneSoon();
     } catch (e) {
       console.warn('sets: overlay', e && e.message ? e.message : e);
     }

@@ -197,12 +197,14 @@ test('the menu takes the worn menu look: the part\'s colours on the light theme,
 
 test('two sets completed at once pay once each and show their overlays in list order, the second after the first closes', async () => {
   const gold0 = await ev(() => Wallet.st.gold);
-  const paid = await ev(() => {
+  // The two eighth parts arrive (as from a box), then the menu is shown: it checks the sets.
+  await ev(() => {
     Economy.grant('test:a', { item: 'sfx_fruit' }, 'test');
     Economy.grant('test:b', { item: 'menu_bakery' }, 'test');
-    return checkSets();
+    resetNav('intro');
   });
-  assert.deepEqual(paid, ['fruit', 'bakery']);
+  await settle(t.page, 50);
+  assert.deepEqual(await ev(() => [Economy.given('set:fruit'), Economy.given('set:bakery')].map(Boolean)), [true, true]);
   assert.equal(await ev(() => Wallet.st.gold), gold0 + 600);
   const shownNow = () => ev(() => {
     const el = document.getElementById('setDone');
@@ -223,6 +225,7 @@ test('two sets completed at once pay once each and show their overlays in list o
   await t.page.locator('#sdOk').click();
   await settle(t.page, 400);
   assert.equal((await shownNow()).shown, false);
+  assert.equal(await ev(() => curLayer()), 'intro', 'closing goes back to the menu');
   assert.equal(await ev(() => Wallet.st.gold), gold0 + 600);
 });
 

@@ -39,6 +39,14 @@ test('a set pays once when its eighth part comes; seven of eight is not complete
   assert.deepEqual(p.json('SET_DONE_QUEUE.map((q) => [q.set.id, q.result.gold])'), [['fruit', 300], ['cookie', 300]]);
   assert.deepEqual(p.json('checkSets()'), []);
   assert.equal(gold(p) - before, 600);
+  // A payment that redraws the menu checks again from inside the check: the order still holds.
+  const bakery = partsOf(p, 'bakery');
+  const spice = partsOf(p, 'spice');
+  p.run('SET_DONE_QUEUE.length = 0; const g0 = Economy.grant; let again = true; Economy.grant = (...a) => { const r = g0(...a); if (again) { again = false; checkSets(); } return r; }');
+  p.run(`for (const id of ${JSON.stringify([...bakery, ...spice])}) tro.unlocked[id] = true`);
+  assert.deepEqual(p.json('checkSets()'), ['bakery', 'spice']);
+  assert.deepEqual(p.json('SET_DONE_QUEUE.map((q) => q.set.id)'), ['bakery', 'spice']);
+  p.run('Economy.grant = g0');
   // After a reload the keys still hold.
   p.run('saveTro(); Wallet.save()');
   const q = setsPage({ storage });
