@@ -73,7 +73,7 @@ function endTest(count) {
   const t0 = performance.now();
   for (let k = 0; k < count; k++) {
     g.over = false;
-    if (E.empties(g).length === 0 && !E.canRotatePop(g)) g.over = true;
+    E.rulesEndTest(g);
     if (g.over) over++;
   }
   const ms = performance.now() - t0;

@@ -236,3 +236,49 @@ test('canRotatePop leaves the offsets exactly as it found them', () => {
   p.run('s.cfg.stoneMatch = false');
   assert.equal(p.run('canRotatePop(s)'), false);
 });
+
+// The end test joins runs across rings instead of flooding the board per turn; on any board it must
+// answer exactly what flooding every single-ring turn answers.
+test('canRotatePop agrees with a flood fill of every single-ring turn', () => {
+  const p = engine();
+  p.run(String.raw`
+    function tFloodAnswer(g) {
+      const saved = g.offs.slice();
+      try {
+        for (let r = 0; r < RINGS; r++) {
+          for (let off = 0; off < g.n; off++) {
+            g.offs[r] = off;
+            if (rulesFirstGroup(g)) return true;
+          }
+          g.offs[r] = saved[r];
+        }
+        return false;
+      } finally { g.offs = saved; }
+    }
+    function tDisagreements(count) {
+      const rng = makeRng(4242);
+      const bad = [];
+      let yes = 0;
+      for (let k = 0; k < count; k++) {
+        const mode = rng() < 0.75 ? 'cross' : 'ring';
+        const over = { stoneMatch: rng() < 0.4, stoneGroup: rng() < 0.5 ? 0 : 2 + Math.floor(rng() * 4) };
+        const g = tState(mode, over);
+        // Few colours and a full or nearly full board give many near misses and whole-ring runs.
+        const colours = 1 + Math.floor(rng() * 5);
+        const fill = rng() < 0.5 ? 1 : rng();
+        for (const ring of g.rings) {
+          ring.slots = ring.slots.map(() => (rng() >= fill ? -1 : rng() < 0.15 ? STONE : Math.floor(rng() * colours)));
+        }
+        g.offs = [0, 1, 2].map(() => Math.floor(rng() * g.n));
+        const want = tFloodAnswer(g);
+        const got = canRotatePop(g);
+        if (want) yes++;
+        if (got !== want) bad.push({ mode, over, rows: tRings(g), offs: g.offs, want });
+      }
+      return { bad: bad.slice(0, 3), yes };
+    }
+  `);
+  const { bad, yes } = p.json('tDisagreements(2500)');
+  assert.deepEqual(bad, []);
+  assert.ok(yes > 300 && yes < 2200, `both answers occur (${yes} of 2500 can turn)`);
+});
