@@ -361,23 +361,47 @@ const Vs = (() => {
     return t('İkiniz de hazır olunca maç 5 saniyelik geri sayımla başlar.');
   }
 
+  // The lobby is laid out once per room shape and then updated in place, so a poll never swaps a
+  // button out from under a press.
   function renderRoom() {
     const b = body('vsRoom');
     if (!b) return;
     const searching = phase === 'queue';
+    const friend = kind === 'friend' && !searching;
     title('vsRoom', t(VS_KIND_NAME[kind] || 'Dostluk Maçı'));
+    const shape = `${searching ? 's' : 'r'}${friend ? 'f' : ''}`;
+    if (b.dataset.shape !== shape || !el('vsReady')) {
+      b.dataset.shape = shape;
+      b.innerHTML = `${friend ? `<div class="vs-code card"><span class="lbl">${esc(t('Oda kodu'))}</span><b id="vsRoomCode"></b><button id="vsInvite" class="btn" type="button">${esc(t('Davet et'))}</button></div>` : ''}
+        <div id="vsSeats" class="vs-seats"></div>
+        <p id="vsRoomLine" class="vs-status" role="status"></p>
+        <button id="vsReady" class="btn primary" type="button"></button>
+        <button id="vsLeave" class="btn" type="button"></button>`;
+      const on = (id, fn) => { const e = el(id); if (e) e.addEventListener('click', fn); };
+      on('vsInvite', invite);
+      on('vsReady', ready);
+      on('vsLeave', leaveRoom);
+    }
     const me = !!room && room[side + '_ready'] === true;
     const opp = oppSeat();
-    const code = room && kind === 'friend' ? (typeof room.code === 'string' && room.code ? room.code : '······') : '';
-    b.innerHTML = `${kind === 'friend' && !searching ? `<div class="vs-code card"><span class="lbl">${esc(t('Oda kodu'))}</span><b id="vsRoomCode">${esc(code)}</b><button id="vsInvite" class="btn" type="button">${esc(t('Davet et'))}</button></div>` : ''}
-      <div class="vs-seats${searching || !opp ? ' seeking' : ''}">${seatHtml(null, true, me)}<span class="vs-vs">VS</span>${seatHtml(opp, false, !!room && room[oppSide() + '_ready'] === true)}</div>
-      <p id="vsRoomLine" class="vs-status" role="status">${esc(roomLine())}</p>
-      <button id="vsReady" class="btn primary" type="button"${searching ? ' hidden' : ''}${!opp ? ' disabled' : ''}>${esc(me ? t('Hazır değilim') : t('Hazırım'))}</button>
-      <button id="vsLeave" class="btn" type="button">${esc(searching ? t('Aramayı iptal et') : t('Odadan çık'))}</button>`;
-    const on = (id, fn) => { const e = el(id); if (e) e.addEventListener('click', fn); };
-    on('vsInvite', invite);
-    on('vsReady', ready);
-    on('vsLeave', leaveRoom);
+    if (friend) setText('vsRoomCode', room && typeof room.code === 'string' && room.code ? room.code : '······');
+    const seats = el('vsSeats');
+    if (seats) {
+      seats.classList.toggle('seeking', searching || !opp);
+      const html = `${seatHtml(null, true, me)}<span class="vs-vs">VS</span>${seatHtml(opp, false, !!room && room[oppSide() + '_ready'] === true)}`;
+      if (seats.dataset.html !== html) {
+        seats.dataset.html = html;
+        seats.innerHTML = html;
+      }
+    }
+    setText('vsRoomLine', roomLine());
+    const r = el('vsReady');
+    if (r) {
+      r.hidden = searching;
+      r.disabled = !opp;
+      r.textContent = me ? t('Hazır değilim') : t('Hazırım');
+    }
+    setText('vsLeave', searching ? t('Aramayı iptal et') : t('Odadan çık'));
   }
 
   function ready() {
@@ -930,10 +954,8 @@ const Vs = (() => {
   function init() {
     const b = el('vsBtn');
     if (b) {
-      b.addEventListener('click', () => {
-        try { if (typeof hasMatch === 'function' && hasMatch() && MODE !== 'vs') endMatch(); } catch (e) { /* ignored */ }
-        open();
-      });
+      // A paused round stays until a match really begins (begin quits it then).
+      b.addEventListener('click', () => open());
     }
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') {
       Bridge.on(() => { if (curScreen() === 'vsPanel') renderPanel(); });

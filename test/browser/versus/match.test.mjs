@@ -119,13 +119,23 @@ test('a friend match from the room code to the verified result, on a server cloc
   await a.page.locator('#vsReady').click();
   await until(b, () => /Deniz hazır\. Sen de hazır olunca maç başlar\./.test(document.getElementById('vsRoomLine').textContent));
   await a.page.screenshot({ path: join(SHOTS, 'vs-lobby-tr.png') });
+  // What the countdown shows, recorded as it happens (a loaded machine may look too late).
+  for (const t of [a, b]) {
+    await ev(t, () => {
+      window.__vsCount = [];
+      const box = document.getElementById('vsCount');
+      new MutationObserver(() => {
+        if (!box.hidden) window.__vsCount.push([document.getElementById('vsCountN').textContent, box.querySelector('span').textContent, state]);
+      }).observe(box, { attributes: true, childList: true, subtree: true, characterData: true });
+    });
+  }
   await b.page.locator('#vsReady').click();
 
   // The countdown on both sides, then play on the server's time.
-  for (const t of [a, b]) await shown(t, 'vsCount');
-  assert.equal(await ev(a, () => state), 'vsready');
-  assert.match(await text(a, '#vsCount span'), /Ece ile maç başlıyor/);
-  await until(a, () => state === 'play' && Vs.phase === 'play');
+  for (const t of [a, b]) await until(t, () => state === 'play' && Vs.phase === 'play');
+  const seen = await ev(a, () => window.__vsCount);
+  assert.ok(seen.some(([n, line, st]) => /^[12]$/.test(n) && line === 'Ece ile maç başlıyor' && st === 'vsready'), JSON.stringify(seen));
+  await until(a, () => window.__vsCount.some(([n]) => n === 'Başla!'));
   assert.ok(Math.abs(await ev(a, () => Vs.off) - HOUR) < 2000, 'the page reads the server\'s clock');
   for (let k = 0; k < 4; k++) await tapFree(a, k);
   // Turning the outer ring with the keys, then more placements after it.
@@ -238,7 +248,7 @@ test('a quick search joins again when its ticket is gone, cancels, then meets; r
 
 test('a hostile opponent: a name with markup and a malformed op stream change nothing here (in English)', async () => {
   cloud.versus.conf.countdownMs = 500;
-  cloud.versus.conf.durationS = 6;
+  cloud.versus.conf.durationS = 8;
   const evil = '<img src=x onerror="window.__pwned=1">Ece';
   const a = await player('deniz', 'Deniz', { lang: 'en' });
   const b = await player('ece', evil);
@@ -248,12 +258,14 @@ test('a hostile opponent: a name with markup and a malformed op stream change no
   await a.page.screenshot({ path: join(SHOTS, 'vs-lobby-en.png') });
   await a.page.locator('#vsReady').click();
   await b.page.locator('#vsReady').click();
-  await until(a, () => Vs.phase === 'play');
-  await a.page.screenshot({ path: join(SHOTS, 'vs-play-en.png') });
+  // The hostile stream is stored as soon as the room plays, past the fake's own move checks.
+  await eventually(() => [...cloud.versus.rooms.values()].some((r) => r.status === 'playing'), 'the room plays');
   const room = [...cloud.versus.rooms.values()].find((r) => r.status === 'playing');
-  const free = await ev(a, () => empties(Vs.opp)[0]);
-  const taken = await ev(a, () => { for (let r = 0; r < 3; r++) for (let i = 0; i < 12; i++) if (Vs.opp.rings[r].slots[i] >= 0) return [r, i]; return null; });
-  const calm = await rings(a, 'Vs.opp');
+  const [free, taken] = await ev(a, (seed) => {
+    const g = vsNew(VS_E, seed);
+    for (let r = 0; r < 3; r++) for (let i = 0; i < 12; i++) if (g.rings[r].slots[i] >= 0) return [empties(g)[0], [r, i]];
+    return null;
+  }, room.seed);
   room.moves.guest.push(
     { s: 1, o: { t: 'p', r: 9, i: 0 } },
     { s: 2, o: '{not json' },
@@ -261,12 +273,14 @@ test('a hostile opponent: a name with markup and a malformed op stream change no
     { s: 4, o: { t: 'r', r: 0, k: '5' } },
     { s: 'x5', o: { t: 'p', r: free[0], i: free[1] } },
   );
+  await until(a, () => Vs.phase === 'play' || Vs.phase === 'finish' || Vs.phase === 'result');
+  await a.page.screenshot({ path: join(SHOTS, 'vs-play-en.png') });
   const polls = cloud.requests('vs_state').length;
   await eventually(() => cloud.requests('vs_state').length >= polls + 6, 'the page polls past the hostile ops');
   assert.equal(await text(a, '#vsOppScore'), '0');
   assert.equal(await text(a, '#vsOppName'), evil);
   await until(a, () => Vs.phase === 'result', null, 15000);
-  assert.equal(await rings(a, 'Vs.opp'), calm);
+  assert.equal(await rings(a, 'Vs.opp'), await rings(a, 'vsNew(VS_E, Vs.room.seed)'));
   assert.equal(await ev(a, () => window.__pwned), undefined);
   assert.equal(await ev(a, () => document.querySelectorAll('#vsOver img, #vsBar img').length), 0);
   assert.equal(await text(a, '#vsOver .scr-h h2'), 'You won');
