@@ -121,13 +121,17 @@ function scoreCard(lr) {
     c.fillStyle = CARD_INK;
     c.fillText(name, 540, 1170);
   }
-  const host = cardHost();
-  if (host) {
-    c.font = '600 34px ' + font;
-    c.fillStyle = CARD_SOFT;
-    c.fillText(__t('Sen de oyna: {0}', [host]), 540, 1290);
-  }
+  cardFooter(c, font);
   return cv;
+}
+
+// The line under every card: where to play.
+function cardFooter(c, font) {
+  const host = cardHost();
+  if (!host) return;
+  c.font = '600 34px ' + font;
+  c.fillStyle = CARD_SOFT;
+  c.fillText(__t('Sen de oyna: {0}', [host]), 540, 1290);
 }
 
 function dataUrlBlob(url) {

@@ -106,16 +106,7 @@ function puzEdDrawBoard(d) {
   c.clearRect(0, 0, 300, 300);
   const ink = puzInk();
   const colors = puzPalette();
-  c.save();
-  c.globalAlpha = 0.16;
-  c.strokeStyle = ink;
-  c.lineWidth = 2;
-  for (const rad of PUZ_ED_RADII) {
-    c.beginPath();
-    c.arc(150, 150, rad, 0, 2 * Math.PI);
-    c.stroke();
-  }
-  c.restore();
+  puzRingLines(c, 150, 150, PUZ_ED_RADII, ink, 0.16, 2);
   for (let r = 0; r < 3; r++) {
     for (let i = 0; i < PUZ_N; i++) {
       const [x, y] = puzEdSlotXY(r, i);
@@ -135,13 +126,7 @@ function puzEdDrawBoard(d) {
         else c.rect(x - 11, y - 11, 22, 22);
         c.fill();
       } else {
-        c.fillStyle = colors[Number(ch)] || '#3d9bf0';
-        c.arc(x, y, 13, 0, 2 * Math.PI);
-        c.fill();
-        c.fillStyle = 'rgba(255,255,255,0.5)';
-        c.beginPath();
-        c.arc(x - 4, y - 4.5, 4, 0, 2 * Math.PI);
-        c.fill();
+        puzOrb(c, x, y, 13, colors[Number(ch)]);
       }
     }
   }

@@ -21,6 +21,32 @@ function puzPalette() {
   return typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS : [];
 }
 
+// The three ring outlines around (x, y), in ink at the given opacity and width.
+function puzRingLines(c, x, y, radii, ink, alpha, width) {
+  c.save();
+  c.globalAlpha = alpha;
+  c.strokeStyle = ink;
+  c.lineWidth = width;
+  for (const rad of radii) {
+    c.beginPath();
+    c.arc(x, y, rad, 0, 2 * Math.PI);
+    c.stroke();
+  }
+  c.restore();
+}
+
+// A sphere: a disc in its colour with a soft highlight up and to the left.
+function puzOrb(c, x, y, rad, fill) {
+  c.fillStyle = fill || '#3d9bf0';
+  c.beginPath();
+  c.arc(x, y, rad, 0, 2 * Math.PI);
+  c.fill();
+  c.fillStyle = 'rgba(255,255,255,0.48)';
+  c.beginPath();
+  c.arc(x - 0.28 * rad, y - 0.32 * rad, 0.3 * rad, 0, 2 * Math.PI);
+  c.fill();
+}
+
 // A canvas at the screen's pixel density for a picture of w × h units.
 function puzCanvas(w, h, cls) {
   const cv = document.createElement('canvas');
@@ -38,16 +64,7 @@ function puzPreview(p, solved) {
   const { cv, c } = puzCanvas(100, 100, 'puz-prev');
   cv.setAttribute('aria-hidden', 'true');
   if (!c) return cv;
-  const ink = puzInk();
-  c.globalAlpha = 0.22;
-  c.strokeStyle = ink;
-  c.lineWidth = 2;
-  for (const rad of PUZ_PREV_RADII) {
-    c.beginPath();
-    c.arc(50, 50, rad, 0, 2 * Math.PI);
-    c.stroke();
-  }
-  c.globalAlpha = 1;
+  puzRingLines(c, 50, 50, PUZ_PREV_RADII, puzInk(), 0.22, 2);
   if (solved) {
     c.strokeStyle = PUZ_CHECK_INK;
     c.lineWidth = 7;

@@ -16,16 +16,7 @@ function puzCardSubtitle(res) {
 }
 
 function puzCardBoard(c, p, colors) {
-  c.save();
-  c.globalAlpha = 0.18;
-  c.strokeStyle = CARD_INK;
-  c.lineWidth = 6;
-  for (const rad of PUZ_CARD_RADII) {
-    c.beginPath();
-    c.arc(540, 600, rad, 0, 2 * Math.PI);
-    c.stroke();
-  }
-  c.restore();
+  puzRingLines(c, 540, 600, PUZ_CARD_RADII, CARD_INK, 0.18, 6);
   for (let r = 0; r < 3; r++) {
     for (let i = 0; i < PUZ_N; i++) {
       const ch = p.b[r][i];
@@ -40,13 +31,7 @@ function puzCardBoard(c, p, colors) {
         c.fill();
         continue;
       }
-      c.fillStyle = colors[Number(ch)] || '#3d9bf0';
-      c.arc(x, y, 34, 0, 2 * Math.PI);
-      c.fill();
-      c.fillStyle = 'rgba(255,255,255,0.45)';
-      c.beginPath();
-      c.arc(x - 9, y - 10, 10, 0, 2 * Math.PI);
-      c.fill();
+      puzOrb(c, x, y, 34, colors[Number(ch)]);
     }
   }
 }
@@ -95,12 +80,7 @@ function puzCard(res) {
   c.fillStyle = CARD_INK;
   c.font = '800 64px ' + font;
   c.fillText(test ? __t('Çözebilir misin?') : __t('Çözüldü!'), 540, 1180);
-  const host = cardHost();
-  if (host) {
-    c.font = '600 34px ' + font;
-    c.fillStyle = CARD_SOFT;
-    c.fillText(__t('Sen de oyna: {0}', [host]), 540, 1290);
-  }
+  cardFooter(c, font);
   return cv;
 }
 
