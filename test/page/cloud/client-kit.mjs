@@ -3,6 +3,7 @@
 // and retry waits are exact without waiting for them.
 import { cloudPage } from '../../lib/cloud.mjs';
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
+import { fakeDate } from '../../lib/fake-date.mjs';
 
 // The Turkish texts as they are (the dictionary has its own check).
 export const turkish = (text, args) => (Array.isArray(args) ? String(text).replace(/\{(\d+)\}/g, (m, n) => (n < args.length ? String(args[n]) : m)) : text);
@@ -13,17 +14,8 @@ export function fakeClock(start = Date.now()) {
   let now = start;
   let seq = 0;
   const timers = new Map();
-  const RealDate = Date;
-  class FakeDate extends RealDate {
-    constructor(...a) {
-      super(...(a.length ? a : [now]));
-    }
-    static now() {
-      return now;
-    }
-  }
   return {
-    Date: FakeDate,
+    Date: fakeDate(() => now),
     now: () => now,
     setTimeout: (fn, ms = 0) => {
       timers.set(++seq, { at: now + Math.max(0, Number(ms) || 0), fn, seq });

@@ -3,6 +3,7 @@
 // timers that fire when the test runs them.
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { fill, CORE_FILES } from './helpers.mjs';
+import { fakeDate } from '../../lib/fake-date.mjs';
 
 export { makeStorage };
 
@@ -10,18 +11,9 @@ export const HABIT_FILES = ['login.js', 'winstreak.js', 'missions.js', 'habits-b
 
 export function fakeClock(start) {
   let now = typeof start === 'number' ? start : Date.parse(start);
-  const RealDate = Date;
-  class FakeDate extends RealDate {
-    constructor(...a) {
-      super(...(a.length ? a : [now]));
-    }
-    static now() {
-      return now;
-    }
-  }
   const timers = [];
   return {
-    Date: FakeDate,
+    Date: fakeDate(() => now),
     now: () => now,
     set(t) { now = typeof t === 'number' ? t : Date.parse(t); },
     add(ms) { now += ms; },
