@@ -1,11 +1,13 @@
 // The login calendar, the win streak and the daily missions on screen: a week of play through the
 // tasks page and the reward, streak and missions screens; the same screens from seeded records in
-// both languages (with screenshots); the menu lines, a missed day and a clock set back.
+// both languages (with screenshots); the menu lines, a missed day and a clock set back; a signed-in
+// player's visit and claim against the test back-end.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
+import { startFakeCloud, cloudPage, signedIn } from '../../lib/cloud.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { openGame, startNormal, placeAny, settleFlights, inPage } from '../match/helpers.mjs';
 
@@ -14,8 +16,12 @@ const DAY = 86400000;
 // 10:00 in the page's zone (UTC) on 2026-03-10.
 const T0 = Date.parse('2026-03-10T10:00:00Z');
 let browser;
-before(async () => { browser = await launchBrowser(); mkdirSync(DIR, { recursive: true }); });
-after(async () => { await browser?.close(); });
+let cloud;
+before(async () => {
+  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
+  mkdirSync(DIR, { recursive: true });
+});
+after(async () => { await Promise.all([browser?.close(), cloud?.close()]); });
 
 const open = (opts = {}) => openGame(browser, { timezoneId: 'UTC', ...opts });
 const text = (t, sel) => inPage(t, (s) => {
@@ -251,5 +257,48 @@ test('a missed day restarts the calendar; a clock set back freezes it with its m
   assert.equal(await text(b, '#rewardInfo'), 'Cihazın saati geri alınmış görünüyor. Saat doğru olunca seri ve ödül devam eder.');
   assert.equal(await inPage(b, () => document.getElementById('rewardBtn').disabled), true);
   assert.equal(await inPage(b, () => Login.rec.streak), 1, 'no visit counted');
+  await b.close();
+});
+
+// Waits in real time for the page to take a back-end answer (the page's own clock stands still).
+async function until(t, fn, what) {
+  for (let i = 0; i < 150; i++) {
+    if (await inPage(t, fn)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+test('signed in: a claim made on another device marks today claimed; a claim here is verified by the back-end', async () => {
+  cloud.reset();
+  const yesterday = '2026-03-09';
+  // Days 1-4 claimed here; today's (day 5) was claimed on another device.
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' }, extra: {
+    'zuvra.login': { v: 2, last: yesterday, idx: 3, total: 4, maxTs: T0 - DAY, seen: yesterday, streak: 4, best: 4, cg: [0, 1, 2, 3], broke: '' },
+  } });
+  cloud.loginRecord('deniz', { streak: 5, claimedToday: true, idx: 4 });
+  const t = await open({ time: T0, html: cloudPage(cloud), storage });
+  await until(t, () => Login.rec.last === localDay(), 'the visit report');
+  assert.equal(cloud.requests('zuvra_touch_login').length, 1);
+  await toTasks(t);
+  assert.equal(await text(t, '#rewardSub'), 'Yarın: +160');
+  await press(t, '#loginCard');
+  assert.equal(await text(t, '#rewardBtn'), 'Yarın tekrar gel');
+  assert.match(await text(t, '#rewardInfo'), /^Bugünün ödülü alındı\. Yarın: /);
+  assert.equal(await inPage(t, () => Wallet.st.log.filter((e) => e.why === 'login').length), 0);
+  assert.equal(cloud.requests('zuvra_claim_login').length, 0);
+  await t.close();
+
+  // A new player on this device: the back-end counts the visit as day 1 and confirms the claim.
+  const b = await open({ time: T0, html: cloudPage(cloud), storage: signedIn(cloud, 'ece', { account: { name: 'Ece' } }) });
+  await until(b, () => typeof Login !== 'undefined' && !!Login.rec.seen, 'the first visit');
+  await toTasks(b);
+  await press(b, '#loginCard');
+  await b.page.click('#rewardBtn');
+  await until(b, () => Login.rec.last === localDay(), 'the claim');
+  const got = await inPage(b, () => Wallet.st.log.filter((e) => e.why === 'login').map((e) => e.gold));
+  assert.deepEqual(got, [40]);
+  assert.equal(cloud.requests('zuvra_claim_login').length, 1);
+  assert.deepEqual(cloud.loginRecord('ece'), { seen: cloud.loginRecord('ece').seen, streak: 1, claimed: cloud.loginRecord('ece').seen, idx: 0 });
   await b.close();
 });
