@@ -130,7 +130,7 @@ test('callers at the same moment share one refresh: the refresh token is single-
   const out = await Promise.all(calls);
   assert.equal(cloud.requests(REFRESH).length, 1, paths().join('\n'));
   assert.deepEqual(out.slice(0, 2), [false, false]);
-  assert.equal(out[2], 404, 'a function the fake lacks still went out with the fresh session');
+  assert.deepEqual(JSON.parse(JSON.stringify(out[2])), { streak: 1, idx: 0, already: false }, 'the claim went out with the fresh session');
   assert.equal(c.api.signed, true);
   // The fake refuses a second grant with the spent token, which is what sharing prevents.
   const again = await fetch(`${cloud.url}/auth/v1/token?grant_type=refresh_token`, {
