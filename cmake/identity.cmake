@@ -60,3 +60,18 @@ function(zuvra_write_update_config settings_file out)
   get_filename_component(ZUVRA_UPDATE_SETTINGS_NAME "${settings_file}" NAME)
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/cmake/update_config.cpp.in" "${out}" @ONLY)
 endfunction()
+
+# The front-end the sign-in command opens, as one source file per program like the updater's:
+# the release program the deployment's "webBaseUrl", the test programs the value given.
+function(zuvra_write_signin_config settings_file out)
+  cmake_parse_arguments(S "" "FRONT_END" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${settings_file}")
+  file(READ "${settings_file}" settings)
+  zuvra_json_string(v "${settings}" "${settings_file}" webBaseUrl)
+  if(DEFINED S_FRONT_END)
+    set(v "${S_FRONT_END}")
+  endif()
+  zuvra_cxx_literal(ZUVRA_SIGNIN_front "${v}")
+  get_filename_component(ZUVRA_SIGNIN_SETTINGS_NAME "${settings_file}" NAME)
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/cmake/signin_config.cpp.in" "${out}" @ONLY)
+endfunction()

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "signin/sign_in.h"
 #include "startup/smoke.h"
 #include "startup/st.h"
 #include "update/download.h"
@@ -170,6 +171,10 @@ shell::CommandHandler make_command_handler(std::shared_ptr<platform::Services> s
       r = args.error ? CommandResult::failure(*args.error) : save_image(b64, *services);
     } else if (name == "toggle_fullscreen") {
       r = toggle_fullscreen(app);
+    } else if (name == "sign_in") {
+      St* st = args.state(app);
+      r = args.error ? CommandResult::failure(*args.error)
+                     : signin::sign_in(*st, *services->opener, signin::front_end(*services), signin::to_page(app));
     } else if (name == "update_check") {
       update::update_check(std::move(inv), update::deployment(), services);  // answers from its thread
       return true;

@@ -99,6 +99,7 @@ class Window {
   virtual bool set_outer_position(double x, double y) = 0;  // logical
   virtual bool maximize() = 0;
   virtual bool center() = 0;
+  virtual bool unminimize() = 0;
   virtual bool show() = 0;
   virtual bool set_focus() = 0;
   virtual bool set_fullscreen(bool on) = 0;

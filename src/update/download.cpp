@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/digits.h"
+
 extern char** environ;
 
 namespace zuvra::update {
@@ -118,18 +120,7 @@ std::optional<std::string> expected_digest(std::string_view sha256) {
 }
 
 std::uint64_t content_length(const std::optional<std::string>& value) {
-  if (!value) return 0;
-  std::string_view v = *value;
-  if (v.starts_with('+')) v.remove_prefix(1);
-  if (v.empty()) return 0;
-  std::uint64_t n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') return 0;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - d) / 10) return 0;
-    n = n * 10 + d;
-  }
-  return n;
+  return value ? digits::content_length(*value) : 0;
 }
 
 std::string installer_name(std::string_view digest) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct Window : shell::Window {
   bool set_outer_position(double x, double y) override { return note("move", x, y); }
   bool maximize() override { return note("maximize"); }
   bool center() override { return note("center"); }
+  bool unminimize() override {
+    minimized = false;
+    return note("unminimize");
+  }
   bool show() override {
     visible = true;
     return note("show");
@@ -84,7 +89,8 @@ struct App : shell::App {
   std::shared_ptr<Window> next = std::make_shared<Window>();  // what create_window hands out
   std::vector<shell::WindowConfig> created;
   bool create_fails = false;
-  std::deque<std::function<void()>> posted;
+  std::deque<std::function<void()>> posted;  // behind posted_lock: threads post too
+  std::mutex posted_lock;
   std::vector<int> exits;
 
   std::shared_ptr<shell::Window> window(std::string_view label) override {
@@ -98,12 +104,20 @@ struct App : shell::App {
     windows[c.label] = next;
     return next;
   }
-  void post(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+  void post(std::function<void()> fn) override {
+    std::lock_guard lock(posted_lock);
+    posted.push_back(std::move(fn));
+  }
   void exit(int code) override { exits.push_back(code); }
   void run_posted() {
-    while (!posted.empty()) {
-      auto f = std::move(posted.front());
-      posted.pop_front();
+    for (;;) {
+      std::function<void()> f;
+      {
+        std::lock_guard lock(posted_lock);
+        if (posted.empty()) return;
+        f = std::move(posted.front());
+        posted.pop_front();
+      }
       f();
     }
   }

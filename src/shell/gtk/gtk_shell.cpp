@@ -85,6 +85,11 @@ class GtkWin final : public Window {
     gtk_window_move(win_, area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
     return true;
   }
+  bool unminimize() override {
+    if (!win_) return false;
+    gtk_window_deiconify(win_);
+    return true;
+  }
   bool show() override {
     if (!win_) return false;
     gtk_widget_show(GTK_WIDGET(win_));

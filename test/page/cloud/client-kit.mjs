@@ -42,7 +42,8 @@ export function fakeClock(start = Date.now()) {
 }
 
 // A client: `c.api` is Bridge, `c.br` its internals, `c.storage` its local storage.
-export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeClock(), profile = null, files = [] } = {}) {
+// `globals` adds or replaces page globals (a host's DESK, HOST_LOC and HOST_HIST).
+export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeClock(), profile = null, files = [], globals: extra = {} } = {}) {
   let inflight = 0;
   const sent = [];
   const fetchSpy = async (url, init) => {
@@ -64,6 +65,7 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
     setTimeout: clock.setTimeout,
     clearTimeout: clock.clearTimeout,
     HOST_LOC: { reload: () => reloads.push(clock.now()) },
+    ...extra,
   };
   if (profile) {
     globals.Profiles = {

@@ -1,0 +1,29 @@
+// Decimal texts read the strict way, the same for every header and setting that carries one.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace zuvra::digits {
+
+// A length as HTTP sends it: "+"? then decimal digits, within 64 bits; anything else is 0.
+inline std::uint64_t content_length(std::string_view v) {
+  if (v.starts_with('+')) v.remove_prefix(1);
+  if (v.empty()) return 0;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return 0;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return 0;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+// Only decimal digits; the empty text passes.
+inline bool all_digits(std::string_view v) {
+  for (char c : v)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace zuvra::digits
