@@ -5,22 +5,13 @@
 #include <string_view>
 
 #include "build_identity.h"
+#include "util/digits.h"
 
 namespace zuvra::context {
 
 // A build code text read as a whole number; anything but decimal digits (or a number too
 // large to hold) reads as 0.
-constexpr std::uint64_t parse_build_code(std::string_view text) {
-  if (text.empty()) return 0;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) return 0;
-    v = v * 10 + d;
-  }
-  return v;
-}
+constexpr std::uint64_t parse_build_code(std::string_view text) { return digits::decimal(text); }
 
 struct SemVer {
   std::uint64_t major = 0, minor = 0, patch = 0;

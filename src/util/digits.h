@@ -5,9 +5,8 @@
 
 namespace zuvra::digits {
 
-// A length as HTTP sends it: "+"? then decimal digits, within 64 bits; anything else is 0.
-inline std::uint64_t content_length(std::string_view v) {
-  if (v.starts_with('+')) v.remove_prefix(1);
+// Decimal digits only, within 64 bits; anything else (the empty text too) is 0.
+constexpr std::uint64_t decimal(std::string_view v) {
   if (v.empty()) return 0;
   std::uint64_t n = 0;
   for (char c : v) {
@@ -19,8 +18,14 @@ inline std::uint64_t content_length(std::string_view v) {
   return n;
 }
 
+// A length as HTTP sends it: "+"? then decimal digits, within 64 bits; anything else is 0.
+constexpr std::uint64_t content_length(std::string_view v) {
+  if (v.starts_with('+')) v.remove_prefix(1);
+  return decimal(v);
+}
+
 // Only decimal digits; the empty text passes.
-inline bool all_digits(std::string_view v) {
+constexpr bool all_digits(std::string_view v) {
   for (char c : v)
     if (c < '0' || c > '9') return false;
   return true;

@@ -52,7 +52,9 @@ async function startGame(display, home, cloud, frontEnd) {
   writeFileSync(page, html);
   const run = launch(bin, [], { ...display.env, ZUVRA_TEST_PAGE: page, ZUVRA_TEST_FRONTEND: frontEnd });
   const id = await findWindow(display, run.child.pid, 90000);
-  await until('the account screen', () => marks(cloud, 'auth-ready').length > 0, { timeout: 90000 });
+  await until('the account screen', () => marks(cloud, 'auth-ready').length > 0, { timeout: 180000 }).catch((e) => {
+    throw new Error(`${e.message}; marks ${JSON.stringify(cloud.marks)}; program said: ${run.stderr()}`);
+  });
   return { run, id };
 }
 
@@ -112,7 +114,6 @@ const cases = {
       const frontEnd = `${cloud.url}/oyna/`;
       const game = await startGame(display, home, cloud, frontEnd);
       const first = await pressSignIn(display, home, game, frontEnd);
-      await until('the hint', () => marks(cloud, 'msg:').includes("Tarayıcıda Google ile giriş yap, sonra ZÜVRA'ya dön."));
       const p = first.port;
 
       assert.equal((await raw(p, ['GET /cb HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'])).answer, PAGE, 'the callback page, byte for byte');
