@@ -28,7 +28,9 @@ const submits = () => cloud.requests('zuvra_puz_submit').map((e) => e.body);
 
 async function openSigned(extra = {}, opts = {}) {
   const storage = { ...returningPlayer('tr', { 'zuvrad.seen': '1', ...extra }), ...signedIn(cloud, 'deniz', { account: { name: 'Deniz', avatar: 2 } }) };
-  const t = await openPuzzles(browser, { html: cloudPage(cloud), storage, ...opts });
+  // Signed in, other parts of the page call back-end functions the test back-end may not have yet
+  // (404): those requests are not what these tests look at.
+  const t = await openPuzzles(browser, { html: cloudPage(cloud), storage, expectErrors: NET_ERRORS, ...opts });
   await until(t, () => typeof Bridge === 'object' && Bridge && Bridge.signed);
   return t;
 }
