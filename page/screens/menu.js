@@ -143,9 +143,10 @@ function renderHeroStrip() {
 // Menu chips that lead into other parts.
 function menuProfileChip() {
   try {
-    if (activeProfile()) {
+    // Without a profile list to choose from, the one local player's page opens.
+    if (activeProfile() || typeof openProfiles !== 'function') {
       if (typeof openProfilePage === 'function') openProfilePage();
-    } else if (typeof openProfiles === 'function') {
+    } else {
       openProfiles();
     }
   } catch (e) { /* ignored */ }

@@ -19,7 +19,8 @@ function installSteps() {
   if (typeof life === 'undefined') window.life = { rounds: 0, bestCombo: 0, longest: 0 };
   const setItem = Storage.prototype.setItem;
   Storage.prototype.setItem = function (k, v) {
-    if (k === 'zuvra.life') window.__steps.push('life');
+    // The statistics are written by more than one step; the first write marks where they begin.
+    if (k === 'zuvra.life' && !window.__steps.includes('life')) window.__steps.push('life');
     return setItem.call(this, k, v);
   };
   if (typeof achEndMatch === 'undefined') window.achEndMatch = null;

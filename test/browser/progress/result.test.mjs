@@ -44,8 +44,13 @@ test('a strong round: trophy box, gold note with its road reward, road screen, a
   assert.deepEqual(cells.slice(12), ['Sıradaki ödül: Yıldız kıvılcımı · 148 kupa kaldı', 'Yeni ödül açıldı: İnci küreler']);
   assert.deepEqual(await goldLines(t), ['+333 ZÜVRA Altını', 'Skorun 5.000: her 15 puana 1 altın.', 'Kupa yolu ödülü · İnci küreler: +100 altın']);
   assert.equal(await inPage(t, () => document.getElementById('adProtect').hidden), true);
-  const st = await inPage(t, () => ({ total: tro.total, ball: tro.equip.ball, gold: Wallet.st.gold, ids: tro.settled.slice(), bar: document.querySelector('#tbox .bar > i').style.transform }));
-  assert.deepEqual([st.total, st.ball, st.gold, st.ids.length], [102, 'ball_pearl', 433, 1]);
+  // The round's achievements (the first match, the scores) pay their own gold besides.
+  const st = await inPage(t, () => ({
+    total: tro.total, ball: tro.equip.ball, gold: Wallet.st.gold, ids: tro.settled.slice(), bar: document.querySelector('#tbox .bar > i').style.transform,
+    achGold: Wallet.st.log.filter((e) => e.why === 'ach').reduce((s, e) => s + e.gold, 0), ach: Object.keys(life.ach).map((id) => 'ach:' + id).sort(),
+  }));
+  assert.ok(st.ach.includes('ach:firstmatch') && st.ach.includes('ach:score5000'), st.ach.join());
+  assert.deepEqual([st.total, st.ball, st.gold - st.achGold, st.ids.length], [102, 'ball_pearl', 433, 1]);
   assert.match(st.bar, /^scaleX\(0\.0/);
   await t.page.screenshot({ path: join(DIR, 'progress-result-tr.png') });
 
@@ -90,8 +95,8 @@ test('a strong round: trophy box, gold note with its road reward, road screen, a
   await t.page.reload();
   await t.page.clock.runFor(2500);
   const again = await inPage(t, () => ({ total: tro.total, gold: Wallet.st.gold, retro: Wallet.st.retro || null, ids: tro.settled.slice(), keys: Object.keys(Wallet.st.done).sort() }));
-  assert.deepEqual([again.total, again.gold, again.retro, again.ids], [102, 433, null, st.ids]);
-  assert.deepEqual(again.keys, [`m:${st.ids[0]}`, 'road:ball_pearl']);
+  assert.deepEqual([again.total, again.gold, again.retro, again.ids], [102, st.gold, null, st.ids]);
+  assert.deepEqual(again.keys, [...st.ach, `m:${st.ids[0]}`, 'road:ball_pearl'].sort());
   await t.close();
 });
 

@@ -1,0 +1,334 @@
+// The box screen: odds, contents, the two-press purchase, opening and the reveal.
+
+const BX_REVEAL_MS = 1150;
+const BX_REVEAL_REDUCED_MS = 80;
+const BX_BUSY_MS = 350;
+const BX_CONFETTI = 18;
+const BX_CONFETTI_LIFE_MS = 1300;
+const BX_SETS_MS = 700;
+
+let bxType = 'bronze';
+let bxArmed = false;
+let bxBusyUntil = 0;
+let bxMsg = '';
+let bxFromShop = false;
+// The stage: idle (the box), opening (a result waits for its reveal) or shown (the last result).
+let bxStage = { mode: 'idle', res: null, timer: 0 };
+// Results revealed in this page's life.
+const bxSeen = new Set();
+
+function bxNow() {
+  return typeof performance !== 'undefined' ? performance.now() : Date.now();
+}
+
+function bxBusy() {
+  return bxNow() < bxBusyUntil || bxStage.mode === 'opening';
+}
+
+function bxSetOf(id) {
+  try {
+    if (typeof PART_SET === 'undefined' || !PART_SET) return null;
+    return (PART_SET instanceof Map ? PART_SET.get(id) : PART_SET[id]) || null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function bxSetLine(id) {
+  const set = bxSetOf(id);
+  if (!set || typeof setOwned !== 'function') return '';
+  try {
+    return __t('{0} seti: {1}/{2} parça', [__t(set.name), progNum(setOwned(set)), 8]);
+  } catch (e) {
+    return '';
+  }
+}
+
+function bxIdleStage(stage) {
+  const ic = progMake('div', 'bd-box');
+  ic.innerHTML = boxIcon(bxType, 120);
+  stage.appendChild(ic);
+}
+
+function bxOpeningStage(stage) {
+  const ic = progMake('div', 'bd-box opening');
+  ic.innerHTML = boxIcon(bxType, 120);
+  stage.appendChild(ic);
+  const skip = progMake('button', 'pfb bd-skip', __t('Geç'));
+  skip.type = 'button';
+  skip.addEventListener('click', (e) => {
+    e.stopPropagation();
+    bdReveal();
+  });
+  stage.appendChild(skip);
+}
+
+function bxShownStage(stage, res) {
+  const card = progMake('div', 'bd-res');
+  const ic = progMake('div', 'bd-res-ico');
+  ic.innerHTML = itemIcon(res.id, 88);
+  card.appendChild(ic);
+  card.appendChild(shopRarTag(res.tier || rarityOf(res.id)));
+  card.appendChild(progMake('div', 'bd-res-name', rewardName(res.id)));
+  if (res.dup) {
+    card.appendChild(progMake('div', 'sub bd-res-sub', __t('Zaten vardı · +{0} altın telafi', [progNum(res.gold)])));
+  } else {
+    card.appendChild(progMake('div', 'sub bd-res-sub ok', __t('Yeni! Envantere eklendi')));
+    const on = rewardOn(res.id);
+    const use = progMake('button', 'pfb bd-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Hemen kullan'));
+    use.type = 'button';
+    use.addEventListener('click', (e) => {
+      e.stopPropagation();
+      if (!rewardOn(res.id)) {
+        progSfx('ui');
+        useReward(res.id);
+      }
+      renderBoxDetail();
+    });
+    card.appendChild(use);
+  }
+  const set = bxSetLine(res.id);
+  if (set) card.appendChild(progMake('div', 'sub bd-res-set', set));
+  stage.appendChild(card);
+}
+
+function bxStageEl() {
+  const stage = progMake('div', 'bd-stage');
+  stage.id = 'bdStage';
+  if (bxStage.mode === 'opening') bxOpeningStage(stage);
+  else if (bxStage.mode === 'shown' && bxStage.res) bxShownStage(stage, bxStage.res);
+  else bxIdleStage(stage);
+  stage.addEventListener('click', () => {
+    if (bxStage.mode === 'opening') bdReveal();
+  });
+  return stage;
+}
+
+function bxButtons(w, b) {
+  const row = progMake('div', 'bd-btns');
+  const n = Wallet.count(bxType);
+  const open = progMake('button', 'btn primary bd-open', __t('Aç ({0})', [progNum(n)]));
+  open.type = 'button';
+  open.id = 'bdOpen';
+  open.hidden = n <= 0;
+  open.disabled = bxBusy();
+  open.addEventListener('click', bxOpen);
+  row.appendChild(open);
+  if (b.shop) {
+    const buy = progMake('button', 'btn soft bd-buy' + (bxArmed ? ' confirm' : ''));
+    buy.type = 'button';
+    buy.id = 'bdBuy';
+    if (bxArmed) {
+      buy.textContent = __t('Onayla: {0} altın harca', [goldShow(b.price, 'price')]);
+    } else {
+      buy.textContent = __t('Satın al') + ' ';
+      const price = progMake('span', 'bd-price');
+      price.innerHTML = coinIcon(16);
+      price.appendChild(progMake('b', '', goldShow(b.price, 'price')));
+      buy.appendChild(price);
+    }
+    const short = w.gold < b.price;
+    buy.disabled = short || bxBusy();
+    if (short && !bxMsg) bxMsg = __t('Yeterli altının yok: {0} altın daha gerekli.', [progNum(b.price - w.gold)]);
+    buy.addEventListener('click', bxBuy);
+    row.appendChild(buy);
+  }
+  return row;
+}
+
+function bxOdds() {
+  const { rows, total } = boxOdds(bxType);
+  const g = progMake('div', 'group bd-odds');
+  g.id = 'bdOdds';
+  for (const r of rows) {
+    const row = progMake('div', 'row bd-odd');
+    const dot = progMake('i', 'rar-dot');
+    dot.style.background = RARITY[r.rar].color;
+    const t = progMake('span', 'lbl', __t('{0} kozmetik', [rarityName(r.rar)]) + ' ');
+    t.appendChild(progMake('span', 'sub', '(' + __t('{0} çeşit', [progNum(r.pool)]) + ')'));
+    row.append(dot, t, progMake('b', 'bd-pct', '%' + progNum(r.weight)));
+    g.appendChild(row);
+  }
+  const sum = progMake('div', 'row bd-odd total');
+  sum.append(progMake('span', 'lbl', __t('Toplam')), progMake('b', 'bd-pct', '%' + progNum(total)));
+  g.appendChild(sum);
+  return g;
+}
+
+function bxContents() {
+  const wrap = progMake('div', 'group bd-contents');
+  wrap.id = 'bdItems';
+  const left = Economy.boxLeft(bxType);
+  wrap.appendChild(progMake('p', 'sub bd-left', left > 0
+    ? __t('Sahip olduğun kozmetikler bu kutudan bir daha çıkmaz. Kalan: {0}', [progNum(left)])
+    : __t('Bu kutudaki kozmetiklerin hepsi sende. Açarsan telafi altını alırsın.')));
+  for (const c of boxContents(bxType)) {
+    const head = progMake('div', 'bd-rar');
+    head.append(shopRarTag(c.rar), progMake('span', 'sub', __t('{0} çeşit kaldı', [progNum(c.left)])));
+    wrap.appendChild(head);
+    const grid = progMake('div', 'bd-grid');
+    grid.dataset.rar = c.rar;
+    for (const it of c.items) {
+      const cell = progMake('span', 'bd-item' + (it.owned ? ' owned' : ''));
+      cell.title = rewardName(it.id);
+      cell.dataset.id = it.id;
+      cell.appendChild(shopIconSlot(it.id, 30));
+      grid.appendChild(cell);
+    }
+    wrap.appendChild(grid);
+  }
+  return wrap;
+}
+
+let bxIconObs = null;
+
+function renderBoxDetail() {
+  const panel = progEl('boxDetail');
+  const body = panel ? panel.querySelector('.scr-b') : null;
+  const w = Wallet.st;
+  if (!body || !w) return;
+  const b = BOXES[bxType];
+  const h = panel.querySelector('.scr-h > h2');
+  if (h) h.textContent = boxName(bxType);
+  const head = panel.querySelector('.scr-h > span');
+  if (head) {
+    head.className = 'meta shop-head-gold';
+    head.innerHTML = coinIcon(16);
+    head.appendChild(document.createTextNode(goldShow(w.gold)));
+  }
+  const top = progMake('div', 'group bd-top');
+  top.id = 'bdBox';
+  top.appendChild(bxStageEl());
+  top.appendChild(progMake('p', 'sub bd-priceline', b.shop
+    ? __t('Fiyat') + ': ' + goldShow(b.price, 'price') + ' ' + __t('altın')
+    : __t('Mağazada satılmaz. Kupa yolu, en zor başarımlar ve 7 günlük görev serisinden kazanılır.')));
+  top.appendChild(bxButtons(w, b));
+  const msg = progMake('p', 'sub bd-msg', bxMsg);
+  msg.id = 'bdMsg';
+  msg.hidden = !bxMsg;
+  top.appendChild(msg);
+  const keep = panel.scrollTop;
+  if (bxIconObs) bxIconObs.disconnect();
+  body.replaceChildren(top, progMake('div', 'sec-t', __t('İhtimaller')), bxOdds(), progMake('div', 'sec-t', __t('İçerik')), bxContents(),
+    progMake('p', 'sub bd-note', __t('Önce nadirlik seçilir (yukarıdaki ihtimallerle), sonra o nadirlikteki kozmetiklerden biri eşit ihtimalle çıkar. Sahip olduğun bir kozmetik çıkarsa envantere tekrar eklenmez, yerine yazılı telafi altını verilir.')));
+  panel.scrollTop = keep;
+  bxIconObs = shopLazyIcons(body, panel);
+}
+
+function openBoxDetail(type) {
+  if (!Object.prototype.hasOwnProperty.call(BOXES, type)) return;
+  bxType = type;
+  bxArmed = false;
+  bxMsg = '';
+  bxStage = { mode: 'idle', res: null, timer: 0 };
+  bxFromShop = typeof curLayer === 'function' && curLayer() === 'shopPanel';
+  renderBoxDetail();
+  if (typeof go === 'function') go('boxDetail');
+  const panel = progEl('boxDetail');
+  if (panel) panel.scrollTop = 0;
+  progSfx('open');
+}
+
+// Two presses: the first arms the button, the second buys one box.
+function bxBuy() {
+  const b = BOXES[bxType];
+  const w = Wallet.st;
+  if (!b || !b.shop || !w || bxBusy()) return;
+  if (!bxArmed) {
+    bxArmed = true;
+    bxMsg = __t('Satın almak için tekrar dokun.');
+    renderBoxDetail();
+    return;
+  }
+  bxArmed = false;
+  const id = Economy.buy(bxType);
+  if (id) {
+    bxMsg = __t('{0} alındı. Şimdi açabilirsin.', [boxName(bxType)]);
+    progSfx('ui');
+    progBuzz(12);
+  } else {
+    bxMsg = __t('Satın alınamadı.');
+  }
+  bxBusyUntil = bxNow() + BX_BUSY_MS;
+  renderBoxDetail();
+  setTimeout(() => {
+    if (progEl('boxDetail') && !progEl('boxDetail').hidden) renderBoxDetail();
+  }, BX_BUSY_MS + 10);
+}
+
+function bxOpen() {
+  const w = Wallet.st;
+  if (!w || bxBusy()) return;
+  const box = w.boxes.find((x) => x.type === bxType);
+  if (!box) return;
+  const res = Economy.open(box.id);
+  if (!res) return;
+  bxArmed = false;
+  bxMsg = '';
+  clearTimeout(bxStage.timer);
+  bxStage = { mode: 'opening', res, timer: setTimeout(bdReveal, progReduced() ? BX_REVEAL_REDUCED_MS : BX_REVEAL_MS) };
+  progSfx('ui');
+  renderBoxDetail();
+}
+
+function bxConfetti(stage) {
+  if (progReduced() || !stage) return;
+  const colors = iiColors();
+  for (let k = 0; k < BX_CONFETTI; k++) {
+    const c = progMake('i', 'bd-conf');
+    c.style.left = (10 + Math.random() * 80) + '%';
+    c.style.background = colors[k % colors.length];
+    c.style.setProperty('--dx', ((Math.random() * 2 - 1) * 60).toFixed(0) + 'px');
+    c.style.animationDuration = (0.6 + Math.random() * 0.6).toFixed(2) + 's';
+    stage.appendChild(c);
+  }
+  setTimeout(() => stage.querySelectorAll('.bd-conf').forEach((c) => c.remove()), BX_CONFETTI_LIFE_MS);
+}
+
+// Shows the waiting result: its picture, name and what it gave; effects and the set check.
+function bdReveal() {
+  if (bxStage.mode !== 'opening' || !bxStage.res) return;
+  const res = bxStage.res;
+  clearTimeout(bxStage.timer);
+  bxStage = { mode: 'shown', res, timer: 0 };
+  if (res.box) bxSeen.add(res.box);
+  renderBoxDetail();
+  progSfx('unlock');
+  progBuzz([15, 40, 15]);
+  if (res.tier === 'epic' || res.tier === 'legend') bxConfetti(progEl('bdStage'));
+  setTimeout(() => {
+    try {
+      if (typeof collReady !== 'undefined' && collReady && typeof checkSets === 'function') checkSets();
+    } catch (e) { /* the menu checks the sets again */ }
+  }, BX_SETS_MS);
+}
+
+// Leaving the screen, by any way: a waiting result is revealed, the purchase disarmed, the shop
+// under it drawn again (or, when the way led elsewhere, its results count as seen).
+function bxWatch() {
+  const panel = progEl('boxDetail');
+  if (!panel) return;
+  const back = panel.querySelector('.scr-h .back');
+  if (back) {
+    back.addEventListener('click', () => {
+      bdReveal();
+      progSfx('close');
+    });
+  }
+  if (typeof MutationObserver !== 'function') return;
+  let shown = !panel.hidden;
+  new MutationObserver(() => {
+    const was = shown;
+    shown = !panel.hidden;
+    if (shown || !was) return;
+    bdReveal();
+    bxArmed = false;
+    bxMsg = '';
+    if (bxIconObs) bxIconObs.disconnect();
+    const shopOn = typeof curLayer === 'function' && curLayer() === 'shopPanel';
+    if (shopOn) renderShop();
+    else if (bxFromShop) markSeen();
+  }).observe(panel, { attributes: true, attributeFilter: ['hidden'] });
+}
+
+if (typeof onBoot === 'function') onBoot(6, bxWatch);

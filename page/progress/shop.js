@@ -1,0 +1,310 @@
+// The shop: the wallet, the boxes owned and for sale, the recent box results and the inventory of
+// looks. The inventory can hold thousands of looks once the sets are in: its rows are built at
+// once, their pictures only as they scroll into view.
+
+const SHOP_RECENT = 6;
+let shopIconObs = null;
+
+function shopPanelEl() {
+  return progEl('shopPanel');
+}
+
+// Pictures drawn when their row comes near the visible part of the screen.
+function shopLazyIcons(root, scroller) {
+  const slots = root.querySelectorAll('.lz[data-icon]');
+  const fill = (el) => {
+    if (!el.dataset.icon) return;
+    el.innerHTML = itemIcon(el.dataset.icon, Number(el.dataset.size) || 32);
+    delete el.dataset.icon;
+  };
+  if (typeof IntersectionObserver !== 'function') {
+    slots.forEach(fill);
+    return null;
+  }
+  const obs = new IntersectionObserver((entries) => {
+    for (const e of entries) {
+      if (!e.isIntersecting) continue;
+      fill(e.target);
+      obs.unobserve(e.target);
+    }
+  }, { root: scroller || null, rootMargin: '240px 0px' });
+  slots.forEach((el) => obs.observe(el));
+  return obs;
+}
+
+function shopIconSlot(id, size) {
+  const s = progMake('span', 'lz ico-slot');
+  s.dataset.icon = id;
+  s.dataset.size = String(size);
+  s.style.width = s.style.height = size + 'px';
+  return s;
+}
+
+function shopRarTag(rar) {
+  const t = progMake('span', 'rar-tag', rarityName(rar));
+  t.style.setProperty('--c', (RARITY[rar] || RARITY.common).color);
+  return t;
+}
+
+function shopSection(title, count) {
+  const h = progMake('div', 'sec-t shop-sec');
+  h.appendChild(progMake('span', '', title));
+  if (count !== undefined) h.appendChild(progMake('span', 'meta', count));
+  return h;
+}
+
+function shopWallet(w) {
+  const g = progMake('div', 'group shop-wallet');
+  g.id = 'shopGold';
+  const gold = progMake('div', 'shop-wl');
+  gold.innerHTML = coinIcon(28);
+  gold.appendChild(progMake('b', 'shop-gold', goldShow(w.gold)));
+  gold.appendChild(progMake('span', 'unit', __t('altın')));
+  const boxes = progMake('div', 'shop-wl');
+  boxes.innerHTML = boxIcon('bronze', 28);
+  boxes.appendChild(progMake('b', 'shop-boxes', progNum(Wallet.count())));
+  boxes.appendChild(progMake('span', 'unit', __t('kutu')));
+  g.append(gold, boxes);
+  return g;
+}
+
+function shopRetro(w) {
+  const r = w.retro;
+  if (!r || typeof r !== 'object') return null;
+  const box = progMake('div', 'group shop-retro');
+  const p = progMake('p', 'shop-retro-t');
+  p.append(__t('Daha önce kazandığın başarım ve kupa yolu ödülleri eklendi') + ' ');
+  let paid = '+' + progNum(r.gold) + ' ' + __t('altın');
+  if (Number(r.boxes) > 0) paid += ' · ' + progNum(r.boxes) + ' ' + __t('kutu');
+  p.appendChild(progMake('b', '', paid));
+  const ok = progMake('button', 'pfb', __t('Tamam'));
+  ok.type = 'button';
+  ok.addEventListener('click', () => {
+    progSfx('ui');
+    delete w.retro;
+    Wallet.save();
+    renderShop();
+  });
+  box.append(p, ok);
+  return box;
+}
+
+function shopBoxBtn(type, extra, cls) {
+  const b = progMake('button', 'shop-box ' + (cls || ''));
+  b.type = 'button';
+  b.dataset.box = type;
+  const ic = progMake('span', 'shop-box-ico');
+  ic.innerHTML = boxIcon(type, 40);
+  const t = progMake('span', 'rt');
+  t.appendChild(progMake('span', 'lbl', boxName(type)));
+  if (extra.sub) t.appendChild(progMake('span', 'sub', extra.sub));
+  b.append(ic, t);
+  if (extra.side) b.appendChild(extra.side);
+  b.addEventListener('click', () => openBoxDetail(type));
+  return b;
+}
+
+function shopMine() {
+  const frag = [shopSection(__t('Kutularım'))];
+  const g = progMake('div', 'group shop-mine');
+  g.id = 'shopMine';
+  let any = false;
+  for (const type of BOX_TYPES) {
+    const n = Wallet.count(type);
+    if (!n) continue;
+    any = true;
+    const side = progMake('span', 'shop-side');
+    side.appendChild(progMake('b', 'shop-n', '×' + progNum(n)));
+    side.appendChild(progMake('span', 'pfb shop-open', __t('Aç')));
+    g.appendChild(shopBoxBtn(type, { side }, 'mine'));
+  }
+  if (!any) g.appendChild(progMake('p', 'sub shop-none', __t('Henüz açılmamış kutun yok. Altınla alabilir ya da görev, seri ve kupa yolundan kazanabilirsin.')));
+  frag.push(g);
+  return frag;
+}
+
+function shopForSale(w) {
+  const g = progMake('div', 'group shop-sale');
+  g.id = 'shopBoxes';
+  for (const type of BOX_TYPES) {
+    const b = BOXES[type];
+    const sub = b.odds.map(([r]) => rarityName(r)).join(' · ');
+    const side = progMake('span', 'shop-price');
+    if (b.shop) {
+      side.innerHTML = coinIcon(16);
+      side.appendChild(progMake('b', '', goldShow(b.price, 'price')));
+      if (w.gold < b.price) side.classList.add('low');
+    } else {
+      side.appendChild(progMake('span', 'sub', __t('Satılmaz')));
+    }
+    g.appendChild(shopBoxBtn(type, { sub, side }, 'sale'));
+  }
+  return [shopSection(__t('Kutular')), g];
+}
+
+function shopThemes() {
+  if (typeof openUIThemes !== 'function') return [];
+  const b = progMake('button', 'group shop-ui');
+  b.type = 'button';
+  const t = progMake('span', 'rt');
+  t.appendChild(progMake('span', 'lbl', __t('Arayüz temaları')));
+  t.appendChild(progMake('span', 'sub', __t('Menülerin ve ekranların renklerini seç')));
+  b.appendChild(t);
+  b.addEventListener('click', () => {
+    try { openUIThemes(); } catch (e) { /* the shop stays */ }
+  });
+  return [b];
+}
+
+function shopRecent(w) {
+  const list = w.opened.slice(0, SHOP_RECENT);
+  if (!list.length) return [];
+  const g = progMake('div', 'group shop-recent');
+  for (const r of list) {
+    const row = progMake('div', 'row shop-res');
+    row.dataset.box = String(r.box || '');
+    row.appendChild(shopIconSlot(r.id, 36));
+    const t = progMake('div', 'rt');
+    t.appendChild(progMake('span', 'lbl', rewardName(r.id)));
+    let sub = boxName(r.type);
+    if (r.dup) sub += ' · ' + __t('zaten vardı, +{0} altın', [progNum(r.gold)]);
+    t.appendChild(progMake('span', 'sub', sub));
+    row.appendChild(t);
+    row.appendChild(shopRarTag(r.tier || rarityOf(r.id)));
+    if (!w.seen[r.box]) row.appendChild(progMake('span', 'badge shop-new', __t('Yeni')));
+    g.appendChild(row);
+  }
+  return [shopSection(__t('Yeni açılanlar')), g];
+}
+
+function shopUseBtn(id) {
+  const on = rewardOn(id);
+  const b = progMake('button', 'pfb inv-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
+  b.type = 'button';
+  b.dataset.use = id;
+  b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  return b;
+}
+
+function shopInvRow(it) {
+  const row = progMake('div', 'inv-item' + (it.open ? ' open' : ' closed'));
+  row.dataset.id = it.id;
+  row.appendChild(shopIconSlot(it.id, 36));
+  const t = progMake('div', 'rt');
+  const name = progMake('span', 'lbl inv-name', rewardName(it.id));
+  t.appendChild(name);
+  const meta = progMake('span', 'inv-meta');
+  meta.appendChild(shopRarTag(it.rar));
+  if (it.src) meta.appendChild(progMake('span', 'sub', it.src));
+  t.appendChild(meta);
+  row.appendChild(t);
+  if (it.open) row.appendChild(shopUseBtn(it.id));
+  return row;
+}
+
+// One inventory: a heading per kind and its rows. The rows' "Kullan" buttons are served by one
+// listener on the list.
+function shopInventoryEls() {
+  const inv = shopInventory();
+  const wrap = progMake('div', 'shop-inv');
+  wrap.id = 'shopColl';
+  for (const k of inv.kinds) {
+    if (!k.all) continue;
+    wrap.appendChild(shopSection(__t(k.label), progNum(k.open) + ' / ' + progNum(k.all)));
+    const g = progMake('div', 'group inv-list');
+    g.dataset.kind = k.kind;
+    for (const it of k.items) g.appendChild(shopInvRow(it));
+    wrap.appendChild(g);
+  }
+  wrap.addEventListener('click', (e) => {
+    const b = e.target && e.target.closest ? e.target.closest('button[data-use]') : null;
+    if (!b) return;
+    progSfx('ui');
+    if (useReward(b.dataset.use)) renderShop();
+  });
+  const head = shopSection(__t('Envanter'), progNum(inv.open) + ' / ' + progNum(inv.all));
+  head.classList.add('big');
+  return [head, wrap];
+}
+
+// The daily reward card repeats what the menu's login card says (its line and its dot).
+function shopDaily() {
+  const card = progEl('rewardCard');
+  if (!card) return;
+  card.hidden = typeof openReward !== 'function';
+  const sub = progEl('rewardSub');
+  const dot = progEl('rewardDot');
+  const mySub = progEl('shopRewardSub');
+  const myDot = progEl('shopRewardDot');
+  if (mySub) mySub.textContent = sub ? sub.textContent : '';
+  if (myDot) myDot.hidden = dot ? dot.hidden : true;
+}
+
+function renderShop() {
+  const panel = shopPanelEl();
+  const body = progEl('shopBody');
+  const w = Wallet.st;
+  if (!panel || !body || !w) return;
+  shopDaily();
+  const head = panel.querySelector('.scr-h > span');
+  if (head) {
+    head.className = 'meta shop-head-gold';
+    head.innerHTML = coinIcon(16);
+    head.appendChild(document.createTextNode(goldShow(w.gold)));
+  }
+  const parts = [shopWallet(w)];
+  const retro = shopRetro(w);
+  if (retro) parts.push(retro);
+  parts.push(...shopMine(), ...shopForSale(w), ...shopThemes(), ...shopRecent(w), ...shopInventoryEls());
+  parts.push(progMake('p', 'sub shop-note', __t('Kutular yalnızca ZÜVRA Altını ile alınır; gerçek parayla satılmaz. Her kutunun içeriğini ve ihtimallerini görmek için kutuya dokun.')));
+  parts.push(progMake('p', 'sub shop-note', __t('Kozmetikler yalnızca görünümü değiştirir; oyunda avantaj sağlamaz. Altın maç sonunda skoruna göre, günlük ödülden, görevlerden, başarı serisinden, kupa yolundan ve başarımlardan kazanılır.')));
+  const keep = panel.scrollTop;
+  if (shopIconObs) shopIconObs.disconnect();
+  body.replaceChildren(...parts);
+  panel.scrollTop = keep;
+  shopIconObs = shopLazyIcons(body, panel);
+}
+
+function openShop() {
+  renderShop();
+  if (typeof go === 'function') go('shopPanel');
+  const panel = shopPanelEl();
+  if (panel) panel.scrollTop = 0;
+  progSfx('open');
+}
+
+// Every listed result counts as seen; seen marks of results no longer listed are forgotten.
+function markSeen() {
+  const w = Wallet.st;
+  if (!w) return;
+  const seen = {};
+  for (const r of w.opened) if (r && r.box) seen[r.box] = 1;
+  w.seen = seen;
+  Wallet.save();
+}
+
+// The shop closes when it hides with no box screen of its own over it.
+function shopWatch() {
+  const panel = shopPanelEl();
+  if (!panel || typeof MutationObserver !== 'function') return;
+  // Every layer change rewrites every layer's hidden attribute: only a change from shown counts.
+  let shown = !panel.hidden;
+  new MutationObserver(() => {
+    const was = shown;
+    shown = !panel.hidden;
+    if (shown || !was) return;
+    if (typeof curLayer === 'function' && curLayer() === 'boxDetail') return;
+    if (shopIconObs) shopIconObs.disconnect();
+    markSeen();
+  }).observe(panel, { attributes: true, attributeFilter: ['hidden'] });
+  const back = panel.querySelector('.scr-h .back');
+  if (back) back.addEventListener('click', () => progSfx('close'));
+  const card = progEl('rewardCard');
+  if (card) {
+    card.addEventListener('click', () => {
+      try { if (typeof openReward === 'function') openReward(); } catch (e) { /* the shop stays */ }
+    });
+  }
+}
+
+if (typeof onBoot === 'function') onBoot(6, shopWatch);
