@@ -15,15 +15,21 @@ function dayKeyUTC(d) {
   return d.getUTCFullYear() + '-' + String(d.getUTCMonth() + 1).padStart(2, '0') + '-' + String(d.getUTCDate()).padStart(2, '0');
 }
 
+let dayKeyFmt = null;
+
 // The Europe/Istanbul date of a moment (default now) as YYYY-MM-DD; the UTC date where the
 // platform cannot format in that zone.
 function dayKey(at) {
   const d = at === undefined ? new Date() : new Date(at);
   if (isNaN(d.getTime())) return dayKeyUTC(new Date());
   try {
-    const parts = new Intl.DateTimeFormat('en-US', {
-      timeZone: 'Europe/Istanbul', year: 'numeric', month: '2-digit', day: '2-digit',
-    }).formatToParts(d);
+    // Building a formatter costs far more than formatting: one serves every call.
+    if (!dayKeyFmt) {
+      dayKeyFmt = new Intl.DateTimeFormat('en-US', {
+        timeZone: 'Europe/Istanbul', year: 'numeric', month: '2-digit', day: '2-digit',
+      });
+    }
+    const parts = dayKeyFmt.formatToParts(d);
     const get = (type) => (parts.find((p) => p.type === type) || {}).value;
     const y = get('year');
     const m = get('month');

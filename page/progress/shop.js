@@ -1,9 +1,13 @@
 // The shop: the wallet, the boxes owned and for sale, the recent box results and the inventory of
-// looks. The inventory can hold thousands of looks once the sets are in: its rows are built at
-// once, their pictures only as they scroll into view.
+// looks. The inventory can hold thousands of looks once the sets are in: each kind builds its
+// first rows at once and the rest a chunk at a time as the list scrolls near them; pictures are
+// drawn only as their rows come into view.
 
 const SHOP_RECENT = 6;
+const SHOP_CHUNK = 40;
+const SHOP_NEAR = '600px 0px';
 let shopIconObs = null;
+let shopMoreObs = null;
 
 function shopPanelEl() {
   return progEl('shopPanel');
@@ -202,6 +206,50 @@ function shopInvRow(it) {
   return row;
 }
 
+// Rows from..from + SHOP_CHUNK of one kind, and a marker that brings the next chunk when it
+// comes near the view (all rows at once where nothing can watch the scrolling).
+function shopInvChunk(g, items, from) {
+  const watch = typeof IntersectionObserver === 'function';
+  const to = watch ? Math.min(items.length, from + SHOP_CHUNK) : items.length;
+  for (let k = from; k < to; k++) {
+    const row = shopInvRow(items[k]);
+    g.appendChild(row);
+    if (shopIconObs) row.querySelectorAll('.lz[data-icon]').forEach((el) => shopIconObs.observe(el));
+  }
+  if (to >= items.length) return;
+  const more = progMake('div', 'inv-more');
+  more.style.height = Math.min(items.length - to, SHOP_CHUNK) * 58 + 'px';
+  more.shopMore = () => shopInvChunk(g, items, to);
+  g.appendChild(more);
+  if (shopMoreObs) shopMoreObs.observe(more);
+}
+
+function shopMoreWatch(scroller) {
+  if (shopMoreObs) shopMoreObs.disconnect();
+  shopMoreObs = null;
+  if (typeof IntersectionObserver !== 'function') return;
+  shopMoreObs = new IntersectionObserver((entries) => {
+    for (const e of entries) {
+      if (!e.isIntersecting || !e.target.shopMore) continue;
+      const next = e.target.shopMore;
+      e.target.shopMore = null;
+      shopMoreObs.unobserve(e.target);
+      e.target.remove();
+      next();
+    }
+  }, { root: scroller || null, rootMargin: SHOP_NEAR });
+}
+
+// The use buttons follow what is in use now (putting one look on takes another of its kind off).
+function shopUseRefresh(root) {
+  for (const b of root.querySelectorAll('button[data-use]')) {
+    const on = rewardOn(b.dataset.use);
+    b.classList.toggle('on', on);
+    b.textContent = __t(on ? 'Kullanılıyor' : 'Kullan');
+    b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+}
+
 // One inventory: a heading per kind and its rows. The rows' "Kullan" buttons are served by one
 // listener on the list.
 function shopInventoryEls() {
@@ -213,14 +261,14 @@ function shopInventoryEls() {
     wrap.appendChild(shopSection(__t(k.label), progNum(k.open) + ' / ' + progNum(k.all)));
     const g = progMake('div', 'group inv-list');
     g.dataset.kind = k.kind;
-    for (const it of k.items) g.appendChild(shopInvRow(it));
+    shopInvChunk(g, k.items, 0);
     wrap.appendChild(g);
   }
   wrap.addEventListener('click', (e) => {
     const b = e.target && e.target.closest ? e.target.closest('button[data-use]') : null;
     if (!b) return;
     progSfx('ui');
-    if (useReward(b.dataset.use)) renderShop();
+    if (useReward(b.dataset.use)) shopUseRefresh(progEl('shopPanel') || wrap);
   });
   const head = shopSection(__t('Envanter'), progNum(inv.open) + ' / ' + progNum(inv.all));
   head.classList.add('big');
@@ -252,6 +300,10 @@ function renderShop() {
     head.innerHTML = coinIcon(16);
     head.appendChild(document.createTextNode(goldShow(w.gold)));
   }
+  // The watchers first: the inventory's rows hand them their pictures and markers as they are built.
+  if (shopIconObs) shopIconObs.disconnect();
+  shopIconObs = shopLazyIcons(progMake('div'), panel);
+  shopMoreWatch(panel);
   const parts = [shopWallet(w)];
   const retro = shopRetro(w);
   if (retro) parts.push(retro);
@@ -259,10 +311,10 @@ function renderShop() {
   parts.push(progMake('p', 'sub shop-note', __t('Kutular yalnızca ZÜVRA Altını ile alınır; gerçek parayla satılmaz. Her kutunun içeriğini ve ihtimallerini görmek için kutuya dokun.')));
   parts.push(progMake('p', 'sub shop-note', __t('Kozmetikler yalnızca görünümü değiştirir; oyunda avantaj sağlamaz. Altın maç sonunda skoruna göre, günlük ödülden, görevlerden, başarı serisinden, kupa yolundan ve başarımlardan kazanılır.')));
   const keep = panel.scrollTop;
-  if (shopIconObs) shopIconObs.disconnect();
   body.replaceChildren(...parts);
   panel.scrollTop = keep;
-  shopIconObs = shopLazyIcons(body, panel);
+  if (shopIconObs) body.querySelectorAll('.lz[data-icon]').forEach((el) => shopIconObs.observe(el));
+  else shopLazyIcons(body, panel);
 }
 
 function openShop() {
@@ -295,6 +347,7 @@ function shopWatch() {
     if (shown || !was) return;
     if (typeof curLayer === 'function' && curLayer() === 'boxDetail') return;
     if (shopIconObs) shopIconObs.disconnect();
+    if (shopMoreObs) shopMoreObs.disconnect();
     markSeen();
   }).observe(panel, { attributes: true, attributeFilter: ['hidden'] });
   const back = panel.querySelector('.scr-h .back');

@@ -194,11 +194,21 @@ test('the shop and the box screen: two presses to buy, opening with its reveal, 
   // confetti for an epic or legend look.
   await t.page.click('#shopMine [data-box="gold"]');
   await t.page.clock.runFor(200);
+  // The box's draws fixed so that an epic look of the inventory comes out (a set part would be
+  // listed in the collection instead): first the rarity, then the look among the free ones.
+  const want = await inPage(t, () => {
+    const free = Economy.free('epic');
+    const listed = new Set(looksIds().map((x) => x.id));
+    const i = free.findIndex((id) => listed.has(id));
+    const draws = [0.01, (i + 0.5) / free.length];
+    const random = Math.random;
+    Math.random = () => (draws.length ? draws.shift() : random());
+    return free[i];
+  });
   await t.page.click('#bdOpen');
   assert.equal(await text(t, '.bd-skip'), 'Geç');
   const got = await inPage(t, () => Wallet.st.opened[0]);
-  assert.equal(got.type, 'gold');
-  assert.ok(['epic', 'legend'].includes(got.tier));
+  assert.deepEqual([got.type, got.tier, got.id], ['gold', 'epic', want]);
   await t.page.clock.runFor(1100);
   assert.ok(await inPage(t, () => !!document.querySelector('#bdStage .bd-box.opening')), 'still opening');
   await t.page.clock.runFor(100);
@@ -236,6 +246,38 @@ test('the shop and the box screen: two presses to buy, opening with its reveal, 
   await t.page.clock.runFor(300);
   assert.equal(await inPage(t, () => document.querySelectorAll('.shop-recent .shop-new').length), 0);
   assert.deepEqual(await inPage(t, () => JSON.parse(localStorage.getItem('zuvra.wallet')).seen), { [got.box]: 1 });
+  assert.deepEqual(t.unexpectedErrors(), []);
+  await t.close();
+});
+
+test('an inventory of many looks: rows a chunk at a time as the list scrolls near them, pictures as they come into view', async () => {
+  const ids = Array.from({ length: 150 }, (_, i) => `ball_many${i}`);
+  const t = await openGame(browser, { storage: { 'zuvra.trophy': { v: 1, total: 0, unlocked: Object.fromEntries(ids.map((id) => [id, true])) } } });
+  await inPage(t, (list) => { Economy.register(list.map((id) => ({ id, rar: 'common' }))); }, ids);
+  await t.page.click('#shopBtn');
+  await t.page.clock.runFor(300);
+  const count = () => inPage(t, () => {
+    const g = document.querySelector('#shopColl .inv-list[data-kind="ball"]');
+    return { rows: g.querySelectorAll('.inv-item').length, more: g.querySelectorAll('.inv-more').length, drawn: g.querySelectorAll('.inv-item svg').length };
+  });
+  const first = await count();
+  assert.deepEqual([first.rows, first.more], [40, 1]);
+  assert.ok(first.drawn < 40, 'pictures wait until their rows are near the view');
+  assert.match(await text(t, '#shopColl .shop-sec'), /^Top görünümleri\d+ \/ \d+$/);
+  // Scrolling down the list brings the rest, chunk by chunk.
+  for (let k = 0; k < 12; k++) {
+    await inPage(t, () => { const m = document.querySelector('#shopColl .inv-list[data-kind="ball"] .inv-more'); if (m) m.scrollIntoView(); });
+    await t.page.clock.runFor(100);
+  }
+  const all = await count();
+  assert.equal(all.more, 0);
+  assert.ok(all.rows > 150, String(all.rows));
+  // A look far down the list goes on; the one in use before shows "Kullan" again.
+  const last = 'ball_many149';
+  await t.page.locator(`#shopColl .inv-item[data-id="${last}"] button`).click();
+  assert.deepEqual(await inPage(t, (id) => [tro.equip.ball, document.querySelector(`.inv-item[data-id="${id}"] button`).textContent,
+    document.querySelectorAll('#shopColl button.on').length], last), [last, 'Kullanılıyor', 1]);
+  assert.ok(await inPage(t, (id) => !!document.querySelector(`.inv-item[data-id="${id}"] svg`), last), 'its picture is drawn');
   assert.deepEqual(t.unexpectedErrors(), []);
   await t.close();
 });
