@@ -127,17 +127,7 @@ function ppTrophyCard() {
   const card = progMake('button', 'group pf-tro');
   card.id = 'ppRoad';
   card.type = 'button';
-  const num = progMake('span', 'road-total');
-  if (eq('frame') === 'frame_gold') num.classList.add('framed');
-  num.innerHTML = progIcon('cup', 'pico');
-  num.appendChild(progMake('b', '', progNum(total)));
-  num.appendChild(progMake('span', 'unit', __t('kupa')));
-  card.appendChild(num);
-  const bar = progMake('div', 'bar road-bar');
-  const fill = progMake('i');
-  fill.style.transform = `scaleX(${prog.pct / 100})`;
-  bar.appendChild(fill);
-  card.appendChild(bar);
+  card.append(roadTotalEl(total), roadBarEl(prog));
   card.appendChild(progMake('div', 'sub', __t('Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
   card.addEventListener('click', () => {
     if (typeof openRoad === 'function') openRoad();

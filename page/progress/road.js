@@ -38,26 +38,36 @@ function roadToggle(r) {
   progHud();
 }
 
-function roadHead(total, prog) {
-  const head = progMake('div', 'group road-head');
-  head.id = 'roadHead';
-  const top = progMake('div', 'road-top');
+// The trophy total with its cup (framed with the gold frame) and the bar to the next reward; the
+// profile page's trophy card shows the same two.
+function roadTotalEl(total) {
   const num = progMake('span', 'road-total');
   if (eq('frame') === 'frame_gold') num.classList.add('framed');
   num.innerHTML = progIcon('cup', 'pico');
   num.appendChild(progMake('b', '', progNum(total)));
   num.appendChild(progMake('span', 'unit', __t('kupa')));
-  top.appendChild(num);
+  return num;
+}
+
+function roadBarEl(prog) {
+  const bar = progMake('div', 'bar road-bar');
+  const fill = progMake('i');
+  fill.style.transform = `scaleX(${prog.pct / 100})`;
+  bar.appendChild(fill);
+  return bar;
+}
+
+function roadHead(total, prog) {
+  const head = progMake('div', 'group road-head');
+  head.id = 'roadHead';
+  const top = progMake('div', 'road-top');
+  top.appendChild(roadTotalEl(total));
   const title = troTitleName(eq('title'));
   const t = progMake('span', 'road-title', title);
   t.hidden = !title;
   top.appendChild(t);
   head.appendChild(top);
-  const bar = progMake('div', 'bar road-bar');
-  const fill = progMake('i');
-  fill.style.transform = `scaleX(${prog.pct / 100})`;
-  bar.appendChild(fill);
-  head.appendChild(bar);
+  head.appendChild(roadBarEl(prog));
   const nx = progMake('div', 'sub road-next');
   nx.innerHTML = __t('Sıradaki: <b>{0}</b> · {1} kupa kaldı', [progEsc(prog.nx.reward.name), progNum(prog.nx.remaining)]);
   head.appendChild(nx);

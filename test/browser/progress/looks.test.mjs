@@ -23,7 +23,8 @@ const LOOKS = {
     ach: { firstmatch: true, score1000: true, score3000: true, score5000: true, first: true, clears100: true, big4: true, stone1: true, stones100: true, rounds10: true },
   },
   'zuvra.winstreak': { v: 1, cur: 3, best: 6, wins: 17, paid: [], seen: [], last: null },
-  'zuvra.login': { v: 2, streak: 4, best: 9 },
+  // Seen yesterday: today's visit makes the streak 5.
+  'zuvra.login': { v: 2, streak: 4, best: 9, seen: '2026-03-09' },
   'zuvra.daily': { v: 1, streak: 2, best: 5 },
 };
 const shot = (t, name) => t.page.screenshot({ path: join(DIR, name) });
@@ -125,7 +126,7 @@ test('the profile page: statistics, streaks, collection, chart and recent matche
   assert.match(await text(t, '#ppRoad'), /^620kupaSıradaki ödül: .+ · 380 kupa kaldı$/);
   const cells = await texts(t, '#profilePage .pf-cell');
   assert.deepEqual(cells.slice(0, 6), ['Toplam oyun42', 'En yüksek skor0', 'Toplam aktif süre1 sa 30 dk', 'En uzun tur77 hamle', 'En yüksek kombox4', 'Kırılan taş130']);
-  assert.deepEqual(cells.slice(6, 10), ['Giriş serisi4 günEn iyi: 9', 'Başarı serisi3 maçEn iyi: 6', 'Görev serisi2 günEn iyi: 5', 'Başarılı maç171.000 puan ve üstü']);
+  assert.deepEqual(cells.slice(6, 10), ['Giriş serisi5 günEn iyi: 9', 'Başarı serisi3 maçEn iyi: 6', 'Görev serisi2 günEn iyi: 5', 'Başarılı maç171.000 puan ve üstü']);
   // Start-up put the road's and the achievements' looks into the unlocked map.
   const unlocked = await inPage(t, () => Object.keys(tro.unlocked).length);
   assert.ok(unlocked > 3);
