@@ -260,7 +260,7 @@ test('tokens in the address are taken only after a sign-in this device started',
 
 test('in the browser: callers at one moment share one refresh; a refused refresh ends the session', async () => {
   const t = await open({ extra: signedIn(cloud, 'deniz', { expiresIn: 60 }), expectErrors: NET_ERRORS });
-  const out = await ev(t, () => Promise.all([Bridge.isAdmin(), Bridge.isAdmin(), Bridge.vs('vs_my_rating').catch((e) => e.status)]));
+  const out = await ev(t, () => Promise.all([Bridge.isAdmin(), Bridge.isAdmin(), Bridge.vs('vs_my_rating', { p_no_such_argument: 1 }).catch((e) => e.status)]));
   assert.deepEqual(out, [false, false, 404]);
   await until(t, () => Bridge.acct !== null);
   assert.equal(cloud.requests('POST /auth/v1/token?grant_type=refresh_token').length, 1, paths().join('\n'));
