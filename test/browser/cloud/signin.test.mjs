@@ -72,7 +72,7 @@ test('creating an account on the account screen, then signing out', async () => 
   await until(t, () => /kullanıcı adıyla giriş/.test(document.getElementById('acct').textContent));
 
   const acct = cloud.account('denizak');
-  assert.equal(await boxText(t), `Profil yok@denizak · kullanıcı adıyla giriş. İlerlemen her cihazda seninle · Arkadaş kodun: ${acct.player.code}.Çıkış yap`);
+  assert.equal(await boxText(t), `Deniz@denizak · kullanıcı adıyla giriş. İlerlemen her cihazda seninle · Arkadaş kodun: ${acct.player.code}.Çıkış yap`);
   assert.deepEqual(paths().slice(0, 3), ['POST /rest/v1/rpc/zuvra_register', 'POST /auth/v1/token?grant_type=password', 'POST /rest/v1/rpc/zuvra_link']);
   const origin = new URL(t.url).origin;
   assert.ok(cloud.requests().every((e) => e.headers.origin === origin), 'page and back-end on two origins');

@@ -5,6 +5,8 @@ import { openPage } from '../../lib/browser.mjs';
 export const T0 = Date.parse('2026-03-10T10:00:00Z');
 
 export const BASE_STORAGE = {
+  'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 2, created: 1 }],
+  'zuvrap.active': 'p1',
   'zuvrad.lang': 'tr',
   'zuvrad.seen': '1',
   'zuvra.tutDone': '1',

@@ -43,6 +43,8 @@ function build() {
 }
 
 const STORAGE = {
+  'zuvrap.list': JSON.stringify([{ id: 'p1', name: 'Deniz', av: 2, created: 1 }]),
+  'zuvrap.active': 'p1',
   'zuvrad.lang': 'tr',
   'zuvrad.seen': '1',
   'zuvrad.tutSeen': '1',

@@ -1,0 +1,344 @@
+// Local profiles: several players keep their own progress on one device. The active profile's
+// progress is the live "zuvra." keys; every other profile's keys rest in one stash record. Also the
+// player pictures used everywhere: eight avatars or a square JPEG photo. No DOM here: pictures are
+// markup text, and every picture that reaches a src passes okPhoto / okBg first.
+
+// Avatar = [index into the palette colours, shape].
+const AVATARS = [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, 5], [1, 2], [3, 0]];
+// Keys of the device, not of a player: they never move with a profile.
+const PROF_DEVICE_KEYS = ['zuvra.audio', 'zuvra.vib', 'zuvra.upd'];
+const PROF_STASH = 'zuvrap.data.';
+const PROF_NAME_MAX = 16;
+const PROF_RELOAD_MS = 60;
+// Fallback colours when the palette is not part of the page (Node tests of this file alone).
+const PROF_COLORS = ['#E5484D', '#F2A23A', '#F5D547', '#46B07A', '#3E8EDE', '#8E5BD9'];
+
+function okPhoto(s) {
+  return typeof s === 'string' && s.length < 200000 && /^data:image\/jpeg;base64,[A-Za-z0-9+/=]+$/.test(s);
+}
+
+// Chat backgrounds: the same test with a larger limit.
+function okBg(s) {
+  return typeof s === 'string' && s.length < 1200000 && /^data:image\/jpeg;base64,[A-Za-z0-9+/=]+$/.test(s);
+}
+
+function profAvIndex(i) {
+  const n = Math.trunc(Number(i));
+  return Number.isFinite(n) ? ((n % 8) + 8) % 8 : 0;
+}
+
+function profPx(size, dflt) {
+  const n = Math.round(Number(size));
+  return Number.isFinite(n) && n > 0 && n <= 512 ? n : dflt;
+}
+
+function profColor(ci) {
+  const list = typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length >= 6 ? COLORS : PROF_COLORS;
+  const c = String(list[ci] || PROF_COLORS[ci] || '#888888');
+  return /^#[0-9a-fA-F]{6}$/.test(c) ? c : PROF_COLORS[ci];
+}
+
+// A colour moved toward black by the fraction f.
+function profDarken(hex, f) {
+  const n = parseInt(hex.slice(1), 16);
+  const ch = (s) => Math.round(((n >> s) & 255) * (1 - f)).toString(16).padStart(2, '0');
+  return `#${ch(16)}${ch(8)}${ch(0)}`;
+}
+
+function profShape(shape, ink) {
+  const fs = `fill="${ink}" stroke="${ink}"`;
+  switch (shape) {
+    case 1: return `<path d="M12 7L17 16H7Z" ${fs} stroke-width="1.2" stroke-linejoin="round"/>`;
+    case 2: return `<path d="M12 6L18 12L12 18L6 12Z" ${fs} stroke-width="1.2" stroke-linejoin="round"/>`;
+    case 3: return `<path d="M8 8H16V16H8Z" ${fs} stroke-width="1.2" stroke-linejoin="round"/>`;
+    case 4: return `<path d="M12 7V17M7 12H17" fill="none" stroke="${ink}" stroke-width="2.4" stroke-linecap="round"/>`;
+    case 5: return `<circle cx="12" cy="12" r="4" fill="none" stroke="${ink}" stroke-width="2"/>`;
+    default: return `<circle cx="12" cy="12" r="3.2" ${fs} stroke-width="1"/>`;
+  }
+}
+
+function avatarHTML(i, size = 40) {
+  const [ci, shape] = AVATARS[profAvIndex(i)];
+  const px = profPx(size, 40);
+  const col = profColor(ci);
+  const glyph = Math.max(1, Math.round(px * 0.46));
+  return `<span class="pav" style="width:${px}px;height:${px}px;--c:${col}" aria-hidden="true">`
+    + `<svg viewBox="0 0 24 24" width="${glyph}" height="${glyph}">${profShape(shape, profDarken(col, 0.45))}</svg></span>`;
+}
+
+// A photo that fails the test shows nothing rather than reaching the markup.
+function photoHTML(img, size = 40) {
+  const px = profPx(size, 40);
+  if (!okBg(img)) return `<span class="pav pphoto" style="width:${px}px;height:${px}px" aria-hidden="true"></span>`;
+  return `<span class="pav pphoto" style="width:${px}px;height:${px}px" aria-hidden="true"><img alt="" src="${img}" width="${px}" height="${px}"></span>`;
+}
+
+function meHTML(p, size = 40) {
+  if (p && okPhoto(p.photo)) return photoHTML(p.photo, size);
+  return avatarHTML(p ? p.av : 0, size);
+}
+
+function otherAv(thumb, av, size = 40) {
+  return okPhoto(thumb) ? photoHTML(thumb, size) : avatarHTML(av, size);
+}
+
+// Lower case under Turkish rules: I → ı and İ → i.
+function profLower(s) {
+  return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+}
+
+function profClean(name) {
+  const s = String(name === null || name === undefined ? '' : name).replace(/[<>]/g, '').replace(/\s+/g, ' ').trim();
+  return Array.from(s).slice(0, PROF_NAME_MAX).join('').trim();
+}
+
+// A profile as stored, cleaned; null when it cannot be one.
+function profEntry(p) {
+  if (!p || typeof p !== 'object' || typeof p.id !== 'string' || !p.id || typeof p.name !== 'string') return null;
+  const e = { id: p.id, name: p.name, av: profAvIndex(p.av), created: Number.isFinite(Number(p.created)) ? Number(p.created) : 0 };
+  if (okPhoto(p.photo)) {
+    e.photo = p.photo;
+    if (p.photoPub === true) e.photoPub = true;
+  }
+  return e;
+}
+
+function profNum(v) {
+  const n = Number(v);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// {tro, rounds, best} from a profile's keys (text values by key).
+function profStatsOf(get, keys) {
+  const json = (k) => {
+    try {
+      const v = JSON.parse(get(k));
+      return v && typeof v === 'object' ? v : null;
+    } catch (e) {
+      return null;
+    }
+  };
+  const t = json('zuvra.trophy');
+  const l = json('zuvra.life');
+  let best = 0;
+  for (const k of keys) {
+    if (k.startsWith('zuvra.best')) best = Math.max(best, profNum(get(k)));
+  }
+  return { tro: t ? Math.max(0, Math.trunc(profNum(t.total))) : 0, rounds: l ? Math.max(0, Math.trunc(profNum(l.rounds))) : 0, best: Math.trunc(best) };
+}
+
+// `ls` is the local storage, `reload` restarts the page, `onLeave(fn)` runs fn as the page goes
+// away (after every handler registered before it).
+function profMake(ls, reload, onLeave) {
+  const get = (k) => {
+    try {
+      const v = ls.getItem(k);
+      return typeof v === 'string' ? v : null;
+    } catch (e) {
+      return null;
+    }
+  };
+  const put = (k, v) => {
+    try {
+      ls.setItem(k, v);
+    } catch (e) { /* full or blocked storage */ }
+  };
+  const del = (k) => {
+    try {
+      ls.removeItem(k);
+    } catch (e) { /* blocked storage */ }
+  };
+  const allKeys = () => {
+    const out = [];
+    try {
+      for (let i = 0; i < ls.length; i++) {
+        const k = ls.key(i);
+        if (typeof k === 'string') out.push(k);
+      }
+    } catch (e) { /* blocked storage */ }
+    return out;
+  };
+  const ownKeys = () => allKeys().filter((k) => k.startsWith('zuvra.') && !PROF_DEVICE_KEYS.includes(k));
+
+  let list = [];
+  try {
+    const v = JSON.parse(get('zuvrap.list'));
+    if (Array.isArray(v)) {
+      const seen = new Set();
+      for (const p of v) {
+        const e = profEntry(p);
+        if (e && !seen.has(e.id)) {
+          seen.add(e.id);
+          list.push(e);
+        }
+      }
+    }
+  } catch (e) {
+    list = [];
+  }
+  let activeId = get('zuvrap.active') || '';
+  if (!list.some((p) => p.id === activeId)) activeId = list.length ? list[0].id : '';
+
+  const find = (id) => list.find((p) => p.id === id) || null;
+  const copy = (p) => (p ? { ...p } : null);
+  const save = () => {
+    put('zuvrap.list', JSON.stringify(list));
+    put('zuvrap.active', activeId);
+  };
+  // Handlers that save on the way out (the running round, the change stamp) would write the old
+  // profile's state into the keys just loaded: those keys are put back as loaded at that moment.
+  const later = () => {
+    const loaded = {};
+    for (const k of ownKeys()) loaded[k] = get(k);
+    if (typeof onLeave === 'function') {
+      try {
+        onLeave(() => {
+          for (const k of ownKeys()) if (!Object.prototype.hasOwnProperty.call(loaded, k)) del(k);
+          for (const [k, v] of Object.entries(loaded)) if (get(k) !== v) put(k, v);
+        });
+      } catch (e) { /* nothing to watch */ }
+    }
+    setTimeout(() => {
+      try {
+        reload();
+      } catch (e) { /* the next start shows the new profile */ }
+    }, PROF_RELOAD_MS);
+  };
+  const stash = () => {
+    if (!activeId) return;
+    const data = {};
+    for (const k of ownKeys()) {
+      const v = get(k);
+      if (v !== null) data[k] = v;
+    }
+    put(PROF_STASH + activeId, JSON.stringify(data));
+  };
+  const wipe = () => {
+    for (const k of ownKeys()) del(k);
+  };
+  const load = (id) => {
+    wipe();
+    let data = null;
+    try {
+      data = JSON.parse(get(PROF_STASH + id));
+    } catch (e) {
+      data = null;
+    }
+    if (data && typeof data === 'object' && !Array.isArray(data)) {
+      for (const [k, v] of Object.entries(data)) {
+        if (typeof v === 'string' && k.startsWith('zuvra.') && !PROF_DEVICE_KEYS.includes(k)) put(k, v);
+      }
+    }
+    del(PROF_STASH + id);
+  };
+  const newId = () => {
+    let id = `p${Date.now().toString(36)}`;
+    for (let n = 1; find(id); n++) id = `p${(Date.now() + n).toString(36)}`;
+    return id;
+  };
+  const add = (name, av, photo) => {
+    const p = { id: newId(), name: profClean(name), av: profAvIndex(av), created: Date.now() };
+    if (okPhoto(photo)) p.photo = photo;
+    list.push(p);
+    return p;
+  };
+  const check = (name, except) => {
+    const n = profClean(name);
+    if (Array.from(n).length < 2) return __t('Ad en az 2 karakter olmalı.');
+    const low = profLower(n);
+    if (list.some((p) => p.id !== except && profLower(p.name) === low)) return __t('Bu cihazda bu adla bir profil var.');
+    return '';
+  };
+
+  const api = {
+    get list() { return list.map(copy); },
+    get activeId() { return activeId; },
+    active: () => copy(find(activeId)),
+    clean: profClean,
+    check,
+    // The keys already stored become the new profile's progress.
+    createFirst(name, av, photo) {
+      if (check(name)) return null;
+      if (activeId) return api.create(name, av, photo);
+      const p = add(name, av, photo);
+      activeId = p.id;
+      save();
+      return copy(p);
+    },
+    // The new profile starts from nothing; the page reloads.
+    create(name, av, photo) {
+      if (check(name)) return null;
+      stash();
+      wipe();
+      const p = add(name, av, photo);
+      activeId = p.id;
+      save();
+      later();
+      return copy(p);
+    },
+    switchTo(id) {
+      if (id === activeId || !find(id)) return false;
+      stash();
+      load(id);
+      activeId = id;
+      save();
+      later();
+      return true;
+    },
+    // A name that cleans to less than two characters leaves the name as it was.
+    update(id, name, av, ...photo) {
+      const p = find(id);
+      if (!p) return false;
+      const n = profClean(name);
+      if (Array.from(n).length >= 2) p.name = n;
+      if (av !== undefined) p.av = profAvIndex(av);
+      if (photo.length) {
+        if (okPhoto(photo[0])) p.photo = photo[0];
+        else {
+          delete p.photo;
+          delete p.photoPub;
+        }
+      }
+      save();
+      return true;
+    },
+    setPub(id, on) {
+      const p = find(id);
+      if (!p) return false;
+      if (on === true && okPhoto(p.photo)) p.photoPub = true;
+      else delete p.photoPub;
+      save();
+      return true;
+    },
+    remove(id) {
+      if (!id || id === activeId || !find(id)) return false;
+      list = list.filter((p) => p.id !== id);
+      del(PROF_STASH + id);
+      save();
+      return true;
+    },
+    stats(id) {
+      if (id === activeId && activeId) return profStatsOf(get, allKeys());
+      let data = null;
+      try {
+        data = JSON.parse(get(PROF_STASH + id));
+      } catch (e) {
+        data = null;
+      }
+      if (!data || typeof data !== 'object' || Array.isArray(data)) data = {};
+      return profStatsOf((k) => (typeof data[k] === 'string' ? data[k] : null), Object.keys(data));
+    },
+  };
+  return api;
+}
+
+const Profiles = profMake((() => {
+  try {
+    return localStorage;
+  } catch (e) {
+    return null;
+  }
+})(), () => HOST_LOC.reload(), (fn) => {
+  window.addEventListener('visibilitychange', fn);
+  window.addEventListener('pagehide', fn);
+});
