@@ -20,9 +20,7 @@ const LB_HEAD = {
 let lbKind = 'trophies';
 let lbSeq = 0;
 
-function lbEl(id) {
-  return document.getElementById(id);
-}
+const lbEl = acctEl;
 
 function lbNum(n) {
   return (Number(n) || 0).toLocaleString(typeof LOC !== 'undefined' ? LOC : 'tr-TR');

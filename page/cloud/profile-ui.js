@@ -9,15 +9,9 @@ const PF_FILE_MAX = 60000000;
 let pfSt = { mode: 'new', id: '', av: 0, photo: '', pub: false, busy: false };
 let profDelArm = '';
 
-function pfEl(id) {
-  return document.getElementById(id);
-}
-
-function pfSound(name) {
-  try {
-    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
-  } catch (e) { /* sound is decoration */ }
-}
+// Element lookup and sounds as the account screen has them (account.js, loaded before).
+const pfEl = acctEl;
+const pfSound = acctSound;
 
 function pfSigned() {
   return typeof Bridge !== 'undefined' && !!Bridge && !!Bridge.signed;

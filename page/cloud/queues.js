@@ -149,6 +149,17 @@ bridgePart((br) => {
     return api.flush();
   };
 
+  // Game log and feedback go with the session when there is one (refreshed first; a failed
+  // refresh leaves the call to go as it can), else anonymously with the key.
+  const sendOpen = async (name, p) => {
+    if (st.sess) {
+      try {
+        await br.fresh();
+      } catch (e) { /* sent without a fresh session then */ }
+    }
+    return br.http(`/rest/v1/rpc/${name}`, { body: { p }, auth: !!st.sess });
+  };
+
   // ---- the game log ----
   let logPass = null;
   api.logsOn = () => brGet('zuvralog.off') !== '1';
@@ -170,12 +181,7 @@ bridgePart((br) => {
         continue;
       }
       try {
-        if (st.sess) {
-          try {
-            await br.fresh();
-          } catch (e) { /* sent without the session then */ }
-        }
-        await br.http('/rest/v1/rpc/zuvra_log_game', { body: { p: rec }, auth: !!st.sess });
+        await sendOpen('zuvra_log_game', rec);
       } catch (err) {
         if (qKeep(err)) break;
       }
@@ -214,12 +220,7 @@ bridgePart((br) => {
       const body = { ...e };
       delete body.id;
       try {
-        if (st.sess) {
-          try {
-            await br.fresh();
-          } catch (err) { /* sent without the session then */ }
-        }
-        await br.http('/rest/v1/rpc/zuvra_feedback', { body: { p: body }, auth: !!st.sess });
+        await sendOpen('zuvra_feedback', body);
       } catch (err) {
         if (qKeep(err)) {
           answer = 'queued';

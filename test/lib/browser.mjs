@@ -107,6 +107,11 @@ function watchViolations() {
   });
 }
 
+// The test settings name a back-end on a closed loopback port: what a page built with them sends
+// there (the game log after a round) is refused, and Chromium logs each refusal as an error.
+const DEAD_BACKEND = 'http://127.0.0.1:18431';
+const REFUSED = /^Failed to load resource: net::ERR_CONNECTION_REFUSED$/;
+
 export async function openPage(browser, opts = {}) {
   const {
     html = opts.url ? '' : testPage().html, storage, clock, desk, android, test, init, expectErrors = [],
@@ -148,6 +153,7 @@ export async function openPage(browser, opts = {}) {
   if (test) await page.addInitScript((t) => { window.ZUVRA_TEST = t; }, test);
   if (init) await page.addInitScript(init);
 
+  const refused = html && html.includes(DEAD_BACKEND) ? [REFUSED] : [];
   const url = opts.url || await serveHtml(html);
   const t = {
     page,
@@ -159,7 +165,7 @@ export async function openPage(browser, opts = {}) {
     setDeskReply: (cmd, reply) => page.evaluate(([c, r]) => { window.__deskReplies[c] = r; }, [cmd, reply]),
     nativeCalls: () => page.evaluate(() => window.__nativeCalls || []),
     // Errors not matched by expectErrors (or by the extra patterns given here).
-    unexpectedErrors: (more = []) => errors.filter((e) => ![...expectErrors, ...more].some((re) => re.test(e.text))),
+    unexpectedErrors: (more = []) => errors.filter((e) => ![...expectErrors, ...refused, ...more].some((re) => re.test(e.text))),
     async close() {
       const bad = t.unexpectedErrors();
       await context.close();

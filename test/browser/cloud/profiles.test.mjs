@@ -91,6 +91,7 @@ test('profiles screen: sorted by trophies, switch and back with every key restor
   assert.deepEqual(JSON.parse(now['zuvrap.data.pa']), before);
   assert.equal(now['zuvra.audio'], audio, 'device keys stay');
   assert.equal(await t.page.locator('#menuName').textContent(), 'Bora');
+  assert.equal(await t.page.locator('#menuAv .pav').count(), 1, "the menu's chip shows Bora's picture");
 
   // The device's keys change while Bora plays; Ada gets them as they are now.
   await ev(t, () => { localStorage.setItem('zuvra.upd', 'u-b'); localStorage.setItem('zuvra.audio', '{"music":true}'); });

@@ -81,7 +81,8 @@ function turkishLeft(texts, dict) {
 
 test('in English every text that shows on the menu, the drawer, the mode sheet and the pause card is English', async () => {
   const { dict } = testPage();
-  const t = await start({ storage: seed('en', { 'zuvrad.seen': '1' }) });
+  // A player name that is no dictionary word.
+  const t = await start({ storage: seed('en', { 'zuvrad.seen': '1', 'zuvrap.list': [{ id: 'p1', name: 'Sam', av: 2, created: 1 }] }) });
   const views = {
     menu: async () => {},
     drawer: async () => { await t.page.click('#drawerBtn'); },
