@@ -198,7 +198,7 @@ function pfBuild() {
     + `<label class="row rowcol pfname"><span class="lbl">${esc(__t('Oyuncu adı'))}</span><input id="pfName" type="text" maxlength="16" autocomplete="nickname" spellcheck="false" placeholder="${esc(__t('Adın'))}"></label>`
     + '<p class="pferr" id="pfErr" role="alert"></p>'
     + '<button type="button" class="btn primary big wide" id="pfSave"></button>'
-    + `<button type="button" class="btn wide" id="pfCancel">${esc(__t('Vazgeç'))}</button>`;
+    + `<button type="button" class="btn wide" id="pfCancel" hidden>${esc(__t('Vazgeç'))}</button>`;
   pfEl('pfPick').addEventListener('click', () => pfEl('pfFile').click());
   pfEl('pfFile').addEventListener('change', (ev) => {
     const f = ev.target.files && ev.target.files[0];

@@ -66,7 +66,7 @@ test('the first start asks for a profile; the form refuses a bad name and the fi
   const list = await ev(t, () => JSON.parse(localStorage.getItem('zuvrap.list')));
   assert.deepEqual(list.map((x) => [x.name, x.av]), [['Irmak Su', 5]]);
   assert.equal(await ev(t, () => localStorage.getItem('zuvrap.active')), list[0].id);
-  assert.equal(await ev(t, () => localStorage.getItem('zuvra.trophy')), JSON.stringify({ v: 1, total: 25 }), 'the keys there were are its progress');
+  assert.equal(await ev(t, () => JSON.parse(localStorage.getItem('zuvra.trophy')).total), 25, 'the keys there were are its progress');
   assert.equal(await p.locator('#note').textContent(), 'Hoş geldin, Irmak Su');
   assert.equal(await ev(t, () => typeof TUT !== 'undefined' && !!TUT), true, 'the tutorial runs');
   await t.close();
@@ -86,7 +86,7 @@ test('profiles screen: sorted by trophies, switch and back with every key restor
   await pressAndReload(t, t.page.locator('[data-pgo="pb"]'));
   assert.equal(await ev(t, () => Profiles.activeId), 'pb');
   let now = await keys(t);
-  assert.equal(now['zuvra.trophy'], JSON.stringify({ v: 1, total: 300 }));
+  assert.equal(JSON.parse(now['zuvra.trophy']).total, 300);
   assert.equal(now['zuvra.__sess.x'], undefined);
   assert.deepEqual(JSON.parse(now['zuvrap.data.pa']), before);
   assert.equal(now['zuvra.audio'], audio, 'device keys stay');

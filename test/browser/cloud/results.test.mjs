@@ -138,6 +138,11 @@ test('leaderboard: gap rows, hostile names as text, the older function when the 
   assert.equal(await t.page.locator('#lbList .lbhead').textContent(), 'Bütün oyuncular, kupaya göre.');
   assert.deepEqual(cloud.requests().filter((e) => /leaderboard/.test(e.path)).map((e) => e.path.split('/').pop()), ['zuvra_leaderboard2', 'zuvra_leaderboard']);
 
+  // A row with a friend code opens that player's card.
+  await t.page.locator('#lbList .lbrow.card').nth(1).click();
+  await until(t, () => !document.getElementById('playerPage').hidden);
+  await ev(t, () => back());
+
   // The older function from now on, for every kind.
   await t.page.locator('#lbTabs [data-lb="week"]').click();
   await until(t, () => /Bu hafta henüz skor yok/.test(document.getElementById('lbList').textContent));
