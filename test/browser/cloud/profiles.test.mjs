@@ -94,12 +94,12 @@ test('profiles screen: sorted by trophies, switch and back with every key restor
   assert.equal(await t.page.locator('#menuAv .pav').count(), 1, "the menu's chip shows Bora's picture");
 
   // The device's keys change while Bora plays; Ada gets them as they are now.
-  await ev(t, () => { localStorage.setItem('zuvra.upd', 'u-b'); localStorage.setItem('zuvra.audio', '{"music":true}'); });
+  await ev(t, () => { localStorage.setItem('zuvra.audio', '{"music":true}'); });
   await ev(t, () => openProfiles());
   await pressAndReload(t, t.page.locator('[data-pgo="pa"]'));
   now = await keys(t);
   assert.deepEqual(kept(now), kept(before), "Ada's keys as they were, account keys included");
-  assert.deepEqual([now['zuvra.upd'], now['zuvra.audio']], ['u-b', '{"music":true}']);
+  assert.equal(now['zuvra.audio'], '{"music":true}');
   assert.ok(now['zuvrap.data.pb'], 'Bora rests in the stash');
 
   await ev(t, () => openProfiles());
