@@ -95,6 +95,11 @@ function settingsScript(settings) {
   ].join('\n');
 }
 
+// One mark on the page's performance timeline; nothing where the page has no such timeline.
+function pageMark(name) {
+  return `try { performance.mark(${JSON.stringify(`zuvra:${name}`)}); } catch (e) { /* no timeline */ }`;
+}
+
 function subsystemFiles(pageDir, sub) {
   const file = join(pageDir, sub, 'files.json');
   if (!existsSync(file)) return {};
@@ -194,9 +199,11 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
 
   const s1 = settingsScript(settings);
   declare(topLevelNames(parseScript(s1, 'online settings')), 'online settings');
-  const scripts = [{ text: s1 }];
+  // Start-up marks (the desktop benchmark reads them back): the first script's start and the end
+  // of each script, on the page's performance timeline.
+  const scripts = [{ text: `${pageMark('first')}\n${s1}\n${pageMark('end:settings')}` }];
   for (const key of ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main']) {
-    scripts.push({ key, text: scriptText(gather(pageDir, order.scripts[key] || [], key)) });
+    scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key))}\n${pageMark(`end:${key}`)}` });
   }
   if (testScript) {
     const text = lf(String(testScript));

@@ -1,15 +1,35 @@
-// Start-up of the desktop program under Xvfb, beside a floor: process start to desk_ready for
-// the real program with the real page (its --smoke result file appears at desk_ready), and
-// process start to the loaded event of a minimal WebKitGTK window on a custom scheme. Also the
-// peak PSS of each process tree and the size of the binary.
+// Start-up of the desktop program under Xvfb, beside a floor.
+//
+//   node bench/desktop/bench.mjs PROGRAM FLOOR PAGEFILE_PROGRAM FIXTURE_PAGE
+//
+// Timing: process start to desk_ready of the real program with the real page (its --smoke result
+// file appears at desk_ready) against process start to the one script message of the floor
+// program (bench/desktop/floor.cpp), in alternating pairs so that the machine's load hits both
+// sides alike; the figure is the median of the pairs' ratios. Memory: the peak PSS of each
+// process tree up to ready. Marks: where the time goes, from the page's own performance timeline
+// (first script, end of each script, each start-up step, the start-up block, desk_ready) and its
+// navigation timing, read back from the program under Xvfb (the page-file program with a small
+// reporter script in front; the report leaves through open_url to the fake browser) and from
+// headless Chromium, for the floor's page, the desktop test page and the real page.
+//
+// ZUVRA_BENCH_PAIRS (21), ZUVRA_BENCH_MEM (3) and ZUVRA_BENCH_MARKS (5) set the run counts.
+import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
 
-const [program, floor] = process.argv.slice(2);
-const RUNS = Number(process.env.ZUVRA_BENCH_RUNS || 7);
+const [program, floor, pagefile, fixturePage] = process.argv.slice(2);
+const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 21);
+const MEM_RUNS = Number(process.env.ZUVRA_BENCH_MEM || 3);
+const MARK_RUNS = Number(process.env.ZUVRA_BENCH_MARKS || 5);
+const GOAL_TIME = 1.15;
+const GOAL_MEM = 1.10;
+
+const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const now = () => performance.timeOrigin + performance.now();
 
 function children() {
   const kids = new Map();
@@ -40,6 +60,7 @@ function treePss(root) {
   return total; // kB
 }
 
+// One start to ready: the program writes its result file at desk_ready, the floor at its message.
 async function once(bin, args, env, marker, { sample = false } = {}) {
   rmSync(marker, { force: true });
   const t0 = process.hrtime.bigint();
@@ -62,41 +83,216 @@ async function once(bin, args, env, marker, { sample = false } = {}) {
 }
 
 const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
+  const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
+  if (!s.length) return NaN;
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
+// --- marks ---------------------------------------------------------------------------------------
+
+// The reporter: once the page is loaded (and, for the game, has sent desk_ready), it hands the
+// performance timeline to the bench. For the game page it first seeds a returning player, so the
+// start measured is the menu's (a first start opens the profile form instead).
+function reporter({ game }) {
+  return `
+(function () {
+  'use strict';
+  var game = ${game ? 'true' : 'false'};
+  if (game && !localStorage.getItem('zuvrap.active')) {
+    localStorage.setItem('zuvrap.list', JSON.stringify([{ id: 'p1', name: 'Deniz', av: 2, created: 1 }]));
+    localStorage.setItem('zuvrap.active', 'p1');
+    localStorage.setItem('zuvra.tutDone', '1');
+    localStorage.setItem('zuvrad.seen', '1');
+  }
+  function send() {
+    var nav = performance.getEntriesByType('navigation')[0] || {};
+    var out = { origin: performance.timeOrigin, lang: document.documentElement.lang || '', marks: {},
+      nav: { responseStart: nav.responseStart, responseEnd: nav.responseEnd, domInteractive: nav.domInteractive,
+             domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventStart } };
+    performance.getEntriesByType('mark').forEach(function (m) {
+      if (!(m.name in out.marks)) out.marks[m.name] = m.startTime;
+    });
+    window.__benchMarks = out;
+    var desk = window.__ZUVRA_DESK__;
+    if (desk) desk.invoke('open_url', { url: 'https://example.test/marks?' + encodeURIComponent(JSON.stringify(out)) });
+  }
+  function check() {
+    var done = document.readyState === 'complete' && (!game || performance.getEntriesByName('zuvra:ready').length);
+    setTimeout(done ? send : check, done ? 0 : 20);
+  }
+  addEventListener('load', check);
+})();
+`;
+}
+
+// The page with a script in front of its own, under its policy when it has one.
+function withScript(html, js) {
+  const digest = `'sha256-${createHash('sha256').update(js, 'utf8').digest('base64')}'`;
+  const out = html.includes('script-src ') ? html.replace('script-src ', `script-src ${digest} `) : html;
+  const m = /<\/title>(\r?\n)?/i.exec(out);
+  if (!m) throw new Error('a page without a title');
+  const at = m.index + m[0].length;
+  return `${out.slice(0, at)}<script>${js}</script>${m[1] || ''}${out.slice(at)}`;
+}
+
+const FLOOR_PAGE = '<!doctype html><meta charset=utf-8><title>floor</title>' +
+  "<script>addEventListener('DOMContentLoaded',function(){})</script>";
+
+// The rows of the table: navigation timing and the page's marks, each in ms.
+function rowsOf(report, base) {
+  const rows = {};
+  const at = (t) => (Number.isFinite(t) ? report.origin + t - base : NaN);
+  rows['navigation start'] = report.origin - base;
+  rows['response end'] = at(report.nav.responseEnd);
+  for (const [name, t] of Object.entries(report.marks)) rows[name.replace(/^zuvra:/, '')] = at(t);
+  rows['document parsed'] = at(report.nav.domInteractive);
+  rows['DOMContentLoaded end'] = at(report.nav.domContentLoaded);
+  rows['load event'] = at(report.nav.load);
+  return rows;
+}
+
+async function deskMarks(pages, env, home) {
+  const out = Object.fromEntries(pages.map((p) => [p.name, []]));
+  const files = pages.map((p) => {
+    const file = join(home.root, `marks-${p.name}.html`);
+    writeFileSync(file, p.html);
+    return file;
+  });
+  // A first run seeds the player and warms the caches.
+  for (let k = -1; k < MARK_RUNS; k++) {
+    for (let i = 0; i < pages.length; i++) {
+      const seen = home.opened().length;
+      const base = now();
+      const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: files[i] });
+      let report = null;
+      const end = Date.now() + 60000;
+      while (!report) {
+        const fresh = home.opened().slice(seen).find((u) => u.startsWith('https://example.test/marks?'));
+        if (fresh) report = JSON.parse(decodeURIComponent(fresh.slice('https://example.test/marks?'.length)));
+        else if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
+        else if (Date.now() > end) throw new Error(`no marks from the ${pages[i].name} page`);
+        else await new Promise((r) => setTimeout(r, 10));
+      }
+      run.child.kill('SIGTERM');
+      await withTimeout(run.exited, 20000, 'exit');
+      if (k >= 0) out[pages[i].name].push({ rows: rowsOf(report, base), lang: report.lang });
+    }
+  }
+  return out;
+}
+
+async function chromiumMarks(pages) {
+  const { launchBrowser, serveHtml } = await import('../../test/lib/browser.mjs');
+  const browser = await launchBrowser();
+  const out = Object.fromEntries(pages.map((p) => [p.name, []]));
+  try {
+    const urls = [];
+    for (const p of pages) urls.push(await serveHtml(p.html));
+    for (let k = -1; k < MARK_RUNS; k++) {
+      for (let i = 0; i < pages.length; i++) {
+        const context = await browser.newContext({ viewport: { width: 460, height: 820 } });
+        const page = await context.newPage();
+        // A desktop shell that answers every command, so the game sends desk_ready as there.
+        await page.addInitScript(() => {
+          window.__ZUVRA_DESK__ = { invoke: () => Promise.resolve(null) };
+        });
+        await page.goto(urls[i], { waitUntil: 'load' });
+        const report = await page.waitForFunction(() => window.__benchMarks, null, { timeout: 60000 }).then((h) => h.jsonValue());
+        await context.close();
+        if (k >= 0) out[pages[i].name].push({ rows: rowsOf(report, report.origin), lang: report.lang });
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  return out;
+}
+
+// The rows in the order of start-up; marks the page may add later go before the script's end.
+const ROW_ORDER = [
+  'navigation start', 'response end', 'first', 'end:settings', 'end:i18n', 'end:engine', 'end:dda',
+  'end:trophies', 'end:audio', ...Array.from({ length: 13 }, (_, i) => `step:${i + 1}`), 'block', 'end:main',
+  'ready', 'document parsed', 'DOMContentLoaded end', 'load event',
+];
+
+function table(columns) {
+  const med = (runs, row) => median(runs.map((r) => r.rows[row]));
+  const names = new Set();
+  for (const c of columns) for (const r of c.runs) Object.keys(r.rows).forEach((n) => names.add(n));
+  const extra = [...names].filter((n) => !ROW_ORDER.includes(n));
+  const at = ROW_ORDER.indexOf('end:main');
+  const order = [...ROW_ORDER.slice(0, at), ...extra, ...ROW_ORDER.slice(at)].filter((n) => names.has(n));
+  const head = ['mark (ms, median)', ...columns.map((c) => c.title)];
+  const lines = [head];
+  const prev = columns.map(() => 0);
+  for (const row of order) {
+    lines.push([row, ...columns.map((c, i) => {
+      const v = med(c.runs, row);
+      if (!Number.isFinite(v)) return '-';
+      if (!c.delta) return v.toFixed(0);
+      const d = v - prev[i];
+      prev[i] = v;
+      return `${v.toFixed(0)} (${d >= 0 ? "+" : ""}${d.toFixed(0)})`;
+    })]);
+  }
+  const widths = head.map((_, i) => Math.max(...lines.map((l) => String(l[i]).length)));
+  return lines.map((l) => l.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  ')).join('\n');
+}
+
 async function main() {
-  const page = readFileSync(new URL('../../dist/index.html', import.meta.url), 'utf8');
-  if (!page.includes('desk_ready')) {
+  const game = readFileSync(new URL('../../dist/index.html', import.meta.url), 'utf8');
+  if (!game.includes('desk_ready')) {
     console.log('desktop: the packed page does not report desk_ready; nothing to measure');
     return;
   }
   const home = makeHome();
   const display = await startDisplay(home);
+  const loadBefore = loadavg();
   try {
     const marker = join(home.root, 'ready');
-    const progEnv = display.env;
-    // Warm-up: first start creates the data folders and fills caches; players start warm.
-    await once(program, ['--smoke'], progEnv, marker);
-    await once(floor, [], progEnv, marker);
-    // Timing runs read nothing of the processes; memory is sampled in runs of its own.
-    const prog = [], flo = [], progMem = [], floMem = [];
-    for (let i = 0; i < RUNS; i++) {
-      prog.push(await once(program, ['--smoke'], progEnv, marker));
-      flo.push(await once(floor, [], progEnv, marker));
+    const env = display.env;
+    const pages = [
+      { name: 'floor', html: withScript(FLOOR_PAGE, reporter({ game: false })) },
+      { name: 'test page', html: withScript(readFileSync(fixturePage, 'utf8'), reporter({ game: false })) },
+      { name: 'game', html: withScript(game, reporter({ game: true })), game: true },
+    ];
+    // Marks first: their first run seeds the returning player the timed runs then start as.
+    const desk = await deskMarks(pages, env, home);
+    // Warm-up: the first start of each fills its caches; players start warm.
+    await once(program, ['--smoke'], env, marker);
+    await once(floor, [], env, marker);
+    // Timing runs read nothing of the processes; memory is sampled in runs of its own. Each pair
+    // starts with the side the last one ended with, so drift hits both alike.
+    const pairs = [];
+    for (let i = 0; i < PAIRS; i++) {
+      let p, f;
+      if (i % 2 === 0) {
+        p = await once(program, ['--smoke'], env, marker);
+        f = await once(floor, [], env, marker);
+      } else {
+        f = await once(floor, [], env, marker);
+        p = await once(program, ['--smoke'], env, marker);
+      }
+      pairs.push({ p: p.ms, f: f.ms });
     }
-    for (let i = 0; i < 3; i++) {
-      progMem.push(await once(program, ['--smoke'], progEnv, marker, { sample: true }));
-      floMem.push(await once(floor, [], progEnv, marker, { sample: true }));
+    const progMem = [], floMem = [];
+    for (let i = 0; i < MEM_RUNS; i++) {
+      progMem.push((await once(program, ['--smoke'], env, marker, { sample: true })).pssKb);
+      floMem.push((await once(floor, [], env, marker, { sample: true })).pssKb);
     }
-    const p = median(prog.map((r) => r.ms)), f = median(flo.map((r) => r.ms));
+    const chrome = await chromiumMarks(pages);
+    const loadAfter = loadavg();
+
+    const ratio = median(pairs.map((x) => x.p / x.f));
+    const p = median(pairs.map((x) => x.p)), f = median(pairs.map((x) => x.f));
+    const memP = Math.max(...progMem), memF = Math.max(...floMem);
     const mb = (kb) => (kb / 1024).toFixed(1);
-    console.log(`desktop start to desk_ready (median of ${RUNS}): ${p.toFixed(0)} ms`);
-    console.log(`floor start to page loaded (median of ${RUNS}): ${f.toFixed(0)} ms`);
-    console.log(`ratio program / floor: ${(p / f).toFixed(2)}`);
-    const peak = (rs) => mb(Math.max(...rs.map((r) => r.pssKb)));
-    console.log(`peak PSS of the process tree up to ready (highest of 3): program ${peak(progMem)} MB, floor ${peak(floMem)} MB`);
+    const verdict = (v, goal) => (v <= goal ? `within ${goal.toFixed(2)}x` : `above ${goal.toFixed(2)}x`);
+    console.log(`load average before / after: ${loadBefore} / ${loadAfter}`);
+    console.log(`desktop start to desk_ready (median of ${PAIRS}): ${p.toFixed(0)} ms`);
+    console.log(`floor start to its ready message (median of ${PAIRS}): ${f.toFixed(0)} ms`);
+    console.log(`ratio program / floor, median of ${PAIRS} alternating pairs: ${ratio.toFixed(2)} (${verdict(ratio, GOAL_TIME)})`);
+    console.log(`peak PSS of the process tree up to ready (highest of ${MEM_RUNS}): program ${mb(memP)} MB, floor ${mb(memF)} MB, ratio ${(memP / memF).toFixed(2)} (${verdict(memP / memF, GOAL_MEM)})`);
     const size = statSync(program).size;
     const stripped = join(tmpdir(), `zuvra-stripped-${process.pid}`);
     let strippedSize = null;
@@ -106,6 +302,17 @@ async function main() {
     } catch {}
     rmSync(stripped, { force: true });
     console.log(`binary size: ${size} bytes` + (strippedSize ? ` (${strippedSize} stripped)` : ''));
+    console.log('');
+    console.log(`where the time goes (median of ${MARK_RUNS} loads; desktop: ms from process start, the page-file` +
+      ` program; Chromium: ms from navigation start; (+n): since the row above; language "${desk.game[0]?.lang}"):`);
+    console.log(table([
+      { title: 'desk floor', runs: desk.floor },
+      { title: 'desk test', runs: desk['test page'] },
+      { title: 'desk game', runs: desk.game, delta: true },
+      { title: 'chromium floor', runs: chrome.floor },
+      { title: 'chromium test', runs: chrome['test page'] },
+      { title: 'chromium game', runs: chrome.game, delta: true },
+    ]));
   } finally {
     await display.stop();
     await home.cleanup();

@@ -21,3 +21,10 @@ function runBootHooks(step, ...args) {
     }
   }
 }
+
+// A start-up mark on the page's performance timeline (bench/desktop reads them back).
+function bootMark(name) {
+  try {
+    performance.mark(`zuvra:${name}`);
+  } catch (e) { /* no timeline */ }
+}

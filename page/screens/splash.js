@@ -5,6 +5,7 @@ const SPLASH_READY_MS = 30;
 function deskReady() {
   if (!DESK) return;
   setTimeout(() => {
+    if (typeof bootMark === 'function') bootMark('ready');
     DESK('desk_ready', { v: APP_VERSION }).catch(() => {});
   }, SPLASH_READY_MS);
 }

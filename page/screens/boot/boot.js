@@ -17,6 +17,7 @@ function bootStep(step, fn, hooksFirst) {
     console.warn(`start-up step ${step}:`, e);
   }
   if (!hooksFirst) runBootHooks(step);
+  bootMark(`step:${step}`);
 }
 
 function bootClose() {
@@ -71,6 +72,7 @@ function bootClose() {
   // 14.8, 14.9: the splash and its ready signals, then the first frame.
   try { startSplash(); } catch (e) { console.warn('start-up: splash', e); }
   try { if (typeof schedule === 'function') schedule(0); } catch (e) { /* ignored */ }
+  bootMark('block');
 }
 
 function boot() {
