@@ -113,8 +113,12 @@ function reporter({ game }) {
       if (!(m.name in out.marks)) out.marks[m.name] = m.startTime;
     });
     window.__benchMarks = out;
-    var desk = window.__ZUVRA_DESK__;
-    if (desk) desk.invoke('open_url', { url: 'https://example.test/marks?' + encodeURIComponent(JSON.stringify(out)) });
+    // open_url takes addresses of up to 2048 characters: the report goes in numbered pieces.
+    var desk = window.__ZUVRA_DESK__, text = encodeURIComponent(JSON.stringify(out)), size = 1800;
+    var n = Math.ceil(text.length / size);
+    for (var i = 0; desk && i < n; i++) {
+      desk.invoke('open_url', { url: 'https://example.test/marks/' + i + '/' + n + '?' + text.slice(i * size, (i + 1) * size) });
+    }
   }
   function check() {
     var done = document.readyState === 'complete' && (!game || performance.getEntriesByName('zuvra:ready').length);
@@ -151,6 +155,20 @@ function rowsOf(report, base) {
   return rows;
 }
 
+// The report's pieces, once all of them have come (they may come in any order).
+function reportOf(opened) {
+  const parts = [];
+  let n = 0;
+  for (const u of opened) {
+    const m = /^https:\/\/example\.test\/marks\/(\d+)\/(\d+)\?(.*)$/.exec(u);
+    if (!m) continue;
+    parts[Number(m[1])] = m[3];
+    n = Number(m[2]);
+  }
+  if (!n || parts.filter((x) => x !== undefined).length < n) return null;
+  return JSON.parse(decodeURIComponent(parts.join('')));
+}
+
 async function deskMarks(pages, env, home) {
   const out = Object.fromEntries(pages.map((p) => [p.name, []]));
   const files = pages.map((p) => {
@@ -167,11 +185,11 @@ async function deskMarks(pages, env, home) {
       let report = null;
       const end = Date.now() + 60000;
       while (!report) {
-        const fresh = home.opened().slice(seen).find((u) => u.startsWith('https://example.test/marks?'));
-        if (fresh) report = JSON.parse(decodeURIComponent(fresh.slice('https://example.test/marks?'.length)));
-        else if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
-        else if (Date.now() > end) throw new Error(`no marks from the ${pages[i].name} page`);
-        else await new Promise((r) => setTimeout(r, 10));
+        report = reportOf(home.opened().slice(seen));
+        if (report) break;
+        if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
+        if (Date.now() > end) throw new Error(`no marks from the ${pages[i].name} page`);
+        await new Promise((r) => setTimeout(r, 10));
       }
       run.child.kill('SIGTERM');
       await withTimeout(run.exited, 20000, 'exit');
