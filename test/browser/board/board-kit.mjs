@@ -84,7 +84,7 @@ export async function openBoard(browser, opts = {}) {
   const { seed = 5, cfg, rings, queue, offs, storage = {}, ...rest } = opts;
   const t = await openPage(browser, {
     clock: { time: START },
-    storage: { 'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 2, created: 1 }], 'zuvrap.active': 'p1', 'zuvrad.lang': 'tr', 'zuvrad.seen': '1', ...storage },
+    storage: { 'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 2, created: 1 }], 'zuvrap.active': 'p1', 'zuvrad.lang': 'tr', 'zuvrad.seen': '1', 'zuvra.ui': 'light', 'zuvrad.glass41': '1', ...storage },
     test: { noTour: true },
     ...pageHtml(),
     ...rest,

@@ -65,8 +65,7 @@ test('a seeded round in play, mid-clear and with stones in flight', async () => 
 test('the glass look on a dark board', async () => {
   const t = await openBoard(browser, { deviceScaleFactor: 2, seed: 78, cfg: { startSpheres: 0 }, rings: RINGS, queue: [2, 1] });
   await t.page.evaluate(() => {
-    document.documentElement.setAttribute('data-ui', 'glass');
-    document.documentElement.classList.add('ui-dark');
+    applyUITheme('glass');
     resize();
   });
   await settle(t.page, 300);

@@ -170,10 +170,9 @@ test('the menu takes the worn menu look: the part\'s colours on the light theme,
   await t.page.screenshot({ path: join(ROOT, 'build/screenshots/look-menu-light.png') });
   await ev(() => { resetNav(null); state = 'play'; });
 
-  // A dark interface theme (set as the theme screen does): the pattern turns white over the tint.
+  // A dark interface theme: the pattern turns white over the tint.
   const dark = await ev(() => {
-    document.documentElement.setAttribute('data-ui', 'midnight');
-    document.documentElement.classList.add('ui-dark');
+    applyUITheme('dark');
     applyMenuLook();
     const el = document.getElementById('intro');
     return el.style.background;
@@ -181,8 +180,7 @@ test('the menu takes the worn menu look: the part\'s colours on the light theme,
   assert.match(dark, /color-mix\(in srgb, #ECDACB 10%, var\(--bg\)\)/);
   assert.match(dark, /%23ffffff|%23FFFFFF|rgb\(209%2C209%2C209\)|%23d1d1d1/i);
   await ev(() => {
-    document.documentElement.removeAttribute('data-ui');
-    document.documentElement.classList.remove('ui-dark');
+    applyUITheme('light');
     resetLook();
   });
   const off = await ev(() => {

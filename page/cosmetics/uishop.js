@@ -1,0 +1,237 @@
+// The theme shop (uiPanel): a card per theme, a live preview of the selected one, and a purchase
+// that needs two presses. The collection's interface tab reuses the cards.
+
+let uiSel = null;
+let uiArmed = null;
+
+function uiT(text, args) {
+  return typeof __t === 'function' ? __t(text, args) : text;
+}
+
+function uiEl(id) {
+  return typeof document !== 'undefined' ? document.getElementById(id) : null;
+}
+
+function uiMake(tag, cls, text) {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function uiNum(n) {
+  const v = Math.round(Number(n) || 0);
+  try {
+    return v.toLocaleString(typeof LOC === 'string' && LOC ? LOC : 'tr-TR');
+  } catch (e) {
+    return String(v);
+  }
+}
+
+function uiGoldHave() {
+  const w = uiWallet();
+  if (!w) return 0;
+  if (w.st.admin) return Infinity;
+  return Number(w.st.gold) || 0;
+}
+
+function uiGoldText() {
+  const w = uiWallet();
+  if (w && w.st.admin) return '∞';
+  return uiNum(w ? w.st.gold : 0) + ' ' + uiT('altın');
+}
+
+function uiSfx(name, ...args) {
+  try {
+    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
+  } catch (e) {
+    /* sound is decoration */
+  }
+}
+
+function uiNote(text) {
+  cosCall('note', text);
+}
+
+function uiStatus(t, chosen) {
+  if (t.id === chosen) return '✓ ' + uiT('Kullanılıyor');
+  if (t.free) return uiT('Ücretsiz');
+  if (uiOpen(t.id)) return uiT('Sahip');
+  return uiT('{0} altın', [uiNum(t.price)]);
+}
+
+// One theme card: miniature, lock, name and status; marked when chosen or selected.
+function uiCard(t, chosen, sel) {
+  const b = uiMake('button', 'ui-card');
+  b.type = 'button';
+  b.dataset.id = t.id;
+  const pic = uiMake('span', 'ui-pic');
+  pic.innerHTML = uiThumb(t);
+  if (!uiOpen(t.id)) {
+    pic.appendChild(uiMake('span', 'ui-lock', '🔒'));
+    b.classList.add('locked');
+  }
+  b.appendChild(pic);
+  b.appendChild(uiMake('span', 'ui-name', uiT(t.name)));
+  b.appendChild(uiMake('span', 'ui-st', uiStatus(t, chosen)));
+  if (t.id === chosen) b.classList.add('cur');
+  if (t.id === sel) b.classList.add('sel');
+  b.setAttribute('aria-pressed', t.id === sel ? 'true' : 'false');
+  return b;
+}
+
+function uiCards(box, sel) {
+  const chosen = uiChosen();
+  box.textContent = '';
+  for (const t of UI_THEMES) box.appendChild(uiCard(t, chosen, sel));
+}
+
+function uiSelNote(t, chosen, open) {
+  if (t.id === chosen) return uiT('Şu an kullanılıyor');
+  if (open) return uiPreview === t.id ? uiT('Önizleniyor — uygulamak için dokun') : '';
+  if (uiGoldHave() < t.price) return uiT('Önizleniyor · {0} altın gerekli', [uiNum(t.price)]);
+  return uiT('Önizleniyor · altınla açılır');
+}
+
+function renderUIShop() {
+  const list = uiEl('uiList');
+  if (!list) return;
+  const chosen = uiChosen();
+  const t = uiTheme(uiSel) || uiTheme(chosen);
+  uiSel = t.id;
+  const gold = uiEl('uiGold');
+  if (gold) gold.textContent = uiGoldText();
+  uiCards(list, uiSel);
+  const open = uiOpen(t.id);
+  const name = uiEl('uiSelName');
+  if (name) name.textContent = uiT(t.name);
+  const note = uiEl('uiSelNote');
+  if (note) {
+    note.textContent = uiSelNote(t, chosen, open);
+    note.hidden = !note.textContent;
+  }
+  const act = uiEl('uiApply');
+  if (!act) return;
+  act.classList.toggle('confirm', false);
+  act.disabled = false;
+  if (t.id === chosen) {
+    act.textContent = uiT('Kullanılıyor');
+    act.disabled = true;
+  } else if (open) {
+    act.textContent = uiT('Uygula');
+  } else if (uiArmed === t.id) {
+    act.textContent = uiT('Onayla: {0} altın', [uiNum(t.price)]);
+    act.classList.add('confirm');
+  } else {
+    act.textContent = uiT('Satın al · {0}', [uiNum(t.price)]);
+    act.disabled = uiGoldHave() < t.price;
+  }
+}
+
+function uiPreviewShow(id) {
+  uiPreview = id;
+  applyUITheme(id);
+  uiMenuLook();
+}
+
+function uiPreviewEnd() {
+  if (!uiPreview) return;
+  uiPreview = null;
+  applyUITheme();
+  uiMenuLook();
+}
+
+function openUIThemes(id) {
+  const chosen = uiChosen();
+  uiSel = id !== undefined && uiTheme(String(id)) ? String(id) : chosen;
+  uiArmed = null;
+  if (uiSel !== chosen) uiPreviewShow(uiSel);
+  else uiPreviewEnd();
+  renderUIShop();
+  cosCall('go', 'uiPanel');
+  const panel = uiEl('uiPanel');
+  if (panel) panel.scrollTop = 0;
+  uiSfx('open');
+}
+
+function uiTap(id) {
+  if (!uiTheme(id)) return;
+  uiSel = id;
+  uiArmed = null;
+  if (id === uiChosen()) uiPreviewEnd();
+  else uiPreviewShow(id);
+  renderUIShop();
+  uiSfx('ui');
+}
+
+function uiApplyPress() {
+  const t = uiTheme(uiSel);
+  if (!t || t.id === uiChosen()) return;
+  if (!uiOpen(t.id)) {
+    if (uiArmed !== t.id) {
+      uiArmed = t.id;
+      renderUIShop();
+      uiSfx('ui');
+      return;
+    }
+    uiArmed = null;
+    const r = buyUITheme(t.id);
+    if (r === 'gold') {
+      uiNote(uiT('Yeterli altın yok'));
+      renderUIShop();
+      return;
+    }
+    if (r === 'ok') {
+      uiSfx('unlock');
+      uiNote(uiT('{0} teması açıldı', [uiT(t.name)]));
+    }
+  }
+  if (setUITheme(t.id)) {
+    uiNote(uiT('{0} teması uygulandı', [uiT(t.name)]));
+    cosCall('renderMenuIfOpen');
+  }
+  renderUIShop();
+}
+
+function uiShown(id) {
+  const el = uiEl(id);
+  return !!el && !el.hidden;
+}
+
+// Leaving the shop: the chosen theme returns, and the screen below shows it.
+function uiLeave() {
+  uiArmed = null;
+  uiPreviewEnd();
+  cosCall('back');
+  uiSfx('close');
+  if (uiShown('collPanel')) cosCall('renderColl');
+  if (uiShown('settingsPanel')) paintUICur();
+}
+
+function paintUICur() {
+  const el = uiEl('uiCur');
+  if (!el) return;
+  const t = uiTheme(uiChosen());
+  el.textContent = t ? uiT(t.name) : '';
+}
+
+function uiShopWire() {
+  const list = uiEl('uiList');
+  if (!list) return;
+  list.addEventListener('click', (ev) => {
+    const b = ev.target && ev.target.closest ? ev.target.closest('.ui-card') : null;
+    if (b) uiTap(b.dataset.id);
+  });
+  const on = (id, fn) => {
+    const el = uiEl(id);
+    if (el) el.addEventListener('click', fn);
+  };
+  on('uiApply', uiApplyPress);
+  on('uiBack', uiLeave);
+  on('uiLooks', () => {
+    uiPreviewEnd();
+    cosCall('openColl');
+  });
+}
+
+if (typeof onBoot === 'function') onBoot(6, uiShopWire);
