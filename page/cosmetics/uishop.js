@@ -53,6 +53,16 @@ function uiNote(text) {
   cosCall('note', text);
 }
 
+// The lock mark of a closed look, drawn (the lock emoji is missing from many system fonts).
+function uiLock(cls) {
+  const s = uiMake('span', cls);
+  s.setAttribute('role', 'img');
+  s.setAttribute('aria-label', uiT('Kilitli'));
+  s.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="5" y="10.5" width="14" height="10.5" rx="2.5" fill="currentColor"/>'
+    + '<path d="M8.2 10.5V8a3.8 3.8 0 0 1 7.6 0v2.5" fill="none" stroke="currentColor" stroke-width="2.2"/></svg>';
+  return s;
+}
+
 function uiStatus(t, chosen) {
   if (t.id === chosen) return '✓ ' + uiT('Kullanılıyor');
   if (t.free) return uiT('Ücretsiz');
@@ -68,7 +78,7 @@ function uiCard(t, chosen, sel) {
   const pic = uiMake('span', 'ui-pic');
   pic.innerHTML = uiThumb(t);
   if (!uiOpen(t.id)) {
-    pic.appendChild(uiMake('span', 'ui-lock', '🔒'));
+    pic.appendChild(uiLock('ui-lock'));
     b.classList.add('locked');
   }
   b.appendChild(pic);

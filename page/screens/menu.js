@@ -22,7 +22,7 @@ function setText(id, text) {
 function menuCollection() {
   if (typeof collReady === 'undefined' || !collReady) return;
   try { if (typeof checkSets === 'function') checkSets(); } catch (e) { /* ignored */ }
-  try { if (typeof renderMenuColl === 'function') renderMenuColl(); } catch (e) { /* ignored */ }
+  try { if (typeof renderCollCard === 'function') renderCollCard(); } catch (e) { /* ignored */ }
 }
 
 function menuProfile() {

@@ -1,0 +1,337 @@
+// The collection screen (collPanel): progress, what is worn, and the sets, parts and interface
+// themes as lists. Covers are drawn as their cards come near the visible part of the screen.
+
+const COLL = { tab: 'sets', cat: 'all', kind: 'all', sort: 'rar', owned: false, limit: COLL_PAGE };
+let collObserver = null;
+
+function collEl(id) {
+  return typeof document !== 'undefined' ? document.getElementById(id) : null;
+}
+
+function collMake(tag, cls, text) {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function collSfx(name, ...args) {
+  try {
+    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
+  } catch (e) {
+    /* sound is decoration */
+  }
+}
+
+function collCheck() {
+  try {
+    if (typeof checkSets === 'function') checkSets();
+  } catch (e) {
+    console.warn('collection: set check', e && e.message ? e.message : e);
+  }
+}
+
+function openColl() {
+  collCheck();
+  renderColl();
+  cosCall('go', 'collPanel');
+  const panel = collEl('collPanel');
+  if (panel) panel.scrollTop = 0;
+  collSfx('open');
+}
+
+// The look rows of the settings screen open the parts of their kind.
+function collOpenKind(kind) {
+  COLL.tab = 'parts';
+  COLL.kind = PART_KINDS.includes(kind) ? kind : 'all';
+  COLL.limit = COLL_PAGE;
+  openColl();
+}
+
+function renderCollCard() {
+  const c = collCounts();
+  const n = collEl('collCardN');
+  if (n) n.textContent = `${c.have}/${c.total}`;
+  const dot = collEl('collCardDot');
+  if (dot) dot.hidden = collNewSet().size === 0;
+}
+
+function collHead() {
+  const c = collCounts();
+  const cnt = collEl('collCount');
+  if (cnt) cnt.textContent = `${c.have} / ${c.total}`;
+  const arc = collEl('collArc');
+  if (arc) {
+    const len = 2 * Math.PI * 20;
+    let f = c.have / c.total;
+    if (c.have > 0) f = Math.max(0.02, f);
+    arc.setAttribute('stroke-dasharray', `${(f * len).toFixed(2)} ${len.toFixed(2)}`);
+  }
+  const pct = collEl('collPct');
+  if (pct) pct.textContent = '%' + c.pct;
+  const line = collEl('collLine');
+  if (line) line.textContent = collT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done]);
+  const used = collEl('collUsed');
+  const ids = collUsedIds();
+  if (used) {
+    used.textContent = '';
+    if (ids.length) {
+      used.appendChild(collMake('span', 'coll-used-l', collT('Kullanılan') + ':'));
+      for (const id of ids) {
+        const i = collMake('span', 'coll-used-i');
+        i.innerHTML = partIcon(id, 18);
+        i.title = partName(id);
+        used.appendChild(i);
+      }
+    } else {
+      used.appendChild(collMake('span', 'sub', collT('Varsayılan ZÜVRA görünümü kullanılıyor')));
+    }
+  }
+  const reset = collEl('collReset');
+  if (reset) reset.disabled = !ids.length;
+}
+
+function collTabs() {
+  for (const b of document.querySelectorAll('#collTabs [data-tab]')) {
+    const on = b.dataset.tab === COLL.tab;
+    b.classList.toggle('on', on);
+    b.setAttribute('aria-selected', on ? 'true' : 'false');
+  }
+  const bar = collEl('collBar');
+  if (bar) bar.hidden = COLL.tab === 'ui';
+  const ownedBtn = collEl('collOwned');
+  if (ownedBtn) ownedBtn.setAttribute('aria-pressed', COLL.owned ? 'true' : 'false');
+  const sort = collEl('collSort');
+  if (sort) sort.value = COLL.sort;
+}
+
+function collChip(value, label, on) {
+  const b = collMake('button', 'chip' + (on ? ' on' : ''), label);
+  b.type = 'button';
+  b.dataset.chip = value;
+  b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  return b;
+}
+
+function collChips() {
+  const box = collEl('collCats');
+  if (!box) return;
+  box.textContent = '';
+  if (COLL.tab === 'sets') {
+    for (const c of collCats()) box.appendChild(collChip(c, c === 'all' ? collT('Tümü') : collT(c), COLL.cat === c));
+  } else if (COLL.tab === 'parts') {
+    box.appendChild(collChip('all', collT('Tümü'), COLL.kind === 'all'));
+    for (const k of PART_KINDS) box.appendChild(collChip(k, collT(PART_LABEL[k]), COLL.kind === k));
+  }
+}
+
+function collNewBadge() {
+  return collMake('span', 'coll-new', collT('Yeni'));
+}
+
+function collSetCard(set, fresh) {
+  const n = setOwned(set);
+  const b = collMake('button', 'coll-set');
+  b.type = 'button';
+  b.dataset.set = set.id;
+  const cov = collMake('span', 'coll-cov');
+  cov.dataset.cover = set.id;
+  b.appendChild(cov);
+  const rt = collMake('span', 'rt');
+  const top = collMake('span', 'coll-set-t');
+  if (setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
+  top.appendChild(collMake('span', 'lbl', collT(set.name)));
+  rt.appendChild(top);
+  let meta = collT(set.cat);
+  if (set.exclusive) meta += ' · ' + collT('Özel');
+  const m = collMake('span', 'sub coll-meta', meta + ' ');
+  m.appendChild(collMake('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
+  rt.appendChild(m);
+  const prog = collMake('span', 'coll-bar-row');
+  const track = collMake('span', 'coll-track');
+  const fill = collMake('i');
+  fill.style.width = `${Math.round((n * 100) / 8)}%`;
+  track.appendChild(fill);
+  prog.appendChild(track);
+  prog.appendChild(collMake('span', 'meta', `${n}/8`));
+  rt.appendChild(prog);
+  const done = n === 8;
+  rt.appendChild(collMake('span', done ? 'sub coll-done' : 'sub coll-reward',
+    done ? collT('Tamamlandı') : collT('Ödül: {0} altın', [collNum(set.reward && set.reward.gold)])));
+  b.appendChild(rt);
+  return b;
+}
+
+function collPartTile(id, fresh, inUse) {
+  const open = partOpen(id);
+  const b = collMake('button', 'coll-part' + (open ? '' : ' locked'));
+  b.type = 'button';
+  b.dataset.part = id;
+  const pic = collMake('span', 'coll-pic');
+  pic.innerHTML = partIcon(id, 36);
+  if (fresh.has(id)) pic.appendChild(collNewBadge());
+  if (inUse.has(id)) {
+    const mark = collMake('span', 'coll-use', '✓');
+    mark.title = collT('Kullanılıyor');
+    pic.appendChild(mark);
+  }
+  if (!open) pic.appendChild(uiLock('coll-lock'));
+  b.appendChild(pic);
+  b.appendChild(collMake('span', 'coll-pname', partName(id)));
+  const r = collPartRar(id);
+  b.appendChild(collMake('span', 'coll-pmeta r-' + r, (COLL_GLYPH[r] || '') + ' ' + collT(PART_LABEL[partKind(id)])));
+  return b;
+}
+
+// Covers are drawn once each as their card comes within 200 pixels of the screen's view.
+function collCover(el) {
+  if (!el || el.dataset.drawn) return;
+  el.dataset.drawn = '1';
+  try {
+    const img = setCover(el.dataset.cover, 56);
+    if (img) el.appendChild(img);
+  } catch (e) {
+    /* the card shows without its picture */
+  }
+}
+
+function collCovers(list) {
+  const els = list.querySelectorAll('[data-cover]');
+  if (typeof IntersectionObserver !== 'function') {
+    els.forEach(collCover);
+    return;
+  }
+  if (!collObserver) {
+    collObserver = new IntersectionObserver((entries) => {
+      for (const e of entries) {
+        if (!e.isIntersecting) continue;
+        collObserver.unobserve(e.target);
+        collCover(e.target);
+      }
+    }, { root: collEl('collPanel'), rootMargin: '200px 0px' });
+  }
+  collObserver.disconnect();
+  els.forEach((el) => collObserver.observe(el));
+}
+
+function collListSets(list, fresh) {
+  const sets = collSetList({ cat: COLL.cat, owned: COLL.owned, sort: COLL.sort });
+  if (!sets.length) {
+    list.appendChild(collMake('div', 'empty', COLL.owned ? collT('Bu kategoride henüz parçan yok.') : collT('Bu kategoride set yok.')));
+    return;
+  }
+  const frag = document.createDocumentFragment();
+  for (const s of sets) frag.appendChild(collSetCard(s, fresh));
+  list.appendChild(frag);
+  collCovers(list);
+}
+
+function collListParts(list, fresh) {
+  const ids = collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort });
+  if (!ids.length) {
+    list.appendChild(collMake('div', 'empty', collT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
+    return;
+  }
+  const inUse = new Set(collUsedIds());
+  const grid = collMake('div', 'coll-parts');
+  const shown = ids.slice(0, COLL.limit);
+  for (const id of shown) grid.appendChild(collPartTile(id, fresh, inUse));
+  list.appendChild(grid);
+  const left = ids.length - shown.length;
+  if (left > 0) {
+    const more = collMake('button', 'btn soft wide coll-more', collT('Daha fazla ({0})', [collNum(left)]));
+    more.type = 'button';
+    more.id = 'collMore';
+    list.appendChild(more);
+  }
+}
+
+function collListUI(list) {
+  const grid = collMake('div', 'ui-grid');
+  uiCards(grid, null);
+  list.appendChild(grid);
+}
+
+function renderCollList() {
+  const list = collEl('collList');
+  if (!list) return;
+  list.textContent = '';
+  list.dataset.limit = String(COLL.limit);
+  const fresh = collNewSet();
+  if (COLL.tab === 'parts') collListParts(list, fresh);
+  else if (COLL.tab === 'ui') collListUI(list);
+  else collListSets(list, fresh);
+}
+
+function renderColl() {
+  if (!collEl('collPanel')) return;
+  collHead();
+  collTabs();
+  collChips();
+  renderCollList();
+  renderCollCard();
+}
+
+function collShown() {
+  const el = collEl('collPanel');
+  return !!el && !el.hidden;
+}
+
+function collFilter(fn) {
+  fn();
+  COLL.limit = COLL_PAGE;
+  renderColl();
+  collSfx('ui');
+}
+
+function collWire() {
+  const panel = collEl('collPanel');
+  if (!panel) return;
+  const on = (id, ev, fn) => {
+    const el = collEl(id);
+    if (el) el.addEventListener(ev, fn);
+  };
+  on('collBack', 'click', () => {
+    cosCall('back');
+    collSfx('close');
+  });
+  on('collReset', 'click', () => {
+    cosCall('resetLook');
+    cosCall('note', collT('Varsayılan ZÜVRA görünümüne dönüldü'));
+    renderColl();
+  });
+  on('collTabs', 'click', (ev) => {
+    const b = ev.target.closest('[data-tab]');
+    if (b && b.dataset.tab !== COLL.tab) collFilter(() => { COLL.tab = b.dataset.tab; });
+  });
+  on('collCats', 'click', (ev) => {
+    const b = ev.target.closest('[data-chip]');
+    if (!b) return;
+    collFilter(() => {
+      if (COLL.tab === 'parts') COLL.kind = b.dataset.chip;
+      else COLL.cat = b.dataset.chip;
+    });
+  });
+  on('collOwned', 'click', () => collFilter(() => { COLL.owned = !COLL.owned; }));
+  on('collSort', 'change', (ev) => {
+    COLL.sort = ['rar', 'pct', 'name'].includes(ev.target.value) ? ev.target.value : 'rar';
+    renderCollList();
+  });
+  on('collList', 'click', (ev) => {
+    const t = ev.target.closest('button');
+    if (!t) return;
+    if (t.id === 'collMore') {
+      COLL.limit += COLL_PAGE;
+      renderCollList();
+      collSfx('ui');
+    } else if (t.dataset.set) {
+      openCollPrev(null, t.dataset.set);
+    } else if (t.dataset.part) {
+      openCollPrev(t.dataset.part);
+    } else if (t.classList.contains('ui-card')) {
+      openUIThemes(t.dataset.id);
+    }
+  });
+}
+
+if (typeof onBoot === 'function') onBoot(6, collWire);
