@@ -10,6 +10,9 @@ export const BASE_STORAGE = {
   'zuvrad.lang': 'tr',
   'zuvrad.seen': '1',
   'zuvra.tutDone': '1',
+  // The light interface theme the round's pictures and faces were measured under.
+  'zuvra.ui': 'light',
+  'zuvrad.glass41': '1',
 };
 
 // Math.random replaced by a seeded xorshift so that rounds and ids repeat from run to run.
