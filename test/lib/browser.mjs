@@ -123,6 +123,11 @@ export async function openPage(browser, opts = {}) {
   });
   const page = await context.newPage();
   const errors = [];
+  // Requests on their way when a test closes its page still reach the test servers, and would be
+  // counted in the next case's log: close() lets them finish first.
+  const inFlight = new Set();
+  context.on('request', (r) => inFlight.add(r));
+  for (const ev of ['requestfinished', 'requestfailed']) context.on(ev, (r) => inFlight.delete(r));
   page.on('console', (msg) => {
     if (msg.type() === 'error') errors.push({ kind: 'console', text: msg.text() });
   });
@@ -168,6 +173,7 @@ export async function openPage(browser, opts = {}) {
     unexpectedErrors: (more = []) => errors.filter((e) => ![...expectErrors, ...refused, ...more].some((re) => re.test(e.text))),
     async close() {
       const bad = t.unexpectedErrors();
+      for (let i = 0; i < 100 && inFlight.size; i++) await new Promise((ok) => setTimeout(ok, 20));
       await context.close();
       if (bad.length) throw new Error(`unexpected errors in the page:\n${bad.map((e) => `  [${e.kind}] ${e.text}`).join('\n')}`);
     },

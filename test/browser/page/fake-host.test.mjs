@@ -23,7 +23,8 @@ test('the fake desktop bridge records calls and rejects with the plain error tex
   ]);
   assert.deepEqual(got, ['/tmp/x.png', { rejected: 'url' }]);
   const calls = await t.deskCalls();
-  assert.deepEqual(calls.filter((c) => c.cmd !== 'desk_ready').slice(-2), [
+  // The page's own start-up calls (desk_ready, the update check) come and go as they please.
+  assert.deepEqual(calls.filter((c) => c.cmd === 'save_image' || c.cmd === 'open_url'), [
     { cmd: 'save_image', args: { b64: 'AA==' } },
     { cmd: 'open_url', args: { url: 'http://x' } },
   ]);

@@ -41,7 +41,9 @@ test('level 1: the free first hint, three stars, gold once and level 2 opens', a
     layer: 'puzOver', title: 'Bölüm 1 tamam!', line: '1/60 bölüm tamamlandı. +10 altın', stars: '3/3',
     starNote: 'İpucusuz çözdün!', next: true, share: true, code: null, primary: ['puzNext'],
   });
-  assert.equal(await gold(t), gold0 + 10);
+  // The level's 10 gold, and the first solved level's achievement with its own 60.
+  assert.equal(await gold(t), gold0 + 10 + 60);
+  assert.deepEqual(await t.page.evaluate(() => Object.keys(Wallet.st.done).sort()), ['ach:puz1', 'puz:1']);
   assert.deepEqual(await progress(t), { done: { 1: 1 }, daily: {}, arch: {}, stars: { 1: 3 }, intro: 1 });
 
   // The list: level 2 is open and next, level 3 still closed.
@@ -62,7 +64,7 @@ test('level 1: the free first hint, three stars, gold once and level 2 opens', a
   await play(t, 'p0.1 p2.0');
   await run(t, 950);
   assert.equal((await result(t)).line, '1/60 bölüm tamamlandı.');
-  assert.equal(await gold(t), gold0 + 10);
+  assert.equal(await gold(t), gold0 + 70);
   await t.close();
 });
 
