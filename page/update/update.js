@@ -95,6 +95,7 @@ function updShow() {
   const ov = updEl('updOv');
   if (!ov) return;
   ov.hidden = false;
+  try { if (typeof tourHold === 'function') tourHold(true); } catch (e) { /* the tour is a nicety */ }
   // The dialog takes the keyboard: Return updates, Escape postpones where that is allowed.
   try {
     const now = updEl('updNow');
@@ -104,7 +105,9 @@ function updShow() {
 
 function updHide() {
   const ov = updEl('updOv');
+  const was = !!ov && !ov.hidden;
   if (ov) ov.hidden = true;
+  try { if (was && typeof tourHold === 'function') tourHold(false); } catch (e) { /* the tour is a nicety */ }
 }
 
 const UPD_BUSY = ['downloading', 'verifying', 'ready', 'installing'];

@@ -107,5 +107,9 @@ int main(int argc, char** argv) {
       w->set_focus();
     }
   });
-  return runtime->run();
+  const int code = runtime->run();
+  // Timer threads (the window's 4 s show, the smoke watchdog) may still post to the application
+  // handle while the process winds down: it is never destroyed, as the shell promises.
+  (void)runtime.release();
+  return code;
 }

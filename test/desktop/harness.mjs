@@ -200,9 +200,9 @@ export const readies = (home) => home.opened().filter((u) => u.startsWith('https
 export const links = (home) => home.opened().filter((u) => !u.startsWith('https://example.test/ready'));
 
 // Starts the fixture program normally and returns handles for driving it.
-export async function startFixture(display, home, bin, args = []) {
+export async function startFixture(display, home, bin, args = [], env = display.env) {
   const before = readies(home);
-  const run = launch(bin, args, display.env);
+  const run = launch(bin, args, env);
   const id = await findWindow(display, run.child.pid, 60000);
   await until('the page to report ready', () => readies(home) > before, { timeout: 60000 });
   return { ...run, id };

@@ -14,7 +14,7 @@ import {
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const [name, testBin, releaseBin] = process.argv.slice(2);
 
-const start = (display, home, bin = testBin, args = []) => startFixture(display, home, bin, args);
+const start = (display, home, bin = testBin, args = [], env = display.env) => startFixture(display, home, bin, args, env);
 
 function readState(home) {
   return existsSync(home.windowStateFile) ? readFileSync(home.windowStateFile, 'utf8') : null;
@@ -155,6 +155,17 @@ const cases = {
     await until('restored maximized', () => netState(display, d.id).includes('_NET_WM_STATE_MAXIMIZED_VERT'));
     await close(display, d);
     assert.equal(readState(home), plain.replace(/ 0\n$/, ' 1\n'));
+  },
+
+  async closing_early_outlives_the_late_show(display, home) {
+    // The window is shown 4 s after start whatever the page does. Closed sooner, with the exit held
+    // 5 s, that timer fires while the program winds down: it must find the application still there.
+    const slow = join(dirname(testBin), 'libzuvra-slow-exit.so');
+    const env = { ...display.env, LD_PRELOAD: slow, ZUVRA_TEST_SLOW_EXIT_MS: '5000' };
+    const t0 = Date.now();
+    const run = await start(display, home, testBin, [], env);
+    if (Date.now() - t0 > 3500) console.log('note: the start took over 3.5 s; the late show may have come first');
+    await close(display, run);
   },
 
   async f11_toggles_fullscreen(display, home) {

@@ -149,10 +149,24 @@ function profileActive() {
   return true;
 }
 
+// A dialog over the menu (the update offer) holds the tour: its card would sit half-hidden under
+// the dialog's backdrop. The tour comes back where it was when the dialog goes.
+let tourHeldBy = false;
+function tourHold(on) {
+  tourHeldBy = !!on;
+  const m = uiKit.el('mtour');
+  if (tourI >= 0) {
+    if (m) m.hidden = tourHeldBy;
+    if (!tourHeldBy) showTourStep();
+  } else if (!tourHeldBy) {
+    maybeTour();
+  }
+}
+
 function maybeTour() {
-  if (tourSeen('intro') || tutRunning() || !profileActive() || uiKit.current() !== 'intro' || !splashGone()) return;
+  if (tourHeldBy || tourSeen('intro') || tutRunning() || !profileActive() || uiKit.current() !== 'intro' || !splashGone()) return;
   setTimeout(() => {
-    if (tourSeen('intro') || tourI >= 0 || uiKit.current() !== 'intro') return;
+    if (tourHeldBy || tourSeen('intro') || tourI >= 0 || uiKit.current() !== 'intro') return;
     startTour();
   }, 450);
 }

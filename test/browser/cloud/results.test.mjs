@@ -1,25 +1,18 @@
 // Results against the loopback test back-end in Chromium: the result line, a whole session played
 // offline whose matches, game logs and feedback all arrive once the network returns, and the
 // leaderboard screen with its gap rows, hostile names and the fallback to the older function.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const ev = (t, fn, arg) => t.page.evaluate(fn, arg);
 const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 20000 });

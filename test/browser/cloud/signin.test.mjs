@@ -1,25 +1,18 @@
 // Signing in against the loopback test back-end in Chromium: the account screen, Google in the
 // browser copy with its return, sign-out, and what the page sends (or does not send) across origins.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { shippedHtml } from '../settings/kit.mjs';
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const seed = (extra = {}) => returningPlayer('tr', { 'zuvrad.seen': '1', ...extra });
 // Fails on a console message that carries a token: nothing of a session is ever logged.

@@ -2,12 +2,11 @@
 // tasks page and the reward, streak and missions screens; the same screens from seeded records in
 // both languages (with screenshots); the menu lines, a missed day and a clock set back; a signed-in
 // player's visit and claim against the test back-end.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn } from '../../lib/cloud.mjs';
+import { browserAndCloud, cloudPage, signedIn } from '../../lib/cloud.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { openGame, startNormal, placeAny, settleFlights, inPage } from '../match/helpers.mjs';
 
@@ -17,11 +16,8 @@ const DAY = 86400000;
 const T0 = Date.parse('2026-03-10T10:00:00Z');
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-  mkdirSync(DIR, { recursive: true });
-});
-after(async () => { await Promise.all([browser?.close(), cloud?.close()]); });
+browserAndCloud((b, c) => { browser = b; cloud = c; }, { reset: false });
+before(() => mkdirSync(DIR, { recursive: true }));
 
 const open = (opts = {}) => openGame(browser, { timezoneId: 'UTC', ...opts });
 const text = (t, sel) => inPage(t, (s) => {

@@ -1,24 +1,16 @@
 // The daily puzzle with the loopback test back-end: today's result kept and uploaded (accepted,
 // refused, failing), the friends' results of the day as text, the archive and the day streak.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { join } from 'node:path';
 import { openPuzzles, run, look, play, result, progress, gold, T0, TODAY, dayBefore, SHOTS } from './kit.mjs';
 
 let browser;
 let cloud;
-before(async () => { [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]); });
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => {
-  cloud.reset();
-  cloud.setClock({ now: T0 });
-});
+browserAndCloud((b, c) => { browser = b; cloud = c; });
+beforeEach(() => cloud.setClock({ now: T0 }));
 
 const J = JSON.stringify;
 const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000, polling: 50 });

@@ -1,22 +1,14 @@
 // Chat in Chromium: two friends on one test back-end, each page with its own fake clock.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser } from '../../lib/browser.mjs';
-import { startFakeCloud } from '../../lib/cloud.mjs';
+import { browserAndCloud } from '../../lib/cloud.mjs';
 import { DIR, until, untilCloud, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const ids = () => Object.fromEntries(['ece', 'can'].map((n) => [n, cloud.account(n).id]));
 const player = (name, code, opts = {}) => socPlayer(browser, cloud, name, { code, clock: { time: Date.now() }, ...opts });

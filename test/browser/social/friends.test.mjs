@@ -1,23 +1,16 @@
 // The friends screen and the player card in Chromium, two players on one test back-end.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage } from '../../lib/cloud.mjs';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { DIR, until, text, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const player = (name, code, opts = {}) => socPlayer(browser, cloud, name, { code, ...opts });
 

@@ -1,23 +1,16 @@
 // The messages screen, groups and the message preferences in Chromium against one test back-end.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage } from '../../lib/cloud.mjs';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { DIR, until, untilCloud, text, player as socPlayer } from './kit.mjs';
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const PEOPLE = { ece: 'ECE4IK21', can: 'CAN7QX88', ada: 'ADA5ZZ99', mert: 'MRT2WW33' };
 

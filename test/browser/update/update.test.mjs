@@ -271,13 +271,13 @@ test('the dialog in English', async () => {
   await t.close();
 });
 
-test('on a first start the dialog stands above the menu tour', async () => {
+test('on a first start the menu tour waits for the update dialog', async () => {
   const storage = seed('tr');
   delete storage['zuvrad.menuTour'];
   const t = await start(browser, { storage, test: {}, desk: { replies: { update_check: answer() } } });
   await tick(t, 1500);
-  assert.equal(await shown(t, 'mtour'), true, 'the tour runs');
   assert.equal(await shown(t, 'updOv'), true);
+  assert.equal(await shown(t, 'mtour'), false, 'no tour card under the dialog');
   const onTop = await ev(t, () => {
     const r = document.getElementById('updNow').getBoundingClientRect();
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
@@ -286,6 +286,8 @@ test('on a first start the dialog stands above the menu tour', async () => {
   assert.equal(onTop, true, 'the update button takes the press');
   await t.page.locator('#updLater').click();
   assert.equal(await shown(t, 'updOv'), false);
-  assert.equal(await shown(t, 'mtour'), true, 'the tour goes on');
+  await tick(t, 600);
+  assert.equal(await shown(t, 'mtour'), true, 'the tour comes once the dialog is gone');
+  assert.equal(await ev(t, () => tourI), 0, 'from its first step');
   await t.close();
 });

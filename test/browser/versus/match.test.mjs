@@ -1,10 +1,10 @@
 // Versus in Chromium: two players, each in a browser context of its own, on one test back-end.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
-import { startFakeCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 
@@ -13,15 +13,8 @@ const HOUR = 3600 * 1000;
 
 let browser;
 let cloud;
-before(async () => {
-  [browser, cloud] = await Promise.all([launchBrowser(), startFakeCloud()]);
-  mkdirSync(SHOTS, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await cloud?.close();
-});
-beforeEach(() => cloud.reset());
+browserAndCloud((b, c) => { browser = b; cloud = c; });
+before(() => mkdirSync(SHOTS, { recursive: true }));
 
 // A signed-in player's page, past its splash, with the back-end's own verification address.
 // Seat names are the fake's (the page's own profile name is not ours to set here).
