@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findWindow, launch, runCase, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { PAGE_DRIVER_KIT, findWindow, launch, runCase, tryRun, until, withTimeout, xdo } from './harness.mjs';
 import { startFakeCloud } from '../fakecloud/server.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
 
@@ -17,13 +17,7 @@ const [name, bin] = process.argv.slice(2);
 // The page only opens the account screen and says when; the player's keys do the rest.
 const DRIVER = `
 (() => {
-  const mark = (m) => fetch(ZUVRA_CLOUD.url + '/__test/mark', { method: 'POST', body: JSON.stringify({ mark: m }) }).catch(() => {});
-  const ready = () => {
-    const s = document.getElementById('splash');
-    return typeof Bridge === 'object' && Bridge && (!s || s.hidden || getComputedStyle(s).display === 'none');
-  };
-  const wait = (fn, then) => { const t = setInterval(() => { if (fn()) { clearInterval(t); then(); } }, 100); };
-  wait(ready, () => {
+${PAGE_DRIVER_KIT}  wait(ready, () => {
     openAuth();
     document.getElementById('authUser').focus();
     mark('auth-ready');

@@ -277,3 +277,14 @@ export function runCase(cases, name, { noDisplay = [] } = {}) {
     },
   );
 }
+
+// The start of a script a desktop case packs into the page: `mark(m)` tells the test back-end,
+// `ready()` is true once the menu stands, `wait(fn, then)` runs then once fn holds.
+export const PAGE_DRIVER_KIT = `
+  const mark = (m) => fetch(ZUVRA_CLOUD.url + '/__test/mark', { method: 'POST', body: JSON.stringify({ mark: m }) }).catch(() => {});
+  const ready = () => {
+    const s = document.getElementById('splash');
+    return typeof Bridge === 'object' && Bridge && (!s || s.hidden || getComputedStyle(s).display === 'none');
+  };
+  const wait = (fn, then) => { const t = setInterval(() => { if (fn()) { clearInterval(t); then(); } }, 100); };
+`;

@@ -9,7 +9,7 @@ import { connect } from 'node:net';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findWindow, launch, netState, runCase, sleep, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { PAGE_DRIVER_KIT, findWindow, launch, netState, runCase, sleep, tryRun, until, withTimeout, xdo } from './harness.mjs';
 import { startFakeCloud, cloudPage } from '../lib/cloud.mjs';
 import { launchBrowser } from '../lib/browser.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
@@ -22,13 +22,7 @@ const CALLBACK = readFileSync(join(ROOT, 'src/signin/callback.html'), 'utf8');
 // with the keyboard. It reports the account once signed in.
 const DRIVER = `
 (() => {
-  const mark = (m) => fetch(ZUVRA_CLOUD.url + '/__test/mark', { method: 'POST', body: JSON.stringify({ mark: m }) }).catch(() => {});
-  const ready = () => {
-    const s = document.getElementById('splash');
-    return typeof Bridge === 'object' && Bridge && (!s || s.hidden || getComputedStyle(s).display === 'none');
-  };
-  const wait = (fn, then) => { const t = setInterval(() => { if (fn()) { clearInterval(t); then(); } }, 100); };
-  wait(ready, () => {
+${PAGE_DRIVER_KIT}  wait(ready, () => {
     openAuth();
     const g = document.getElementById('authGoogle');
     g.focus();

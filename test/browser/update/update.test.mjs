@@ -217,9 +217,12 @@ test('the settings rows: version with its code, last check, the switch and the m
 
 test('after a version change the backup restores lost keys once and reloads', async () => {
   const bak = { v: 1, t: 1, from: '4.0.9', data: { 'zuvra.best': '777', 'zuvra.__sess': '{"access_token":"old"}', 'zuvra.__link': '{}' } };
-  const t = await start(browser, { storage: seed('tr', { 'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }), zuvrabak: JSON.stringify(bak) }) });
-  await t.page.waitForLoadState('load');
+  // Documents loaded in this tab, counted where a reload keeps them.
+  const init = () => sessionStorage.setItem('__loads', String(Number(sessionStorage.getItem('__loads') || 0) + 1));
+  const t = await start(browser, { init, storage: seed('tr', { 'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }), zuvrabak: JSON.stringify(bak) }) });
   await tick(t, 1200);
+  // The restore reloads the tab: wait for the reloaded page to stand.
+  await t.page.waitForFunction(() => sessionStorage.getItem('__loads') === '2' && document.readyState === 'complete' && typeof openSettings === 'function');
   assert.equal(await store(t, 'zuvra.best'), '777');
   assert.equal(await store(t, 'zuvra.__sess'), null, 'no old session comes back');
   assert.equal(await store(t, 'zuvra.__link'), null);
