@@ -1,0 +1,353 @@
+// The ball designer (ballPanel): six slots, swatches, a hexadecimal field and the system picker
+// edit a working copy; the ready-made and personal lists load one; a small board previews it.
+
+const BD_UI = { w: null, slot: 0, armed: null };
+
+function bdsEl(id) {
+  return typeof document !== 'undefined' ? document.getElementById(id) : null;
+}
+
+function bdsMake(tag, cls, text) {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function bdsSfx(name, ...args) {
+  try {
+    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
+  } catch (e) {
+    /* sound is decoration */
+  }
+}
+
+function bdsDots(colors) {
+  const d = bdsMake('span', 'ball-dots');
+  for (const c of colors) {
+    const i = bdsMake('i', 'orb');
+    i.style.setProperty('--c', c);
+    d.appendChild(i);
+  }
+  return d;
+}
+
+function openBalls() {
+  BD_UI.w = bwFrom(BALLS);
+  BD_UI.slot = 0;
+  BD_UI.armed = null;
+  const name = bdsEl('ballName');
+  if (name) name.value = '';
+  renderBalls();
+  cosCall('go', 'ballPanel');
+  const panel = bdsEl('ballPanel');
+  if (panel) panel.scrollTop = 0;
+  bdsSfx('open');
+}
+
+function bdsRoundOn() {
+  try {
+    if (typeof state === 'undefined') return false;
+    if (state === 'play') return true;
+    return state === 'paused' && typeof G !== 'undefined' && !!G && G.moves > 0;
+  } catch (e) {
+    return false;
+  }
+}
+
+function renderBallSlots(w) {
+  const box = bdsEl('ballSlots');
+  if (!box) return;
+  box.textContent = '';
+  w.colors.forEach((c, i) => {
+    const b = bdsMake('button', 'ball-slot' + (i === BD_UI.slot ? ' on' : ''));
+    b.type = 'button';
+    b.dataset.slot = String(i);
+    b.setAttribute('aria-pressed', i === BD_UI.slot ? 'true' : 'false');
+    b.setAttribute('aria-label', collT('{0}. top', [i + 1]) + ' ' + bwName(w, i));
+    const o = bdsMake('i', 'orb');
+    o.style.setProperty('--c', c);
+    b.appendChild(o);
+    b.appendChild(bdsMake('span', 'ball-slot-n', bwName(w, i)));
+    box.appendChild(b);
+  });
+  const sel = bdsEl('ballSelName');
+  if (sel) sel.textContent = `${BD_UI.slot + 1} · ${bwName(w, BD_UI.slot)}`;
+}
+
+function renderBallPick(w) {
+  const c = w.colors[BD_UI.slot];
+  const sw = bdsEl('ballSwatches');
+  if (sw) {
+    sw.textContent = '';
+    for (const s of BALL_SWATCHES) {
+      const b = bdsMake('button', 'ball-sw' + (s.toUpperCase() === c.toUpperCase() ? ' on' : ''));
+      b.type = 'button';
+      b.dataset.c = s;
+      b.style.setProperty('--c', s);
+      b.setAttribute('aria-label', colorName(s));
+      sw.appendChild(b);
+    }
+  }
+  const hex = bdsEl('ballHex');
+  if (hex && document.activeElement !== hex) {
+    hex.value = c;
+    hex.classList.remove('bad');
+  }
+  const pick = bdsEl('ballColor');
+  if (pick) pick.value = c.toLowerCase();
+}
+
+function bdsCard(label, sub, colors, on, data) {
+  const b = bdsMake('button', 'ball-card' + (on ? ' on' : ''));
+  b.type = 'button';
+  Object.assign(b.dataset, data);
+  const rt = bdsMake('span', 'rt');
+  rt.appendChild(bdsMake('span', 'lbl', label));
+  if (sub) rt.appendChild(bdsMake('span', 'sub', sub));
+  b.appendChild(rt);
+  b.appendChild(bdsDots(colors));
+  return b;
+}
+
+function renderBallLists(w) {
+  const pre = bdsEl('ballPresets');
+  if (pre) {
+    pre.textContent = '';
+    pre.appendChild(bdsCard(collT('Küre görünümünün renkleri'), collT('Varsayılan'), bwOwn().colors, bwIs(w, 'theme'), { preset: '' }));
+    for (const p of BALL_PRESETS) pre.appendChild(bdsCard(collT(p.name), collT(p.cat), p.colors, bwIs(w, 'preset', p.id), { preset: p.id }));
+  }
+  const n = bdsEl('ballMineN');
+  if (n) n.textContent = `${BALLS.pals.length} / ${BALL_MAX_PALS}`;
+  const mine = bdsEl('ballMine');
+  if (!mine) return;
+  mine.textContent = '';
+  if (!BALLS.pals.length) {
+    mine.appendChild(bdsMake('p', 'sub ball-empty', collT('Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.')));
+    return;
+  }
+  for (const p of BALLS.pals) {
+    const row = bdsMake('div', 'ball-mine');
+    row.appendChild(bdsCard(p.name, '', p.colors, bwIs(w, 'custom', p.id), { pal: p.id }));
+    const del = bdsMake('button', 'pfb del ball-del', BD_UI.armed === p.id ? '✓' : '✕');
+    del.type = 'button';
+    del.dataset.del = p.id;
+    del.setAttribute('aria-label', collT('Sil'));
+    if (BD_UI.armed === p.id) del.classList.add('confirm');
+    row.appendChild(del);
+    mine.appendChild(row);
+  }
+}
+
+function renderBallFoot(w) {
+  const warn = bdsEl('ballWarn');
+  if (warn) {
+    warn.textContent = bwWarn(w);
+    warn.hidden = !warn.textContent;
+  }
+  const marks = bdsEl('ballMarks');
+  if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');
+  const label = bdsEl('ballLabel');
+  if (label) label.textContent = bwLabel(w);
+  const same = bwInForce(w);
+  const note = bdsEl('ballNote');
+  if (note) {
+    if (same) note.textContent = collT('Şu an kullanılıyor');
+    else note.textContent = bdsRoundOn() ? collT('Önizleme · uygulayınca maç kaldığı yerden aynı devam eder') : collT('Önizleme · oyuna uygulanmadı');
+  }
+  const apply = bdsEl('ballApply');
+  if (apply) {
+    apply.textContent = same ? collT('Kullanılıyor') : collT('Uygula');
+    apply.disabled = same;
+  }
+  const save = bdsEl('ballSave');
+  if (save) save.textContent = w.mode === 'custom' && !w.dirty && bwPal(w.id) ? collT('Adını kaydet') : collT('Kaydet');
+}
+
+function renderBalls() {
+  const w = BD_UI.w;
+  if (!w) return;
+  renderBallSlots(w);
+  renderBallPick(w);
+  renderBallLists(w);
+  renderBallFoot(w);
+  drawBallPreview();
+}
+
+// The preview board in the working colours and marks; the live ones come back whatever happens.
+function drawBallPreview() {
+  const cv = bdsEl('ballCv');
+  const w = BD_UI.w;
+  if (!cv || !w || typeof makeSprite !== 'function' || typeof spriteSize === 'undefined' || !(spriteSize > 0)) return false;
+  const size = 260;
+  const ratio = Math.min(2, typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
+  if (cv.width !== size * ratio) {
+    cv.width = size * ratio;
+    cv.height = size * ratio;
+  }
+  const ctx = cv.getContext('2d');
+  if (!ctx) return false;
+  const live = { colors: COLORS.slice(), names: COLOR_NAMES.slice(), marks: BALLS.marks };
+  const imgs = [];
+  try {
+    palSetColors({ colors: w.colors, names: w.colors.map((c, i) => bwName(w, i)) });
+    BALLS.marks = w.marks;
+    for (let k = 0; k < BALL_N; k++) imgs.push(makeSprite(k));
+  } finally {
+    palSetColors(live);
+    BALLS.marks = live.marks;
+  }
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  ctx.clearRect(0, 0, size, size);
+  const m = size / 2;
+  const bg = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
+  if (bg) {
+    const g = ctx.createRadialGradient(m - 0.15 * size, m - 0.17 * size, 0.05 * size, m, m, 0.48 * size);
+    g.addColorStop(0, bg.bg[0]);
+    g.addColorStop(1, bg.bg[1] || bg.bg[0]);
+    lookDisc(ctx, m, m, 0.48 * size);
+    ctx.fillStyle = g;
+    ctx.fill();
+  }
+  const ringSet = eqPart('ring');
+  ctx.save();
+  ctx.globalAlpha = 0.18;
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = ringSet ? ringSet.ring.c : TH.ink;
+  for (const f of [0.17, 0.29, 0.41]) {
+    lookDisc(ctx, m, m, f * size);
+    ctx.stroke();
+  }
+  ctx.restore();
+  lookDisc(ctx, m, m, 0.08 * size);
+  ctx.fillStyle = TH.core;
+  ctx.fill();
+  const side = 0.154 * size;
+  let k = 0;
+  [6, 8, 12].forEach((n, ring) => {
+    const rad = [0.17, 0.29, 0.41][ring] * size;
+    for (let i = 0; i < n; i++) {
+      const [x, y] = lookAt(m, m, (i / n) * TAU + 0.3 * ring, rad);
+      ctx.drawImage(imgs[k % BALL_N], x - side / 2, y - side / 2, side, side);
+      k++;
+    }
+  });
+  return true;
+}
+
+function bdsEdit(colour) {
+  if (bwSet(BD_UI.w, BD_UI.slot, colour)) renderBalls();
+}
+
+function bdsHexInput(ev) {
+  let v = String(ev.target.value || '').trim();
+  if (v && v[0] !== '#') v = '#' + v;
+  if (hexOk(v)) {
+    ev.target.classList.remove('bad');
+    bwSet(BD_UI.w, BD_UI.slot, v);
+    renderBallSlots(BD_UI.w);
+    renderBallLists(BD_UI.w);
+    renderBallFoot(BD_UI.w);
+    drawBallPreview();
+    const pick = bdsEl('ballColor');
+    if (pick) pick.value = BD_UI.w.colors[BD_UI.slot].toLowerCase();
+    return;
+  }
+  ev.target.classList.toggle('bad', v.length >= 7);
+}
+
+function bdsToast(r) {
+  cosCall('note', r.msg);
+}
+
+function bdsSave() {
+  const field = bdsEl('ballName');
+  const r = bwSave(BD_UI.w, field ? field.value : '');
+  if (r.ok && field && r.name !== undefined) field.value = r.name;
+  bdsToast(r);
+  renderBalls();
+}
+
+function bdsApply() {
+  const field = bdsEl('ballName');
+  const wasNew = BD_UI.w.dirty && !(BD_UI.w.mode === 'custom' && bwPal(BD_UI.w.id));
+  const r = bwApply(BD_UI.w, field ? field.value : '');
+  if (r.ok && wasNew && field) {
+    const p = bwPal(BD_UI.w.id);
+    if (p) field.value = p.name;
+  }
+  bdsToast(r);
+  if (r.ok) bdsSfx('toggle', true);
+  renderBalls();
+}
+
+function bdsListClick(ev) {
+  const b = ev.target.closest('button');
+  if (!b) return;
+  const w = BD_UI.w;
+  if (b.dataset.del !== undefined) {
+    const id = b.dataset.del;
+    if (BD_UI.armed !== id) {
+      BD_UI.armed = id;
+    } else {
+      BD_UI.armed = null;
+      bwDelete(w, id);
+    }
+    renderBalls();
+    return;
+  }
+  BD_UI.armed = null;
+  if (b.dataset.preset !== undefined) {
+    bwPreset(w, b.dataset.preset || null);
+  } else if (b.dataset.pal !== undefined && bwLoad(w, b.dataset.pal)) {
+    const p = bwPal(b.dataset.pal);
+    const field = bdsEl('ballName');
+    if (field && p) field.value = p.name;
+  }
+  renderBalls();
+  bdsSfx('ui');
+}
+
+function ballsWire() {
+  if (!bdsEl('ballPanel')) return;
+  const on = (id, evName, fn) => {
+    const el = bdsEl(id);
+    if (el) el.addEventListener(evName, fn);
+  };
+  on('ballBack', 'click', () => {
+    BD_UI.armed = null;
+    cosCall('back');
+    bdsSfx('close');
+    const set = bdsEl('settingsPanel');
+    if (set && !set.hidden) cosCall('paintSetCur');
+  });
+  on('ballSlots', 'click', (ev) => {
+    const b = ev.target.closest('[data-slot]');
+    if (!b) return;
+    BD_UI.slot = Number(b.dataset.slot) || 0;
+    renderBalls();
+    bdsSfx('ui');
+  });
+  on('ballSwatches', 'click', (ev) => {
+    const b = ev.target.closest('[data-c]');
+    if (b) bdsEdit(b.dataset.c);
+  });
+  on('ballHex', 'input', bdsHexInput);
+  on('ballHex', 'blur', () => renderBallPick(BD_UI.w));
+  on('ballColor', 'input', (ev) => bdsEdit(String(ev.target.value)));
+  on('ballAll', 'click', () => {
+    bwAll(BD_UI.w, BD_UI.slot);
+    renderBalls();
+  });
+  on('ballMarks', 'click', () => {
+    BD_UI.w.marks = BD_UI.w.marks === 'off' ? 'on' : 'off';
+    renderBalls();
+    bdsSfx('toggle', BD_UI.w.marks === 'on');
+  });
+  on('ballPresets', 'click', bdsListClick);
+  on('ballMine', 'click', bdsListClick);
+  on('ballSave', 'click', bdsSave);
+  on('ballApply', 'click', bdsApply);
+}
+
+if (typeof onBoot === 'function') onBoot(6, ballsWire);

@@ -1,0 +1,142 @@
+// The ball designer in the real page: editing from the swatches, the field and "give to all" with
+// the exact warning and toasts, the 21st palette refused, deleting the palette in force, applying
+// during a paused round, hostile names as text, and a preview that always restores the live colours.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from '../../lib/browser.mjs';
+import { start, seed, ev, tick } from '../settings/kit.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const pal = (id, name, c0 = '#3D9BF0') => ({ id, name, colors: [c0, '#FF6B5E', '#FFC73A', '#2FCB9A', '#9670F5', '#FF8CC6'] });
+const ballsSeed = (b) => seed('tr', { 'zuvra.balls': JSON.stringify({ v: 1, marks: 'on', ...b }) });
+const notes = (t) => ev(t, () => window.__notes);
+const stored = (t) => ev(t, () => JSON.parse(localStorage.getItem('zuvra.balls')));
+const foot = (t) => ev(t, () => ({
+  label: document.getElementById('ballLabel').textContent,
+  note: document.getElementById('ballNote').textContent,
+  apply: document.getElementById('ballApply').textContent,
+  disabled: document.getElementById('ballApply').disabled,
+  save: document.getElementById('ballSave').textContent,
+}));
+
+async function openDesigner(t) {
+  await ev(t, () => {
+    const show = note;
+    window.__notes = [];
+    window.note = (x) => { window.__notes.push(x); show(x); };
+    openSettings();
+  });
+  await tick(t, 300);
+  await t.page.locator('#ballBtn').click();
+  await tick(t, 300);
+  assert.equal(await ev(t, () => curLayer()), 'ballPanel');
+}
+
+test('giving one colour to all warns, and once applied it is a new palette whose marks stay on', async () => {
+  const t = await start(browser, { storage: ballsSeed({ mode: 'theme', id: null, marks: 'off', pals: [] }) });
+  await openDesigner(t);
+  assert.deepEqual(await foot(t), { label: 'Küre görünümünün renkleri', note: 'Şu an kullanılıyor', apply: 'Kullanılıyor', disabled: true, save: 'Kaydet' });
+  assert.equal(await ev(t, () => document.getElementById('ballMine').textContent), 'Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.');
+  await t.page.locator('#ballSlots [data-slot="2"]').click();
+  await t.page.locator('#ballSwatches [data-c="#2F80ED"]').click();
+  assert.equal(await ev(t, () => document.querySelector('#ballSwatches .on').dataset.c), '#2F80ED');
+  await t.page.locator('#ballAll').click();
+  assert.equal(await ev(t, () => document.getElementById('ballWarn').textContent), 'Bazı toplar aynı renkte. Ayırt edebilmen için top işaretleri bu palette her zaman açık kalır.');
+  assert.deepEqual(await foot(t), { label: 'Kişisel renkler (kaydedilmedi)', note: 'Önizleme · oyuna uygulanmadı', apply: 'Uygula', disabled: false, save: 'Kaydet' });
+  assert.deepEqual(await ev(t, () => COLORS.includes('#2F80ED')), false, 'nothing changes before applying');
+  await t.page.locator('#ballApply').click();
+  assert.deepEqual(await notes(t), ['Top renkleri uygulandı']);
+  const s = await stored(t);
+  assert.deepEqual([s.mode, s.id === s.pals[0].id, s.pals[0].name, s.pals[0].colors, s.marks], ['custom', true, 'Paletim 1', Array(6).fill('#2F80ED'), 'off']);
+  assert.deepEqual(await ev(t, () => [COLORS.slice(), ballMarksOn(), document.getElementById('ballName').value]), [Array(6).fill('#2F80ED'), true, 'Paletim 1']);
+  assert.deepEqual(await foot(t), { label: 'Paletim 1', note: 'Şu an kullanılıyor', apply: 'Kullanılıyor', disabled: true, save: 'Adını kaydet' });
+  await t.close();
+});
+
+test('the hexadecimal field: a valid code applies at once, seven wrong characters mark it, leaving it shows the slot', async () => {
+  const t = await start(browser, { storage: ballsSeed({ mode: 'preset', id: 'neon', pals: [] }) });
+  await openDesigner(t);
+  assert.equal(await foot(t).then((f) => f.label), 'Neon');
+  const hex = t.page.locator('#ballHex');
+  await hex.fill('00ff00');
+  assert.deepEqual(await ev(t, () => [BD_UI.w.colors[0], document.getElementById('ballHex').classList.contains('bad')]), ['#00FF00', false]);
+  await hex.fill('#12');
+  assert.equal(await ev(t, () => document.getElementById('ballHex').classList.contains('bad')), false);
+  await hex.fill('#12345G');
+  assert.deepEqual(await ev(t, () => [BD_UI.w.colors[0], document.getElementById('ballHex').classList.contains('bad')]), ['#00FF00', true]);
+  await t.page.locator('#ballName').click();
+  assert.deepEqual(await ev(t, () => [document.getElementById('ballHex').value, document.getElementById('ballHex').classList.contains('bad')]), ['#00FF00', false]);
+  // An edited preset applied with a typed name becomes that palette.
+  await t.page.locator('#ballName').fill('Yeşil gece');
+  await t.page.locator('#ballApply').click();
+  const s = await stored(t);
+  assert.deepEqual([s.mode, s.pals.length, s.pals[0].name, s.pals[0].colors[0]], ['custom', 1, 'Yeşil gece', '#00FF00']);
+  await t.close();
+});
+
+test('the 21st palette is refused; a hostile name shows as text; deleting the palette in force takes two presses', async () => {
+  const bad = '<img src=x onerror=f()>';
+  const pals = [pal('a', bad, '#101010'), ...Array.from({ length: 19 }, (_, i) => pal(`p${i}`, `P${i}`))];
+  const t = await start(browser, { storage: ballsSeed({ mode: 'custom', id: 'a', pals }) });
+  await openDesigner(t);
+  assert.equal(await ev(t, () => document.getElementById('ballMineN').textContent), '20 / 20');
+  assert.deepEqual(await ev(t, () => [document.querySelector('#ballMine .ball-card .lbl').textContent, document.querySelectorAll('#ballMine img').length]), [bad, 0]);
+  assert.equal(await ev(t, () => document.getElementById('ballLabel').textContent), bad);
+  // The 21st.
+  await t.page.locator('#ballPresets [data-preset="rainbow"]').click();
+  await t.page.locator('#ballSwatches [data-c="#FAFAFA"]').click();
+  const before = await ev(t, () => localStorage.getItem('zuvra.balls'));
+  await t.page.locator('#ballSave').click();
+  assert.deepEqual(await notes(t), ['En fazla 20 kişisel palet kaydedebilirsin']);
+  assert.equal(await ev(t, () => localStorage.getItem('zuvra.balls')), before);
+
+  // Back to the palette in force, then delete it: the board takes the palette's own colours.
+  await t.page.locator('#ballMine [data-pal="a"]').click();
+  assert.equal(await ev(t, () => COLORS[0]), '#101010');
+  const del = t.page.locator('#ballMine [data-del="a"]');
+  await del.click();
+  assert.equal(await del.textContent(), '✓');
+  assert.equal(await ev(t, () => BALLS.pals.length), 20, 'the first press only arms');
+  await t.page.locator('#ballMine [data-del="a"]').click();
+  const own = await ev(t, () => palCurrent().colors.slice());
+  assert.deepEqual(await ev(t, () => [BALLS.mode, BALLS.pals.length, COLORS.slice()]), ['theme', 19, own]);
+  assert.deepEqual(await ev(t, () => BD_UI.w.colors[0]), '#101010', 'the working copy keeps its colours');
+  assert.equal((await foot(t)).label, 'Kişisel renkler (kaydedilmedi)');
+  await t.close();
+});
+
+test('applying during a paused round keeps the round; only the colours change; the preview restores the live colours', async () => {
+  const t = await start(browser, { storage: ballsSeed({ mode: 'theme', id: null, pals: [] }) });
+  await t.page.locator('#play').click();
+  await tick(t, 200);
+  await ev(t, () => {
+    for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) if (G.rings[r].slots[i] === -1) { place(r, i); return; }
+  });
+  await tick(t, 1500);
+  await t.page.locator('#pauseBtn').click();
+  await tick(t, 300);
+  const round = await ev(t, () => JSON.stringify([G.rings, G.score, G.moves]));
+  assert.ok(await ev(t, () => G.moves > 0 && state === 'paused'));
+  await openDesigner(t);
+  await t.page.locator('#ballPresets [data-preset="cvd"]').click();
+  assert.equal((await foot(t)).note, 'Önizleme · uygulayınca maç kaldığı yerden aynı devam eder');
+  // A preview that fails half-way still leaves the colours in play as they were.
+  const live = await ev(t, () => COLORS.slice());
+  const kept = await ev(t, () => {
+    const real = makeSprite;
+    window.makeSprite = () => { throw new Error('no canvas'); };
+    try { drawBallPreview(); } catch (e) { /* expected */ } finally { window.makeSprite = real; }
+    return [COLORS.slice(), BALLS.marks];
+  });
+  assert.deepEqual(kept, [live, 'on']);
+  await t.page.locator('#ballApply').click();
+  assert.deepEqual(await ev(t, () => [COLORS.slice(), state, JSON.stringify([G.rings, G.score, G.moves])]),
+    [await ev(t, () => BALL_PRESETS.find((p) => p.id === 'cvd').colors), 'paused', round]);
+  await t.page.locator('#ballBack').click();
+  await tick(t, 300);
+  assert.equal(await ev(t, () => [curLayer(), document.getElementById('ballSrc').textContent].join('|')), 'settingsPanel|Renk körü dostu');
+  await t.close();
+});
