@@ -211,3 +211,54 @@ test('the unread dot follows the back-end total', async () => {
   await until(ece, () => !document.getElementById('chatDot').hidden);
   await ece.close();
 });
+
+test('a chat background: a photo for this chat or for all, refused when not a picture, and removed', async () => {
+  cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88', avatar: 1 }]);
+  cloud.befriend('ece', 'can');
+  const t = await player('ece', 'ECE4IK21');
+  await t.page.evaluate((c) => Chat.open(c), { kind: 'dm', id: cloud.account('can').id, name: 'Can', avatar: 1, code: 'CAN7QX88' });
+  await until(t, () => /İlk mesajı sen yaz/.test(document.getElementById('chatList').textContent));
+  const photo = await t.page.screenshot({ type: 'png' });
+  const bg = () => t.page.evaluate(() => {
+    const own = Object.keys(localStorage).filter((k) => k.startsWith('zuvrad.chatbg.'));
+    const el = document.getElementById('chatBg');
+    return { keys: own.sort(), on: el.classList.contains('on'), jpeg: /^url\("data:image\/jpeg;base64,/.test(el.style.backgroundImage) };
+  });
+  const choose = async (item, file) => {
+    await t.page.locator('#chatMenuBtn').click();
+    await t.page.locator('#chatBgBtn').click();
+    const [chooser] = await Promise.all([t.page.waitForEvent('filechooser'), t.page.locator(item).click()]);
+    await chooser.setFiles(file);
+  };
+  const toast = () => t.page.locator('#note').textContent();
+
+  await choose('#chatBgOne', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a picture') });
+  await until(t, () => document.getElementById('note').textContent === 'Bu dosya bir resim değil.');
+  assert.deepEqual(await bg(), { keys: [], on: false, jpeg: false });
+
+  await choose('#chatBgOne', { name: 'deniz.png', mimeType: 'image/png', buffer: photo });
+  await until(t, () => document.getElementById('note').textContent === 'Arka plan değişti.');
+  const one = await bg();
+  assert.equal(one.keys.length, 1);
+  assert.notEqual(one.keys[0], 'zuvrad.chatbg.all');
+  assert.deepEqual([one.on, one.jpeg], [true, true], 'a JPEG of at most 1080 px stands behind the messages');
+  assert.ok(await t.page.evaluate(() => new Promise((ok) => {
+    const img = new Image();
+    img.onload = () => ok(Math.max(img.width, img.height) <= 1080 && img.width > 0);
+    img.onerror = () => ok(false);
+    img.src = document.getElementById('chatBg').style.backgroundImage.slice(5, -2);
+  })));
+
+  // One for all chats replaces the chat's own.
+  await choose('#chatBgAll', { name: 'deniz.png', mimeType: 'image/png', buffer: photo });
+  await until(t, () => document.getElementById('note').textContent === 'Arka plan değişti.' && !!localStorage.getItem('zuvrad.chatbg.all'));
+  assert.deepEqual(await bg(), { keys: ['zuvrad.chatbg.all'], on: true, jpeg: true });
+
+  await t.page.locator('#chatMenuBtn').click();
+  await t.page.locator('#chatBgBtn').click();
+  await t.page.locator('#chatBgDel').click();
+  assert.equal(await toast(), 'Arka plan kaldırıldı.');
+  assert.deepEqual(await bg(), { keys: [], on: false, jpeg: false });
+  await t.close();
+});
+
