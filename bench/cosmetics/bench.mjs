@@ -81,6 +81,50 @@ function lookFrames(n) {
   return { plain, heavy, covers };
 }
 
+// The collection screen of a player with a few sets under way: opening it (the first time with
+// no cover drawn yet, then again) and adding the next page of 90 part tiles, each measured to the
+// end of layout, and the covers the first view draws as they come near.
+async function collBench(page, n) {
+  return page.evaluate(async (runs) => {
+    const owned = SETS.slice(0, 40).flatMap((s) => setParts(s).slice(0, 3));
+    for (const id of owned) tro.unlocked[id] = true;
+    const layout = () => document.getElementById('collPanel').getBoundingClientRect().height + document.getElementById('collList').offsetHeight;
+    const frame = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+    const median = (t) => t.sort((a, b) => a - b)[Math.floor(t.length / 2)];
+    COVER_CACHE.clear();
+    let t0 = performance.now();
+    openColl();
+    layout();
+    const first = performance.now() - t0;
+    t0 = performance.now();
+    const imgs = () => document.querySelectorAll('#collList .coll-cov img').length;
+    for (let k = 0; k < 120 && !imgs(); k++) await frame();
+    const covers = performance.now() - t0;
+    const drawn = imgs();
+    back();
+    const again = [];
+    const next = [];
+    for (let k = 0; k < runs; k++) {
+      await frame();
+      t0 = performance.now();
+      openColl();
+      layout();
+      again.push(performance.now() - t0);
+      COLL.tab = 'parts';
+      renderColl();
+      layout();
+      const more = document.getElementById('collMore');
+      t0 = performance.now();
+      more.click();
+      layout();
+      next.push(performance.now() - t0);
+      COLL.tab = 'sets';
+      back();
+    }
+    return { first, covers, drawn, again: median(again), next: median(next) };
+  }, n);
+}
+
 const browser = await launchBrowser();
 try {
   const t = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
@@ -107,6 +151,13 @@ try {
   console.log(`full-board frame, ratio 2, heaviest look: ${ms(l.heavy.median)} median, ${ms(l.heavy.p90)} p90`);
   console.log(`all 300 set covers at 56 px, ratio 2:     ${l.covers.toFixed(0)} ms`);
   await lt.context.close();
+  const ct = await openPage(browser, { deviceScaleFactor: 2, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
+  await ct.page.waitForTimeout(1500);
+  const c = await collBench(ct.page, Number(process.env.COSMETICS_COLL_RUNS || 9));
+  console.log(`collection screen, first open:            ${ms(c.first)} (then ${c.drawn} covers near the view in ${ms(c.covers)})`);
+  console.log(`collection screen, open again:            ${ms(c.again)} median`);
+  console.log(`collection parts, next page of 90 tiles:  ${ms(c.next)} median`);
+  await ct.context.close();
 } finally {
   await browser.close();
 }

@@ -226,24 +226,43 @@ function collListSets(list, fresh) {
   collCovers(list);
 }
 
-function collListParts(list, fresh) {
-  const ids = collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort });
-  if (!ids.length) {
-    list.appendChild(collMake('div', 'empty', collT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
-    return;
-  }
+// Tiles from..to of the parts list, and the button for the rest.
+function collPartTiles(list, grid, ids, from, fresh) {
   const inUse = new Set(collUsedIds());
-  const grid = collMake('div', 'coll-parts');
-  const shown = ids.slice(0, COLL.limit);
-  for (const id of shown) grid.appendChild(collPartTile(id, fresh, inUse));
-  list.appendChild(grid);
-  const left = ids.length - shown.length;
+  const frag = document.createDocumentFragment();
+  for (const id of ids.slice(from, COLL.limit)) frag.appendChild(collPartTile(id, fresh, inUse));
+  grid.appendChild(frag);
+  const old = collEl('collMore');
+  if (old) old.remove();
+  const left = ids.length - Math.min(ids.length, COLL.limit);
   if (left > 0) {
     const more = collMake('button', 'btn soft wide coll-more', collT('Daha fazla ({0})', [collNum(left)]));
     more.type = 'button';
     more.id = 'collMore';
     list.appendChild(more);
   }
+}
+
+function collListParts(list, fresh) {
+  const ids = collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort });
+  if (!ids.length) {
+    list.appendChild(collMake('div', 'empty', collT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
+    return;
+  }
+  const grid = collMake('div', 'coll-parts');
+  list.appendChild(grid);
+  collPartTiles(list, grid, ids, 0, fresh);
+}
+
+// The next 90 tiles, added under the ones shown.
+function collMorePage() {
+  const list = collEl('collList');
+  const grid = list && list.querySelector('.coll-parts');
+  if (!grid) return;
+  const from = COLL.limit;
+  COLL.limit += COLL_PAGE;
+  list.dataset.limit = String(COLL.limit);
+  collPartTiles(list, grid, collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort }), from, collNewSet());
 }
 
 function collListUI(list) {
@@ -321,8 +340,7 @@ function collWire() {
     const t = ev.target.closest('button');
     if (!t) return;
     if (t.id === 'collMore') {
-      COLL.limit += COLL_PAGE;
-      renderCollList();
+      collMorePage();
       collSfx('ui');
     } else if (t.dataset.set) {
       openCollPrev(null, t.dataset.set);
