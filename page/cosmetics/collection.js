@@ -66,6 +66,8 @@ function collHead() {
     let f = c.have / c.total;
     if (c.have > 0) f = Math.max(0.02, f);
     arc.setAttribute('stroke-dasharray', `${(f * len).toFixed(2)} ${len.toFixed(2)}`);
+    // Round caps would draw a dot for nothing at all.
+    arc.style.visibility = c.have > 0 ? '' : 'hidden';
   }
   const pct = collEl('collPct');
   if (pct) pct.textContent = '%' + c.pct;

@@ -13,6 +13,9 @@
       'zuvra.tutDone': '1',
       'zuvrad.seen': '1',
       'zuvrad.lang': 'tr',
+      // The screens of the collection case open without their own tours.
+      'zuvrad.tour.profilePage': '1',
+      'zuvrad.tour.collPanel': '1',
     };
     for (var k in seed) localStorage.setItem(k, seed[k]);
     localStorage.setItem('look.seeded', '1');
@@ -56,8 +59,10 @@
     } else if (!on && shownStep >= 0) {
       var f = flags();
       f.drawerBtn = centre(el('drawerBtn'));
+      f.dockProf = centre(el('dockProf'));
       report('menu', f);
       watchDrawer();
+      watchProfile();
       return;
     }
     setTimeout(watchTour, 100);
@@ -76,6 +81,38 @@
       return;
     }
     setTimeout(watchDrawer, 100);
+  }
+  // The collection case: the profile page's collection button, then the collection itself once
+  // the covers near the view are drawn.
+  function shown(id) { var e = el(id); return !!e && !e.hidden; }
+  function watchProfile() {
+    if (shown('profilePage')) {
+      var btn = Array.prototype.find.call(el('profilePage').querySelectorAll('button'), function (b) {
+        return b.textContent === 'Koleksiyonu aç: setler ve parçalar';
+      });
+      if (btn) {
+        btn.scrollIntoView({ block: 'center' });
+        settled(['profilePage'], function () { report('profile', { coll: centre(btn) }); watchColl(); });
+        return;
+      }
+    }
+    setTimeout(watchProfile, 100);
+  }
+  function watchColl() {
+    var imgs = shown('collPanel') ? document.querySelectorAll('#collList .coll-cov img') : [];
+    var ready = imgs.length > 0 && Array.prototype.every.call(imgs, function (i) { return i.complete && i.naturalWidth > 0; });
+    if (ready) {
+      settled(['collPanel'], function () {
+        var f = flags();
+        f.count = el('collCount').textContent;
+        f.cover = box(imgs[0]);
+        f.covers = imgs.length;
+        f.head = box(el('collProg'));
+        report('coll', f);
+      });
+      return;
+    }
+    setTimeout(watchColl, 100);
   }
   window.addEventListener('load', function () { setTimeout(watchTour, 100); });
 })();

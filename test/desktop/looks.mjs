@@ -55,22 +55,27 @@ const hasGpu = () => {
   try { return readdirSync('/dev/dri').some((f) => f.startsWith('renderD')); } catch { return false; }
 };
 
+// Presses through the menu tour, checking each step; with `shots` each step is pictured.
+async function pressTour(display, home, id, shots) {
+  const titles = [];
+  for (let k = 0; ; k++) {
+    const step = await until(`tour step ${k + 1}`, () => reports(home, 'tour')[k], { timeout: 60000 });
+    assert.equal(step.i, k);
+    checkStep(step);
+    titles.push(step.title);
+    if (shots) shoot(display, id, `desk-tour-${k + 1}.png`);
+    click(display, id, step.next);
+    if (k === step.n - 1) break;
+  }
+  assert.deepEqual(titles, ['Oyna', 'Mod değiştir', 'Altın ve mağaza', 'Menü', 'Kupa ve seri', 'Alt çubuk']);
+}
+
 const cases = {
   // The menu tour, pressed through step by step, then the drawer over the menu.
   async tour_and_drawer(display, home) {
     const run = launch(lookBin, [], display.env);
     const id = await findWindow(display, run.child.pid, 60000);
-    const titles = [];
-    for (let k = 0; ; k++) {
-      const step = await until(`tour step ${k + 1}`, () => reports(home, 'tour')[k], { timeout: 60000 });
-      assert.equal(step.i, k);
-      checkStep(step);
-      titles.push(step.title);
-      shoot(display, id, `desk-tour-${k + 1}.png`);
-      click(display, id, step.next);
-      if (k === step.n - 1) break;
-    }
-    assert.deepEqual(titles, ['Oyna', 'Mod değiştir', 'Altın ve mağaza', 'Menü', 'Kupa ve seri', 'Alt çubuk']);
+    await pressTour(display, home, id, true);
 
     const menu = await until('the menu after the tour', () => reports(home, 'menu')[0], { timeout: 30000 });
     // Without a GPU the program draws with the shared-memory renderer, which paints no backdrop
@@ -85,6 +90,35 @@ const cases = {
     assert.ok(bare.b - bare.t > 100, `room below the drawer's items: ${JSON.stringify(d)}`);
     const g = greyRange(file, bare);
     assert.ok(g.hi - g.lo <= 0.04, `the drawer shows what lies behind it: grey ${g.lo}…${g.hi} (${d.background})`);
+    run.child.kill();
+    await run.exited;
+  },
+
+  // The collection as a player reaches it: the profile tab, its collection button, the sets with
+  // their covers drawn by the web view.
+  async collection(display, home) {
+    const run = launch(lookBin, [], display.env);
+    const id = await findWindow(display, run.child.pid, 60000);
+    await pressTour(display, home, id, false);
+    const menu = await until('the menu after the tour', () => reports(home, 'menu')[0], { timeout: 30000 });
+    click(display, id, menu.dockProf);
+    const prof = await until('the profile page', () => reports(home, 'profile')[0], { timeout: 30000 });
+    click(display, id, prof.coll);
+    let c;
+    try {
+      c = await until('the collection with its covers', () => reports(home, 'coll')[0], { timeout: 60000 });
+    } catch (e) {
+      shoot(display, id, 'desk-collection-failed.png');
+      throw e;
+    }
+    const file = shoot(display, id, 'desk-collection.png');
+    assert.match(c.count, /^\d+ \/ 2400$/);
+    assert.ok(c.covers >= 3, `covers near the view: ${c.covers}`);
+    // A cover is a small board in colour, not an empty disc.
+    const cover = greyRange(file, { l: c.cover.l + 4, t: c.cover.t + 4, r: c.cover.r - 4, b: c.cover.b - 4 });
+    assert.ok(cover.hi - cover.lo >= 0.25, `the first cover is drawn: grey ${cover.lo}…${cover.hi}`);
+    const head = greyRange(file, { l: c.head.l + 8, t: c.head.t + 8, r: c.head.r - 8, b: c.head.b - 8 });
+    assert.ok(head.hi - head.lo >= 0.3, `the progress card shows its texts: grey ${head.lo}…${head.hi}`);
     run.child.kill();
     await run.exited;
   },
