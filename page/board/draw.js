@@ -524,6 +524,7 @@ function bdDrawPops(ctx) {
 }
 
 function draw(t) {
+  bdSized();
   const ctx = bdCanvasCtx();
   if (!ctx || !bdCanvas) return;
   const g = bdG();

@@ -70,7 +70,19 @@ function bdSizes() {
   spriteSize = sr * 2 * 1.4;
 }
 
+// The board's size is read when it is first needed (its first draw, a press, the end of start-up),
+// not while the page starts: reading it at the canvas's set-up would lay the whole page out before
+// start-up has put its font, theme and classes in place, and then again after them.
+let bdSizeDue = false;
+
+function bdSized() {
+  if (!bdSizeDue) return;
+  bdSizeDue = false;
+  resize();
+}
+
 function resize() {
+  bdSizeDue = false;
   const stage = bdEl('stage');
   const cv = bdEl('cv');
   const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0 };

@@ -37,6 +37,7 @@ function bdPuz() {
 }
 
 function loc(e) {
+  bdSized();
   const cv = bdCanvas || bdEl('cv');
   const box = cv ? cv.getBoundingClientRect() : { left: 0, top: 0 };
   return [e.clientX - box.left, e.clientY - box.top];
@@ -337,5 +338,5 @@ function boardInit() {
   bdCanvasCtx();
   setBoardTone();
   window.addEventListener('resize', () => resize());
-  resize();
+  bdSizeDue = true;
 }
