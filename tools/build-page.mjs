@@ -17,6 +17,7 @@ import { createHash } from 'node:crypto';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
+import { transformSync } from 'esbuild';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -153,6 +154,20 @@ function parseScript(text, label) {
   }
 }
 
+// A script without its comments and layout: every byte of the page passes the web view's loader
+// and parser before the game starts. Names, strings and statements stay as written.
+function compact(text, label) {
+  let out;
+  try {
+    out = transformSync(text, { loader: 'js', minifyWhitespace: true, target: 'esnext', charset: 'utf8', legalComments: 'none' }).code;
+  } catch (e) {
+    fail(`${label}: cannot be compacted: ${e.message}`);
+  }
+  out = out.replace(/\n*$/, '');
+  checkNoClose(out, 'script', label);
+  return out;
+}
+
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
 }
@@ -192,7 +207,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       const label = rel(file);
       checkNoClose(text, 'script', label);
       declare(topLevelNames(parseScript(text, label)), label);
-      parts.push(`// ${label}\n${text.replace(/\n*$/, '')}`);
+      parts.push(`// ${label}\n${compact(text, label)}`);
     }
     return parts.join('\n');
   };

@@ -113,12 +113,38 @@ test('script 1 carries the online settings and lets existing ad rules win', () =
 
 test('build values, dictionaries and sources are merged as declared', () => {
   const { html, dict, names } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
-  assert.match(html, /const VERSION_SEEN = "4\.1\.0";/);
-  assert.match(html, /window\.__backend = "http:\/\/127\.0\.0\.1:18431";/);
+  assert.match(html, /const VERSION_SEEN ?= ?"4\.1\.0";/);
+  assert.match(html, /window\.__backend ?= ?"http:\/\/127\.0\.0\.1:18431";/);
   assert.deepEqual(dict, { 'Merhaba': 'Hello', 'Güle güle': 'Bye' });
   assert.equal(names.fromA, 'test/tools/fixtures/page/one/main-a.js');
   const i18n = scriptsOf(html).find((s) => /id="i18nEn"/.test(s.attrs));
   assert.deepEqual(JSON.parse(i18n.text), dict);
+});
+
+test('scripts lose their comments and layout, never a string, a template text or a statement', () => {
+  const source = [
+    '// a comment line',
+    'const FOLD = `two  spaces\n  and a line`; /* a block comment */',
+    'const SLASHES = "// not a comment", RE = /a  b/g;',
+    'let n = 1',
+    '++n',
+    'function gone() { return',
+    '  5',
+    '}',
+    'window.__out = { FOLD, SLASHES, re: RE.source, n, gone: gone(), src: fromA() };',
+  ].join('\n');
+  const dir = fixtureCopy({ 'one/main-b.js': source });
+  const files = JSON.parse(readFileSync(join(dir, 'one/files.json'), 'utf8'));
+  files.main.push('main-b.js');
+  writeFileSync(join(dir, 'one/files.json'), JSON.stringify(files));
+  const { html } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS });
+  const main = scriptsOf(html).filter((s) => !/type=/.test(s.attrs)).at(-1).text;
+  assert.doesNotMatch(main, /a comment line|a block comment/);
+  assert.match(main, /\/\/ \S*one\/main-b\.js\n/, 'each file keeps its label');
+  const window = {};
+  new Function('window', 'performance', main)(window, { mark() {} });
+  // Line breaks that end statements stay statement ends ("++n" its own, "return" returning nothing).
+  assert.deepEqual(window.__out, { FOLD: 'two  spaces\n  and a line', SLASHES: '// not a comment', re: 'a  b', n: 2, gone: undefined, src: 'a' });
 });
 
 test('the build refuses broken sources with a message that says where', async (t) => {
