@@ -88,6 +88,14 @@ test('one gold short: the purchase cannot start; leaving the shop ends the previ
   await card(t, 'oled').click();
   assert.equal(await ev(t, () => window.zuvraBack()), true);
   assert.equal((await ui(t)).data, 'light');
+  // The shop's interface card opens the themes; a theme item's picture is its miniature.
+  await ev(t, () => resetNav('intro'));
+  await t.page.locator('#shopBtn').click();
+  await tick(t, 300);
+  await t.page.locator('#shopPanel .shop-ui').click();
+  await tick(t, 300);
+  assert.equal(await ev(t, () => curLayer()), 'uiPanel');
+  assert.match(await ev(t, () => itemIcon('ui:neon', 36)), /class="iico ui-ico".*<svg class="uithumb" viewBox="0 0 72 96"/);
   await t.close();
 });
 
