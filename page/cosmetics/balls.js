@@ -25,6 +25,11 @@ function cosStoreSet(key, value) {
   }
 }
 
+// A text of the cosmetics screens in the interface language.
+function cosT(text, args) {
+  return typeof __t === 'function' ? __t(text, args) : text;
+}
+
 function cosCut(text, n) {
   return Array.from(String(text)).slice(0, n).join('');
 }

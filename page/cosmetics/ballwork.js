@@ -1,10 +1,6 @@
 // The ball designer's working copy and what saving, applying and deleting do to the stored
 // setting BALLS. No screen here: the designer (designer.js) draws what these return.
 
-function bwT(text, args) {
-  return typeof __t === 'function' ? __t(text, args) : text;
-}
-
 // The palette's own colours and names (the designer's "theme" mode).
 function bwOwn() {
   const p = typeof palCurrent === 'function' ? palCurrent() : PALETTES[0];
@@ -83,24 +79,24 @@ function bwIs(w, mode, id) {
 }
 
 function bwLabel(w) {
-  if (w.dirty) return bwT('Kişisel renkler (kaydedilmedi)');
+  if (w.dirty) return cosT('Kişisel renkler (kaydedilmedi)');
   if (w.mode === 'preset') {
     const p = BALL_PRESETS.find((x) => x.id === w.id);
-    if (p) return bwT(p.name);
+    if (p) return cosT(p.name);
   }
   if (w.mode === 'custom') {
     const p = bwPal(w.id);
     if (p) return p.name;
   }
-  return bwT('Küre görünümünün renkleri');
+  return cosT('Küre görünümünün renkleri');
 }
 
 // The first warning of the colour check, or ''.
 function bwWarn(w) {
   const r = ballCheck(w.colors);
-  if (r.same) return bwT('Bazı toplar aynı renkte. Ayırt edebilmen için top işaretleri bu palette her zaman açık kalır.');
-  if (r.close && r.pair) return bwT('{0} ve {1} birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.', [bwName(w, r.pair[0]), bwName(w, r.pair[1])]);
-  if (r.cvdClose && r.cpair) return bwT('Renk körlüğü olan oyuncular için {0} ve {1} benzer görünebilir. Top işaretlerini açık tutmanı öneririz.', [bwName(w, r.cpair[0]), bwName(w, r.cpair[1])]);
+  if (r.same) return cosT('Bazı toplar aynı renkte. Ayırt edebilmen için top işaretleri bu palette her zaman açık kalır.');
+  if (r.close && r.pair) return cosT('{0} ve {1} birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.', [bwName(w, r.pair[0]), bwName(w, r.pair[1])]);
+  if (r.cvdClose && r.cpair) return cosT('Renk körlüğü olan oyuncular için {0} ve {1} benzer görünebilir. Top işaretlerini açık tutmanı öneririz.', [bwName(w, r.cpair[0]), bwName(w, r.cpair[1])]);
   return '';
 }
 
@@ -117,15 +113,15 @@ function bwNewId() {
 }
 
 function bwAdd(w, name) {
-  if (BALLS.pals.length >= BALL_MAX_PALS) return { ok: false, msg: bwT('En fazla {0} kişisel palet kaydedebilirsin', [BALL_MAX_PALS]) };
-  const p = { id: bwNewId(), name: bwCut(name) || bwT('Paletim {0}', [BALLS.pals.length + 1]), colors: w.colors.map((c) => c.toUpperCase()) };
+  if (BALLS.pals.length >= BALL_MAX_PALS) return { ok: false, msg: cosT('En fazla {0} kişisel palet kaydedebilirsin', [BALL_MAX_PALS]) };
+  const p = { id: bwNewId(), name: bwCut(name) || cosT('Paletim {0}', [BALLS.pals.length + 1]), colors: w.colors.map((c) => c.toUpperCase()) };
   BALLS.pals.push(p);
   ballSave();
   w.mode = 'custom';
   w.id = p.id;
   w.names = p.colors.map(colorName);
   w.dirty = false;
-  return { ok: true, msg: bwT('Palet kaydedildi'), name: p.name };
+  return { ok: true, msg: cosT('Palet kaydedildi'), name: p.name };
 }
 
 // Save: rename a clean personal palette, overwrite a dirty one, else make a new one. The
@@ -134,10 +130,10 @@ function bwSave(w, name) {
   const own = w.mode === 'custom' ? bwPal(w.id) : null;
   if (own && !w.dirty) {
     const n = bwCut(name);
-    if (!n) return { ok: false, msg: bwT('Palete bir ad ver') };
+    if (!n) return { ok: false, msg: cosT('Palete bir ad ver') };
     own.name = n;
     ballSave();
-    return { ok: true, msg: bwT('Palet adı kaydedildi'), name: n };
+    return { ok: true, msg: cosT('Palet adı kaydedildi'), name: n };
   }
   if (own) {
     own.colors = w.colors.map((c) => c.toUpperCase());
@@ -146,7 +142,7 @@ function bwSave(w, name) {
     ballSave();
     w.names = own.colors.map(colorName);
     w.dirty = false;
-    return { ok: true, msg: bwT('Palet güncellendi'), name: own.name };
+    return { ok: true, msg: cosT('Palet güncellendi'), name: own.name };
   }
   return bwAdd(w, name);
 }
@@ -163,7 +159,7 @@ function bwApply(w, name) {
   BALLS.marks = w.marks;
   ballSave();
   ballApplyNow();
-  return { ok: true, msg: bwT('Top renkleri uygulandı') };
+  return { ok: true, msg: cosT('Top renkleri uygulandı') };
 }
 
 // Delete a personal palette. The one in force gives way to the palette's own colours at once;

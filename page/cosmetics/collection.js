@@ -4,25 +4,6 @@
 const COLL = { tab: 'sets', cat: 'all', kind: 'all', sort: 'rar', owned: false, limit: COLL_PAGE };
 let collObserver = null;
 
-function collEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
-function collMake(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
-function collSfx(name, ...args) {
-  try {
-    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
-  } catch (e) {
-    /* sound is decoration */
-  }
-}
-
 function collCheck() {
   try {
     if (typeof checkSets === 'function') checkSets();
@@ -35,9 +16,9 @@ function openColl() {
   collCheck();
   renderColl();
   cosCall('go', 'collPanel');
-  const panel = collEl('collPanel');
+  const panel = uiEl('collPanel');
   if (panel) panel.scrollTop = 0;
-  collSfx('open');
+  uiSfx('open');
 }
 
 // The look rows of the settings screen open the parts of their kind.
@@ -50,17 +31,17 @@ function collOpenKind(kind) {
 
 function renderCollCard() {
   const c = collCounts();
-  const n = collEl('collCardN');
+  const n = uiEl('collCardN');
   if (n) n.textContent = `${c.have}/${c.total}`;
-  const dot = collEl('collCardDot');
+  const dot = uiEl('collCardDot');
   if (dot) dot.hidden = collNewSet().size === 0;
 }
 
 function collHead() {
   const c = collCounts();
-  const cnt = collEl('collCount');
+  const cnt = uiEl('collCount');
   if (cnt) cnt.textContent = `${c.have} / ${c.total}`;
-  const arc = collEl('collArc');
+  const arc = uiEl('collArc');
   if (arc) {
     const len = 2 * Math.PI * 20;
     let f = c.have / c.total;
@@ -69,27 +50,27 @@ function collHead() {
     // Round caps would draw a dot for nothing at all.
     arc.style.visibility = c.have > 0 ? '' : 'hidden';
   }
-  const pct = collEl('collPct');
+  const pct = uiEl('collPct');
   if (pct) pct.textContent = '%' + c.pct;
-  const line = collEl('collLine');
-  if (line) line.textContent = collT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done]);
-  const used = collEl('collUsed');
+  const line = uiEl('collLine');
+  if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done]);
+  const used = uiEl('collUsed');
   const ids = collUsedIds();
   if (used) {
     used.textContent = '';
     if (ids.length) {
-      used.appendChild(collMake('span', 'coll-used-l', collT('Kullanılan') + ':'));
+      used.appendChild(uiMake('span', 'coll-used-l', cosT('Kullanılan') + ':'));
       for (const id of ids) {
-        const i = collMake('span', 'coll-used-i');
+        const i = uiMake('span', 'coll-used-i');
         i.innerHTML = partIcon(id, 18);
         i.title = partName(id);
         used.appendChild(i);
       }
     } else {
-      used.appendChild(collMake('span', 'sub', collT('Varsayılan ZÜVRA görünümü kullanılıyor')));
+      used.appendChild(uiMake('span', 'sub', cosT('Varsayılan ZÜVRA görünümü kullanılıyor')));
     }
   }
-  const reset = collEl('collReset');
+  const reset = uiEl('collReset');
   if (reset) reset.disabled = !ids.length;
 }
 
@@ -99,16 +80,16 @@ function collTabs() {
     b.classList.toggle('on', on);
     b.setAttribute('aria-selected', on ? 'true' : 'false');
   }
-  const bar = collEl('collBar');
+  const bar = uiEl('collBar');
   if (bar) bar.hidden = COLL.tab === 'ui';
-  const ownedBtn = collEl('collOwned');
+  const ownedBtn = uiEl('collOwned');
   if (ownedBtn) ownedBtn.setAttribute('aria-pressed', COLL.owned ? 'true' : 'false');
-  const sort = collEl('collSort');
+  const sort = uiEl('collSort');
   if (sort) sort.value = COLL.sort;
 }
 
 function collChip(value, label, on) {
-  const b = collMake('button', 'chip' + (on ? ' on' : ''), label);
+  const b = uiMake('button', 'chip' + (on ? ' on' : ''), label);
   b.type = 'button';
   b.dataset.chip = value;
   b.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -116,72 +97,72 @@ function collChip(value, label, on) {
 }
 
 function collChips() {
-  const box = collEl('collCats');
+  const box = uiEl('collCats');
   if (!box) return;
   box.textContent = '';
   if (COLL.tab === 'sets') {
-    for (const c of collCats()) box.appendChild(collChip(c, c === 'all' ? collT('Tümü') : collT(c), COLL.cat === c));
+    for (const c of collCats()) box.appendChild(collChip(c, c === 'all' ? cosT('Tümü') : cosT(c), COLL.cat === c));
   } else if (COLL.tab === 'parts') {
-    box.appendChild(collChip('all', collT('Tümü'), COLL.kind === 'all'));
-    for (const k of PART_KINDS) box.appendChild(collChip(k, collT(PART_LABEL[k]), COLL.kind === k));
+    box.appendChild(collChip('all', cosT('Tümü'), COLL.kind === 'all'));
+    for (const k of PART_KINDS) box.appendChild(collChip(k, cosT(PART_LABEL[k]), COLL.kind === k));
   }
 }
 
 function collNewBadge() {
-  return collMake('span', 'coll-new', collT('Yeni'));
+  return uiMake('span', 'coll-new', cosT('Yeni'));
 }
 
 function collSetCard(set, fresh) {
   const n = setOwned(set);
-  const b = collMake('button', 'coll-set');
+  const b = uiMake('button', 'coll-set');
   b.type = 'button';
   b.dataset.set = set.id;
-  const cov = collMake('span', 'coll-cov');
+  const cov = uiMake('span', 'coll-cov');
   cov.dataset.cover = set.id;
   b.appendChild(cov);
-  const rt = collMake('span', 'rt');
-  const top = collMake('span', 'coll-set-t');
+  const rt = uiMake('span', 'rt');
+  const top = uiMake('span', 'coll-set-t');
   if (setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
-  top.appendChild(collMake('span', 'lbl', collT(set.name)));
+  top.appendChild(uiMake('span', 'lbl', cosT(set.name)));
   rt.appendChild(top);
-  let meta = collT(set.cat);
-  if (set.exclusive) meta += ' · ' + collT('Özel');
-  const m = collMake('span', 'sub coll-meta', meta + ' ');
-  m.appendChild(collMake('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
+  let meta = cosT(set.cat);
+  if (set.exclusive) meta += ' · ' + cosT('Özel');
+  const m = uiMake('span', 'sub coll-meta', meta + ' ');
+  m.appendChild(uiMake('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
   rt.appendChild(m);
-  const prog = collMake('span', 'coll-bar-row');
-  const track = collMake('span', 'coll-track');
-  const fill = collMake('i');
+  const prog = uiMake('span', 'coll-bar-row');
+  const track = uiMake('span', 'coll-track');
+  const fill = uiMake('i');
   fill.style.width = `${Math.round((n * 100) / 8)}%`;
   track.appendChild(fill);
   prog.appendChild(track);
-  prog.appendChild(collMake('span', 'meta', `${n}/8`));
+  prog.appendChild(uiMake('span', 'meta', `${n}/8`));
   rt.appendChild(prog);
   const done = n === 8;
-  rt.appendChild(collMake('span', done ? 'sub coll-done' : 'sub coll-reward',
-    done ? collT('Tamamlandı') : collT('Ödül: {0} altın', [collNum(set.reward && set.reward.gold)])));
+  rt.appendChild(uiMake('span', done ? 'sub coll-done' : 'sub coll-reward',
+    done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [collNum(set.reward && set.reward.gold)])));
   b.appendChild(rt);
   return b;
 }
 
 function collPartTile(id, fresh, inUse) {
   const open = partOpen(id);
-  const b = collMake('button', 'coll-part' + (open ? '' : ' locked'));
+  const b = uiMake('button', 'coll-part' + (open ? '' : ' locked'));
   b.type = 'button';
   b.dataset.part = id;
-  const pic = collMake('span', 'coll-pic');
+  const pic = uiMake('span', 'coll-pic');
   pic.innerHTML = partIcon(id, 36);
   if (fresh.has(id)) pic.appendChild(collNewBadge());
   if (inUse.has(id)) {
-    const mark = collMake('span', 'coll-use', '✓');
-    mark.title = collT('Kullanılıyor');
+    const mark = uiMake('span', 'coll-use', '✓');
+    mark.title = cosT('Kullanılıyor');
     pic.appendChild(mark);
   }
   if (!open) pic.appendChild(uiLock('coll-lock'));
   b.appendChild(pic);
-  b.appendChild(collMake('span', 'coll-pname', partName(id)));
+  b.appendChild(uiMake('span', 'coll-pname', partName(id)));
   const r = collPartRar(id);
-  b.appendChild(collMake('span', 'coll-pmeta r-' + r, (COLL_GLYPH[r] || '') + ' ' + collT(PART_LABEL[partKind(id)])));
+  b.appendChild(uiMake('span', 'coll-pmeta r-' + r, (COLL_GLYPH[r] || '') + ' ' + cosT(PART_LABEL[partKind(id)])));
   return b;
 }
 
@@ -210,7 +191,7 @@ function collCovers(list) {
         collObserver.unobserve(e.target);
         collCover(e.target);
       }
-    }, { root: collEl('collPanel'), rootMargin: '200px 0px' });
+    }, { root: uiEl('collPanel'), rootMargin: '200px 0px' });
   }
   collObserver.disconnect();
   els.forEach((el) => collObserver.observe(el));
@@ -219,7 +200,7 @@ function collCovers(list) {
 function collListSets(list, fresh) {
   const sets = collSetList({ cat: COLL.cat, owned: COLL.owned, sort: COLL.sort });
   if (!sets.length) {
-    list.appendChild(collMake('div', 'empty', COLL.owned ? collT('Bu kategoride henüz parçan yok.') : collT('Bu kategoride set yok.')));
+    list.appendChild(uiMake('div', 'empty', COLL.owned ? cosT('Bu kategoride henüz parçan yok.') : cosT('Bu kategoride set yok.')));
     return;
   }
   const frag = document.createDocumentFragment();
@@ -234,11 +215,11 @@ function collPartTiles(list, grid, ids, from, fresh) {
   const frag = document.createDocumentFragment();
   for (const id of ids.slice(from, COLL.limit)) frag.appendChild(collPartTile(id, fresh, inUse));
   grid.appendChild(frag);
-  const old = collEl('collMore');
+  const old = uiEl('collMore');
   if (old) old.remove();
   const left = ids.length - Math.min(ids.length, COLL.limit);
   if (left > 0) {
-    const more = collMake('button', 'btn soft wide coll-more', collT('Daha fazla ({0})', [collNum(left)]));
+    const more = uiMake('button', 'btn soft wide coll-more', cosT('Daha fazla ({0})', [collNum(left)]));
     more.type = 'button';
     more.id = 'collMore';
     list.appendChild(more);
@@ -248,17 +229,17 @@ function collPartTiles(list, grid, ids, from, fresh) {
 function collListParts(list, fresh) {
   const ids = collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort });
   if (!ids.length) {
-    list.appendChild(collMake('div', 'empty', collT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
+    list.appendChild(uiMake('div', 'empty', cosT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
     return;
   }
-  const grid = collMake('div', 'coll-parts');
+  const grid = uiMake('div', 'coll-parts');
   list.appendChild(grid);
   collPartTiles(list, grid, ids, 0, fresh);
 }
 
 // The next 90 tiles, added under the ones shown.
 function collMorePage() {
-  const list = collEl('collList');
+  const list = uiEl('collList');
   const grid = list && list.querySelector('.coll-parts');
   if (!grid) return;
   const from = COLL.limit;
@@ -268,13 +249,13 @@ function collMorePage() {
 }
 
 function collListUI(list) {
-  const grid = collMake('div', 'ui-grid');
+  const grid = uiMake('div', 'ui-grid');
   uiCards(grid, null);
   list.appendChild(grid);
 }
 
 function renderCollList() {
-  const list = collEl('collList');
+  const list = uiEl('collList');
   if (!list) return;
   list.textContent = '';
   list.dataset.limit = String(COLL.limit);
@@ -285,7 +266,7 @@ function renderCollList() {
 }
 
 function renderColl() {
-  if (!collEl('collPanel')) return;
+  if (!uiEl('collPanel')) return;
   collHead();
   collTabs();
   collChips();
@@ -294,7 +275,7 @@ function renderColl() {
 }
 
 function collShown() {
-  const el = collEl('collPanel');
+  const el = uiEl('collPanel');
   return !!el && !el.hidden;
 }
 
@@ -302,23 +283,23 @@ function collFilter(fn) {
   fn();
   COLL.limit = COLL_PAGE;
   renderColl();
-  collSfx('ui');
+  uiSfx('ui');
 }
 
 function collWire() {
-  const panel = collEl('collPanel');
+  const panel = uiEl('collPanel');
   if (!panel) return;
   const on = (id, ev, fn) => {
-    const el = collEl(id);
+    const el = uiEl(id);
     if (el) el.addEventListener(ev, fn);
   };
   on('collBack', 'click', () => {
     cosCall('back');
-    collSfx('close');
+    uiSfx('close');
   });
   on('collReset', 'click', () => {
     cosCall('resetLook');
-    cosCall('note', collT('Varsayılan ZÜVRA görünümüne dönüldü'));
+    cosCall('note', cosT('Varsayılan ZÜVRA görünümüne dönüldü'));
     renderColl();
   });
   on('collTabs', 'click', (ev) => {
@@ -343,7 +324,7 @@ function collWire() {
     if (!t) return;
     if (t.id === 'collMore') {
       collMorePage();
-      collSfx('ui');
+      uiSfx('ui');
     } else if (t.dataset.set) {
       openCollPrev(null, t.dataset.set);
     } else if (t.dataset.part) {

@@ -257,7 +257,7 @@ function drawCollPrev(ctx, S, t) {
 }
 
 function cpCanvas() {
-  const c = collEl('cpCanvas');
+  const c = uiEl('cpCanvas');
   if (!c) return null;
   const S = c.clientWidth || 220;
   const ratio = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? Math.min(3, window.devicePixelRatio) : 1;
@@ -295,16 +295,16 @@ function cpStop() {
 }
 
 function cpPartRow(id) {
-  const b = collMake('button', 'row cp-part');
+  const b = uiMake('button', 'row cp-part');
   b.type = 'button';
   b.dataset.part = id;
-  const pic = collMake('span', 'coll-pic');
+  const pic = uiMake('span', 'coll-pic');
   pic.innerHTML = partIcon(id, 26);
   b.appendChild(pic);
-  const rt = collMake('span', 'rt');
-  rt.appendChild(collMake('span', 'lbl', partName(id)));
+  const rt = uiMake('span', 'rt');
+  rt.appendChild(uiMake('span', 'lbl', partName(id)));
   const inUse = collUsedIds().includes(id);
-  rt.appendChild(collMake('span', 'sub', inUse ? collT('Kullanılıyor') : collSource(id)));
+  rt.appendChild(uiMake('span', 'sub', inUse ? cosT('Kullanılıyor') : collSource(id)));
   b.appendChild(rt);
   return b;
 }
@@ -314,35 +314,35 @@ function cpRender() {
   const id = CP.id;
   const kind = cpKind();
   const set = (k, v) => {
-    const el = collEl(k);
+    const el = uiEl(k);
     if (el) el.textContent = v;
   };
-  set('cpTitle', id ? partName(id) : collT(s.name));
-  const meta = collEl('cpMeta');
+  set('cpTitle', id ? partName(id) : cosT(s.name));
+  const meta = uiEl('cpMeta');
   if (meta) {
-    meta.textContent = (id ? collT(PART_LABEL[kind]) : collT('{0} seti · {1} parça', [collT(s.cat), 8])) + ' ';
+    meta.textContent = (id ? cosT(PART_LABEL[kind]) : cosT('{0} seti · {1} parça', [cosT(s.cat), 8])) + ' ';
     const r = id ? collPartRar(id) : s.rar;
-    meta.appendChild(collMake('span', 'coll-rar r-' + r, collRarBadge(r)));
+    meta.appendChild(uiMake('span', 'coll-rar r-' + r, collRarBadge(r)));
   }
   const parts = setParts(s);
   const openN = parts.filter(partOpen).length;
-  set('cpSrc', id ? collSource(id) : collT('{0}/{1} parça sende', [openN, 8]));
-  set('cpHint', collT(CP_HINTS[kind] || ''));
-  const list = collEl('cpParts');
+  set('cpSrc', id ? collSource(id) : cosT('{0}/{1} parça sende', [openN, 8]));
+  set('cpHint', cosT(CP_HINTS[kind] || ''));
+  const list = uiEl('cpParts');
   if (list) {
     list.textContent = '';
     list.hidden = !!id;
     if (!id) for (const p of parts) list.appendChild(cpPartRow(p));
   }
-  const listen = collEl('cpListen');
+  const listen = uiEl('cpListen');
   if (listen) listen.hidden = !(kind === 'sfx' || kind === 'set');
-  const use = collEl('cpUse');
+  const use = uiEl('cpUse');
   if (use) {
     const can = id ? partOpen(id) : openN > 0;
     use.hidden = !can;
     const inUse = id ? collUsedIds().includes(id) : false;
     use.disabled = inUse;
-    use.textContent = id ? collT(inUse ? 'Kullanılıyor' : 'Kullan') : collT('Seti uygula');
+    use.textContent = id ? cosT(inUse ? 'Kullanılıyor' : 'Kullan') : cosT('Seti uygula');
   }
 }
 
@@ -357,15 +357,15 @@ function openCollPrev(partId, setId) {
   collSeen(CP.id ? [CP.id] : setParts(set));
   renderCollCard();
   cpRender();
-  const ov = collEl('collPrev');
+  const ov = uiEl('collPrev');
   if (ov) ov.hidden = false;
   cpFrame();
-  collSfx('open');
+  uiSfx('open');
   return true;
 }
 
 function closeCollPrev() {
-  const ov = collEl('collPrev');
+  const ov = uiEl('collPrev');
   const was = !!CP.set;
   cpStop();
   CP.id = null;
@@ -385,8 +385,8 @@ function cpListen() {
   } catch (e) {
     /* the pack in force plays */
   }
-  collSfx('pops', 4, 1, 0.09);
-  setTimeout(() => collSfx('chord', 2, 0), 650);
+  uiSfx('pops', 4, 1, 0.09);
+  setTimeout(() => uiSfx('chord', 2, 0), 650);
   clearTimeout(CP.sndTimer);
   CP.sndTimer = setTimeout(() => {
     CP.sndTimer = 0;
@@ -405,18 +405,18 @@ function cpUse() {
   if (CP.id) {
     if (equipPart(CP.id)) {
       collSeen([CP.id]);
-      collSfx('toggle', true);
+      uiSfx('toggle', true);
     }
   } else {
     const n = applySet(s);
-    cosCall('note', collT('{0} uygulandı ({1} parça)', [collT(s.name), n]));
-    collSfx('unlock');
+    cosCall('note', cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n]));
+    uiSfx('unlock');
   }
   closeCollPrev();
 }
 
 function collPrevWire() {
-  const ov = collEl('collPrev');
+  const ov = uiEl('collPrev');
   if (!ov) return;
   ov.addEventListener('click', (ev) => {
     if (ev.target === ov) {

@@ -7,10 +7,6 @@ const COLL_PAGE = 90;
 const COLL_RAR = ['legend', 'epic', 'rare', 'common'];
 const COLL_GLYPH = { common: '●', rare: '◆', epic: '★', legend: '♛' };
 
-function collT(text, args) {
-  return typeof __t === 'function' ? __t(text, args) : text;
-}
-
 function collRarRank(r) {
   const i = COLL_RAR.indexOf(r);
   return i < 0 ? COLL_RAR.length : i;
@@ -78,7 +74,7 @@ function collSetList({ cat = 'all', owned = false, sort = 'rar' } = {}) {
   const byRar = (a, b) => collRarRank(a.set.rar) - collRarRank(b.set.rar);
   const byPct = (a, b) => b.n - a.n;
   if (sort === 'name') {
-    const names = new Map(rows.map((r) => [r.set, collT(r.set.name)]));
+    const names = new Map(rows.map((r) => [r.set, cosT(r.set.name)]));
     rows.sort((a, b) => collCompare(names.get(a.set), names.get(b.set)));
   } else if (sort === 'pct') {
     rows.sort((a, b) => byPct(a, b) || byRar(a, b));
@@ -111,7 +107,7 @@ function collPartList({ kind = 'all', owned = false, sort = 'rar' } = {}) {
 
 // Where a part comes from, for its preview: owned, else the boxes that can give its rarity.
 function collSource(id) {
-  if (partOpen(id)) return collT('Sende var');
+  if (partOpen(id)) return cosT('Sende var');
   const rar = collPartRar(id);
   const boxes = [];
   try {
@@ -122,9 +118,9 @@ function collSource(id) {
   } catch (e) {
     /* no economy tables */
   }
-  let text = collT('Kutudan çıkabilir: {0}', [boxes.join(', ')]);
+  let text = cosT('Kutudan çıkabilir: {0}', [boxes.join(', ')]);
   const champ = CHAMP_SOURCES.find((c) => c.id === id);
-  if (champ) text = collT(champ.text) + ' · ' + text;
+  if (champ) text = cosT(champ.text) + ' · ' + text;
   return text;
 }
 

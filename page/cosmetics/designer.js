@@ -3,29 +3,10 @@
 
 const BD_UI = { w: null, slot: 0, armed: null };
 
-function bdsEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
-function bdsMake(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
-function bdsSfx(name, ...args) {
-  try {
-    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
-  } catch (e) {
-    /* sound is decoration */
-  }
-}
-
 function bdsDots(colors) {
-  const d = bdsMake('span', 'ball-dots');
+  const d = uiMake('span', 'ball-dots');
   for (const c of colors) {
-    const i = bdsMake('i', 'orb');
+    const i = uiMake('i', 'orb');
     i.style.setProperty('--c', c);
     d.appendChild(i);
   }
@@ -36,13 +17,13 @@ function openBalls() {
   BD_UI.w = bwFrom(BALLS);
   BD_UI.slot = 0;
   BD_UI.armed = null;
-  const name = bdsEl('ballName');
+  const name = uiEl('ballName');
   if (name) name.value = '';
   renderBalls();
   cosCall('go', 'ballPanel');
-  const panel = bdsEl('ballPanel');
+  const panel = uiEl('ballPanel');
   if (panel) panel.scrollTop = 0;
-  bdsSfx('open');
+  uiSfx('open');
 }
 
 function bdsRoundOn() {
@@ -56,32 +37,32 @@ function bdsRoundOn() {
 }
 
 function renderBallSlots(w) {
-  const box = bdsEl('ballSlots');
+  const box = uiEl('ballSlots');
   if (!box) return;
   box.textContent = '';
   w.colors.forEach((c, i) => {
-    const b = bdsMake('button', 'ball-slot' + (i === BD_UI.slot ? ' on' : ''));
+    const b = uiMake('button', 'ball-slot' + (i === BD_UI.slot ? ' on' : ''));
     b.type = 'button';
     b.dataset.slot = String(i);
     b.setAttribute('aria-pressed', i === BD_UI.slot ? 'true' : 'false');
-    b.setAttribute('aria-label', collT('{0}. top', [i + 1]) + ' ' + bwName(w, i));
-    const o = bdsMake('i', 'orb');
+    b.setAttribute('aria-label', cosT('{0}. top', [i + 1]) + ' ' + bwName(w, i));
+    const o = uiMake('i', 'orb');
     o.style.setProperty('--c', c);
     b.appendChild(o);
-    b.appendChild(bdsMake('span', 'ball-slot-n', bwName(w, i)));
+    b.appendChild(uiMake('span', 'ball-slot-n', bwName(w, i)));
     box.appendChild(b);
   });
-  const sel = bdsEl('ballSelName');
+  const sel = uiEl('ballSelName');
   if (sel) sel.textContent = `${BD_UI.slot + 1} · ${bwName(w, BD_UI.slot)}`;
 }
 
 function renderBallPick(w) {
   const c = w.colors[BD_UI.slot];
-  const sw = bdsEl('ballSwatches');
+  const sw = uiEl('ballSwatches');
   if (sw) {
     sw.textContent = '';
     for (const s of BALL_SWATCHES) {
-      const b = bdsMake('button', 'ball-sw' + (s.toUpperCase() === c.toUpperCase() ? ' on' : ''));
+      const b = uiMake('button', 'ball-sw' + (s.toUpperCase() === c.toUpperCase() ? ' on' : ''));
       b.type = 'button';
       b.dataset.c = s;
       b.style.setProperty('--c', s);
@@ -89,50 +70,50 @@ function renderBallPick(w) {
       sw.appendChild(b);
     }
   }
-  const hex = bdsEl('ballHex');
+  const hex = uiEl('ballHex');
   if (hex && document.activeElement !== hex) {
     hex.value = c;
     hex.classList.remove('bad');
   }
-  const pick = bdsEl('ballColor');
+  const pick = uiEl('ballColor');
   if (pick) pick.value = c.toLowerCase();
 }
 
 function bdsCard(label, sub, colors, on, data) {
-  const b = bdsMake('button', 'ball-card' + (on ? ' on' : ''));
+  const b = uiMake('button', 'ball-card' + (on ? ' on' : ''));
   b.type = 'button';
   Object.assign(b.dataset, data);
-  const rt = bdsMake('span', 'rt');
-  rt.appendChild(bdsMake('span', 'lbl', label));
-  if (sub) rt.appendChild(bdsMake('span', 'sub', sub));
+  const rt = uiMake('span', 'rt');
+  rt.appendChild(uiMake('span', 'lbl', label));
+  if (sub) rt.appendChild(uiMake('span', 'sub', sub));
   b.appendChild(rt);
   b.appendChild(bdsDots(colors));
   return b;
 }
 
 function renderBallLists(w) {
-  const pre = bdsEl('ballPresets');
+  const pre = uiEl('ballPresets');
   if (pre) {
     pre.textContent = '';
-    pre.appendChild(bdsCard(collT('Küre görünümünün renkleri'), collT('Varsayılan'), bwOwn().colors, bwIs(w, 'theme'), { preset: '' }));
-    for (const p of BALL_PRESETS) pre.appendChild(bdsCard(collT(p.name), collT(p.cat), p.colors, bwIs(w, 'preset', p.id), { preset: p.id }));
+    pre.appendChild(bdsCard(cosT('Küre görünümünün renkleri'), cosT('Varsayılan'), bwOwn().colors, bwIs(w, 'theme'), { preset: '' }));
+    for (const p of BALL_PRESETS) pre.appendChild(bdsCard(cosT(p.name), cosT(p.cat), p.colors, bwIs(w, 'preset', p.id), { preset: p.id }));
   }
-  const n = bdsEl('ballMineN');
+  const n = uiEl('ballMineN');
   if (n) n.textContent = `${BALLS.pals.length} / ${BALL_MAX_PALS}`;
-  const mine = bdsEl('ballMine');
+  const mine = uiEl('ballMine');
   if (!mine) return;
   mine.textContent = '';
   if (!BALLS.pals.length) {
-    mine.appendChild(bdsMake('p', 'sub ball-empty', collT('Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.')));
+    mine.appendChild(uiMake('p', 'sub ball-empty', cosT('Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.')));
     return;
   }
   for (const p of BALLS.pals) {
-    const row = bdsMake('div', 'ball-mine');
+    const row = uiMake('div', 'ball-mine');
     row.appendChild(bdsCard(p.name, '', p.colors, bwIs(w, 'custom', p.id), { pal: p.id }));
-    const del = bdsMake('button', 'pfb del ball-del', BD_UI.armed === p.id ? '✓' : '✕');
+    const del = uiMake('button', 'pfb del ball-del', BD_UI.armed === p.id ? '✓' : '✕');
     del.type = 'button';
     del.dataset.del = p.id;
-    del.setAttribute('aria-label', collT('Sil'));
+    del.setAttribute('aria-label', cosT('Sil'));
     if (BD_UI.armed === p.id) del.classList.add('confirm');
     row.appendChild(del);
     mine.appendChild(row);
@@ -140,28 +121,28 @@ function renderBallLists(w) {
 }
 
 function renderBallFoot(w) {
-  const warn = bdsEl('ballWarn');
+  const warn = uiEl('ballWarn');
   if (warn) {
     warn.textContent = bwWarn(w);
     warn.hidden = !warn.textContent;
   }
-  const marks = bdsEl('ballMarks');
+  const marks = uiEl('ballMarks');
   if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');
-  const label = bdsEl('ballLabel');
+  const label = uiEl('ballLabel');
   if (label) label.textContent = bwLabel(w);
   const same = bwInForce(w);
-  const note = bdsEl('ballNote');
+  const note = uiEl('ballNote');
   if (note) {
-    if (same) note.textContent = collT('Şu an kullanılıyor');
-    else note.textContent = bdsRoundOn() ? collT('Önizleme · uygulayınca maç kaldığı yerden aynı devam eder') : collT('Önizleme · oyuna uygulanmadı');
+    if (same) note.textContent = cosT('Şu an kullanılıyor');
+    else note.textContent = bdsRoundOn() ? cosT('Önizleme · uygulayınca maç kaldığı yerden aynı devam eder') : cosT('Önizleme · oyuna uygulanmadı');
   }
-  const apply = bdsEl('ballApply');
+  const apply = uiEl('ballApply');
   if (apply) {
-    apply.textContent = same ? collT('Kullanılıyor') : collT('Uygula');
+    apply.textContent = same ? cosT('Kullanılıyor') : cosT('Uygula');
     apply.disabled = same;
   }
-  const save = bdsEl('ballSave');
-  if (save) save.textContent = w.mode === 'custom' && !w.dirty && bwPal(w.id) ? collT('Adını kaydet') : collT('Kaydet');
+  const save = uiEl('ballSave');
+  if (save) save.textContent = w.mode === 'custom' && !w.dirty && bwPal(w.id) ? cosT('Adını kaydet') : cosT('Kaydet');
 }
 
 function renderBalls() {
@@ -176,7 +157,7 @@ function renderBalls() {
 
 // The preview board in the working colours and marks; the live ones come back whatever happens.
 function drawBallPreview() {
-  const cv = bdsEl('ballCv');
+  const cv = uiEl('ballCv');
   const w = BD_UI.w;
   if (!cv || !w || typeof makeSprite !== 'function' || typeof spriteSize === 'undefined' || !(spriteSize > 0)) return false;
   const size = 260;
@@ -249,7 +230,7 @@ function bdsHexInput(ev) {
     renderBallLists(BD_UI.w);
     renderBallFoot(BD_UI.w);
     drawBallPreview();
-    const pick = bdsEl('ballColor');
+    const pick = uiEl('ballColor');
     if (pick) pick.value = BD_UI.w.colors[BD_UI.slot].toLowerCase();
     return;
   }
@@ -261,7 +242,7 @@ function bdsToast(r) {
 }
 
 function bdsSave() {
-  const field = bdsEl('ballName');
+  const field = uiEl('ballName');
   const r = bwSave(BD_UI.w, field ? field.value : '');
   if (r.ok && field && r.name !== undefined) field.value = r.name;
   bdsToast(r);
@@ -269,7 +250,7 @@ function bdsSave() {
 }
 
 function bdsApply() {
-  const field = bdsEl('ballName');
+  const field = uiEl('ballName');
   const wasNew = BD_UI.w.dirty && !(BD_UI.w.mode === 'custom' && bwPal(BD_UI.w.id));
   const r = bwApply(BD_UI.w, field ? field.value : '');
   if (r.ok && wasNew && field) {
@@ -277,7 +258,7 @@ function bdsApply() {
     if (p) field.value = p.name;
   }
   bdsToast(r);
-  if (r.ok) bdsSfx('toggle', true);
+  if (r.ok) uiSfx('toggle', true);
   renderBalls();
 }
 
@@ -301,24 +282,24 @@ function bdsListClick(ev) {
     bwPreset(w, b.dataset.preset || null);
   } else if (b.dataset.pal !== undefined && bwLoad(w, b.dataset.pal)) {
     const p = bwPal(b.dataset.pal);
-    const field = bdsEl('ballName');
+    const field = uiEl('ballName');
     if (field && p) field.value = p.name;
   }
   renderBalls();
-  bdsSfx('ui');
+  uiSfx('ui');
 }
 
 function ballsWire() {
-  if (!bdsEl('ballPanel')) return;
+  if (!uiEl('ballPanel')) return;
   const on = (id, evName, fn) => {
-    const el = bdsEl(id);
+    const el = uiEl(id);
     if (el) el.addEventListener(evName, fn);
   };
   on('ballBack', 'click', () => {
     BD_UI.armed = null;
     cosCall('back');
-    bdsSfx('close');
-    const set = bdsEl('settingsPanel');
+    uiSfx('close');
+    const set = uiEl('settingsPanel');
     if (set && !set.hidden) cosCall('paintSetCur');
   });
   on('ballSlots', 'click', (ev) => {
@@ -326,7 +307,7 @@ function ballsWire() {
     if (!b) return;
     BD_UI.slot = Number(b.dataset.slot) || 0;
     renderBalls();
-    bdsSfx('ui');
+    uiSfx('ui');
   });
   on('ballSwatches', 'click', (ev) => {
     const b = ev.target.closest('[data-c]');
@@ -342,7 +323,7 @@ function ballsWire() {
   on('ballMarks', 'click', () => {
     BD_UI.w.marks = BD_UI.w.marks === 'off' ? 'on' : 'off';
     renderBalls();
-    bdsSfx('toggle', BD_UI.w.marks === 'on');
+    uiSfx('toggle', BD_UI.w.marks === 'on');
   });
   on('ballPresets', 'click', bdsListClick);
   on('ballMine', 'click', bdsListClick);

@@ -4,10 +4,6 @@
 let uiSel = null;
 let uiArmed = null;
 
-function uiT(text, args) {
-  return typeof __t === 'function' ? __t(text, args) : text;
-}
-
 function uiEl(id) {
   return typeof document !== 'undefined' ? document.getElementById(id) : null;
 }
@@ -17,15 +13,6 @@ function uiMake(tag, cls, text) {
   if (cls) e.className = cls;
   if (text !== undefined) e.textContent = text;
   return e;
-}
-
-function uiNum(n) {
-  const v = Math.round(Number(n) || 0);
-  try {
-    return v.toLocaleString(typeof LOC === 'string' && LOC ? LOC : 'tr-TR');
-  } catch (e) {
-    return String(v);
-  }
 }
 
 function uiGoldHave() {
@@ -38,7 +25,7 @@ function uiGoldHave() {
 function uiGoldText() {
   const w = uiWallet();
   if (w && w.st.admin) return '∞';
-  return uiNum(w ? w.st.gold : 0) + ' ' + uiT('altın');
+  return collNum(w ? w.st.gold : 0) + ' ' + cosT('altın');
 }
 
 function uiSfx(name, ...args) {
@@ -57,17 +44,17 @@ function uiNote(text) {
 function uiLock(cls) {
   const s = uiMake('span', cls);
   s.setAttribute('role', 'img');
-  s.setAttribute('aria-label', uiT('Kilitli'));
+  s.setAttribute('aria-label', cosT('Kilitli'));
   s.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="5" y="10.5" width="14" height="10.5" rx="2.5" fill="currentColor"/>'
     + '<path d="M8.2 10.5V8a3.8 3.8 0 0 1 7.6 0v2.5" fill="none" stroke="currentColor" stroke-width="2.2"/></svg>';
   return s;
 }
 
 function uiStatus(t, chosen) {
-  if (t.id === chosen) return '✓ ' + uiT('Kullanılıyor');
-  if (t.free) return uiT('Ücretsiz');
-  if (uiOpen(t.id)) return uiT('Sahip');
-  return uiT('{0} altın', [uiNum(t.price)]);
+  if (t.id === chosen) return '✓ ' + cosT('Kullanılıyor');
+  if (t.free) return cosT('Ücretsiz');
+  if (uiOpen(t.id)) return cosT('Sahip');
+  return cosT('{0} altın', [collNum(t.price)]);
 }
 
 // One theme card: miniature, lock, name and status; marked when chosen or selected.
@@ -82,7 +69,7 @@ function uiCard(t, chosen, sel) {
     b.classList.add('locked');
   }
   b.appendChild(pic);
-  b.appendChild(uiMake('span', 'ui-name', uiT(t.name)));
+  b.appendChild(uiMake('span', 'ui-name', cosT(t.name)));
   b.appendChild(uiMake('span', 'ui-st', uiStatus(t, chosen)));
   if (t.id === chosen) b.classList.add('cur');
   if (t.id === sel) b.classList.add('sel');
@@ -97,10 +84,10 @@ function uiCards(box, sel) {
 }
 
 function uiSelNote(t, chosen, open) {
-  if (t.id === chosen) return uiT('Şu an kullanılıyor');
-  if (open) return uiPreview === t.id ? uiT('Önizleniyor — uygulamak için dokun') : '';
-  if (uiGoldHave() < t.price) return uiT('Önizleniyor · {0} altın gerekli', [uiNum(t.price)]);
-  return uiT('Önizleniyor · altınla açılır');
+  if (t.id === chosen) return cosT('Şu an kullanılıyor');
+  if (open) return uiPreview === t.id ? cosT('Önizleniyor — uygulamak için dokun') : '';
+  if (uiGoldHave() < t.price) return cosT('Önizleniyor · {0} altın gerekli', [collNum(t.price)]);
+  return cosT('Önizleniyor · altınla açılır');
 }
 
 function renderUIShop() {
@@ -114,7 +101,7 @@ function renderUIShop() {
   uiCards(list, uiSel);
   const open = uiOpen(t.id);
   const name = uiEl('uiSelName');
-  if (name) name.textContent = uiT(t.name);
+  if (name) name.textContent = cosT(t.name);
   const note = uiEl('uiSelNote');
   if (note) {
     note.textContent = uiSelNote(t, chosen, open);
@@ -125,15 +112,15 @@ function renderUIShop() {
   act.classList.toggle('confirm', false);
   act.disabled = false;
   if (t.id === chosen) {
-    act.textContent = uiT('Kullanılıyor');
+    act.textContent = cosT('Kullanılıyor');
     act.disabled = true;
   } else if (open) {
-    act.textContent = uiT('Uygula');
+    act.textContent = cosT('Uygula');
   } else if (uiArmed === t.id) {
-    act.textContent = uiT('Onayla: {0} altın', [uiNum(t.price)]);
+    act.textContent = cosT('Onayla: {0} altın', [collNum(t.price)]);
     act.classList.add('confirm');
   } else {
-    act.textContent = uiT('Satın al · {0}', [uiNum(t.price)]);
+    act.textContent = cosT('Satın al · {0}', [collNum(t.price)]);
     act.disabled = uiGoldHave() < t.price;
   }
 }
@@ -187,17 +174,17 @@ function uiApplyPress() {
     uiArmed = null;
     const r = buyUITheme(t.id);
     if (r === 'gold') {
-      uiNote(uiT('Yeterli altın yok'));
+      uiNote(cosT('Yeterli altın yok'));
       renderUIShop();
       return;
     }
     if (r === 'ok') {
       uiSfx('unlock');
-      uiNote(uiT('{0} teması açıldı', [uiT(t.name)]));
+      uiNote(cosT('{0} teması açıldı', [cosT(t.name)]));
     }
   }
   if (setUITheme(t.id)) {
-    uiNote(uiT('{0} teması uygulandı', [uiT(t.name)]));
+    uiNote(cosT('{0} teması uygulandı', [cosT(t.name)]));
     cosCall('renderMenuIfOpen');
   }
   renderUIShop();
@@ -222,7 +209,7 @@ function paintUICur() {
   const el = uiEl('uiCur');
   if (!el) return;
   const t = uiTheme(uiChosen());
-  el.textContent = t ? uiT(t.name) : '';
+  el.textContent = t ? cosT(t.name) : '';
 }
 
 function uiShopWire() {
