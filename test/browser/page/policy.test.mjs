@@ -20,7 +20,8 @@ test('every script with its digest runs, and nothing is refused', async () => {
 });
 
 test('a script changed after its digest was computed does not run; the others do', async () => {
-  const html = fixture().html.replace("concat('dda');", "concat('dda'); window.__evil = 1;");
+  const html = fixture().html.replace(/concat\((['"])dda\1\)/, (m) => `${m};window.__evil = 1`);
+  assert.match(html, /window\.__evil = 1/, 'the dda script was changed');
   const t = await openPage(browser, { html, expectErrors: [/Content Security Policy|policy violation: script-src/] });
   assert.deepEqual(await t.page.evaluate(() => window.__ran), ['i18n', 'engine', 'trophies', 'audio', 'main']);
   assert.equal(await t.page.evaluate(() => window.__evil), undefined);
