@@ -88,7 +88,9 @@ test('profiles screen: sorted by trophies, switch and back with every key restor
   let now = await keys(t);
   assert.equal(JSON.parse(now['zuvra.trophy']).total, 300);
   assert.equal(now['zuvra.__sess.x'], undefined);
-  assert.deepEqual(JSON.parse(now['zuvrap.data.pa']), before);
+  // The sync's change stamp may be written late, between the first look and the switch.
+  const noStamp = (o) => Object.fromEntries(Object.entries(o).filter(([k]) => k !== 'zuvra.__at'));
+  assert.deepEqual(noStamp(JSON.parse(now['zuvrap.data.pa'])), noStamp(before));
   assert.equal(now['zuvra.audio'], audio, 'device keys stay');
   assert.equal(await t.page.locator('#menuName').textContent(), 'Bora');
   assert.equal(await t.page.locator('#menuAv .pav').count(), 1, "the menu's chip shows Bora's picture");
