@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { PAGE_DRIVER_KIT, findWindow, launch, runCase, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { PAGE_DRIVER_KIT, close, findWindow, launch, runCase, tryRun, until, xdo } from './harness.mjs';
 import { startFakeCloud } from '../fakecloud/server.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
 
@@ -33,11 +33,8 @@ ${PAGE_DRIVER_KIT}  wait(ready, () => {
 
 const marked = (cloud, m) => () => cloud.marks.some((x) => x.mark === m);
 
-async function closeProgram(display, run, id) {
-  tryRun('wmctrl', ['-i', '-c', id], display.env);
-  const r = await withTimeout(run.exited, 30000, 'the program to end after closing its window');
-  assert.equal(r.code, 0, r.err);
-}
+// The harness's close, for a run whose window id is kept apart.
+const closeProgram = (display, run, id) => close(display, { ...run, id });
 
 const cases = {
   async signs_in_by_user_name(display, home) {

@@ -9,7 +9,7 @@ import { connect } from 'node:net';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { PAGE_DRIVER_KIT, findWindow, launch, netState, runCase, sleep, tryRun, until, withTimeout, xdo } from './harness.mjs';
+import { PAGE_DRIVER_KIT, close, findWindow, launch, netState, runCase, sleep, tryRun, until, xdo } from './harness.mjs';
 import { startFakeCloud, cloudPage } from '../lib/cloud.mjs';
 import { launchBrowser } from '../lib/browser.mjs';
 import { buildPage } from '../../tools/build-page.mjs';
@@ -94,11 +94,8 @@ const BAD = response('400 Bad Request', 'text/plain', 'bad');
 const PAGE = response('200 OK', 'text/html; charset=utf-8', CALLBACK);
 const post = (body, extra = '') => `POST /tok HTTP/1.1\r\nHost: 127.0.0.1\r\n${extra}Content-Type: text/plain\r\nContent-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 
-async function closeProgram(display, run, id) {
-  tryRun('wmctrl', ['-i', '-c', id], display.env);
-  const r = await withTimeout(run.exited, 30000, 'the program to end after closing its window');
-  assert.equal(r.code, 0, r.err);
-}
+// The harness's close, for a run whose window id is kept apart.
+const closeProgram = (display, run, id) => close(display, { ...run, id });
 
 const cases = {
   // The listener as a browser or anything else on this machine meets it.
