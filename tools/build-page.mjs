@@ -155,17 +155,59 @@ function parseScript(text, label) {
 }
 
 // A script without its comments and layout: every byte of the page passes the web view's loader
-// and parser before the game starts. Names, strings and statements stay as written.
+// and parser before the game starts. Names, strings and statements stay as written. Characters
+// outside ASCII become escapes: the web view keeps a text with a single such character in two
+// bytes a character, and copies the whole text again for every piece of the document it receives.
 function compact(text, label) {
   let out;
   try {
-    out = transformSync(text, { loader: 'js', minifyWhitespace: true, target: 'esnext', charset: 'utf8', legalComments: 'none' }).code;
+    out = transformSync(text, { loader: 'js', minifyWhitespace: true, target: 'esnext', charset: 'ascii', legalComments: 'none' }).code;
   } catch (e) {
     fail(`${label}: cannot be compacted: ${e.message}`);
   }
   out = out.replace(/\n*$/, '');
   checkNoClose(out, 'script', label);
+  const wide = /[^\x00-\x7f]/.exec(out);
+  if (wide) {
+    const code = wide[0].codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+    fail(`${label}: keeps "${wide[0]}" (U+${code}) where the build cannot escape it (in a regular expression, write \\u${code})`);
+  }
   return out;
+}
+
+const asciiEscape = (c, form) => form(c.charCodeAt(0).toString(16).padStart(4, '0'));
+
+// Data text in ASCII (see compact): JSON's own escape for every character outside it.
+function jsonAscii(text) {
+  return text.replace(/[^\x00-\x7f]/g, (c) => asciiEscape(c, (h) => `\\u${h}`));
+}
+
+// A style sheet without its comments, in ASCII (see compact): strings and url() stay as written
+// but for CSS's own escape of a character outside ASCII. A comment that parts two tokens with
+// nothing else between them stays as an empty one: "a/**/b" is not "ab", nor "a b".
+function cssCompact(text) {
+  let out = '';
+  let i = 0;
+  const word = (c) => c !== undefined && !/[\s{}();:,>+~]/.test(c);
+  while (i < text.length) {
+    const c = text[i];
+    if (c === '"' || c === "'") {
+      let j = i + 1;
+      while (j < text.length && text[j] !== c && text[j] !== '\n') j += text[j] === '\\' ? 2 : 1;
+      out += text.slice(i, j + 1);
+      i = j + 1;
+    } else if (c === '/' && text[i + 1] === '*') {
+      const end = text.indexOf('*/', i + 2);
+      i = end < 0 ? text.length : end + 2;
+      if (word(out.at(-1)) && word(text[i])) out += '/**/';
+    } else {
+      out += c;
+      i++;
+    }
+  }
+  out = out.replace(/[^\x00-\x7f]/g, (ch) => asciiEscape(ch, (h) => `\\${h} `));
+  // Lines that held only a comment.
+  return out.replace(/^[ \t]+$/gm, '').replace(/\n{3,}/g, '\n\n').replace(/^\n+|\n+$/g, '');
 }
 
 function checkNoClose(text, tag, label) {
@@ -242,12 +284,12 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       dictOwner[k] = rel(file);
     }
   }
-  const dictText = JSON.stringify(dict, null, 0).replace(/</g, '\\u003c');
+  const dictText = jsonAscii(JSON.stringify(dict, null, 0).replace(/</g, '\\u003c'));
 
   const cssOf = (files) => files.map((f) => {
     const t = load(f);
     checkNoClose(t, 'style', rel(f));
-    return `/* ${rel(f)} */\n${t.replace(/\n*$/, '')}`;
+    return `/* ${rel(f)} */\n${cssCompact(t)}`;
   }).join('\n');
   const style = cssOf(gather(pageDir, order.style, 'style'));
   const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'));

@@ -93,7 +93,7 @@ const median = (xs) => {
 // The reporter: once the page is loaded (and, for the game, has sent desk_ready), it hands the
 // performance timeline to the bench. For the game page it first seeds a returning player, so the
 // start measured is the menu's (a first start opens the profile form instead).
-function reporter({ game }) {
+export function reporter({ game }) {
   return `
 (function () {
   'use strict';
@@ -130,7 +130,7 @@ function reporter({ game }) {
 }
 
 // The page with a script in front of its own, under its policy when it has one.
-function withScript(html, js) {
+export function withScript(html, js) {
   const digest = `'sha256-${createHash('sha256').update(js, 'utf8').digest('base64')}'`;
   const out = html.includes('script-src ') ? html.replace('script-src ', `script-src ${digest} `) : html;
   const m = /<\/title>(\r?\n)?/i.exec(out);
@@ -156,7 +156,7 @@ function rowsOf(report, base) {
 }
 
 // The report's pieces, once all of them have come (they may come in any order).
-function reportOf(opened) {
+export function reportOf(opened) {
   const parts = [];
   let n = 0;
   for (const u of opened) {
@@ -337,7 +337,9 @@ async function main() {
   }
 }
 
-main().catch((e) => {
-  console.error(e.stack || e);
-  process.exit(1);
-});
+if (import.meta.url === `file://${process.argv[1]}`) {
+  main().catch((e) => {
+    console.error(e.stack || e);
+    process.exit(1);
+  });
+}

@@ -84,7 +84,7 @@ function otherAv(thumb, av, size = 40) {
 
 // Lower case under Turkish rules: I → ı and İ → i.
 function profLower(s) {
-  return String(s).replace(/I/g, 'ı').replace(/İ/g, 'i').toLowerCase();
+  return String(s).replace(/I/g, 'ı').replace(/\u0130/g, 'i').toLowerCase();
 }
 
 function profClean(name) {

@@ -4,6 +4,7 @@ import { cpSync, mkdtempSync, writeFileSync, readFileSync, existsSync } from 'no
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { transformSync } from 'esbuild';
 import { buildPage, BuildError } from '../../tools/build-page.mjs';
 import { ROOT } from '../lib/paths.mjs';
 
@@ -147,6 +148,35 @@ test('scripts lose their comments and layout, never a string, a template text or
   assert.deepEqual(window.__out, { FOLD: 'two  spaces\n  and a line', SLASHES: '// not a comment', re: 'a  b', n: 2, gone: undefined, src: 'a' });
 });
 
+test('scripts, the dictionary and style sheets reach the page in ASCII and keep their meaning', () => {
+  const css = [
+    '/* Ölçü: a comment line */',
+    '.a/**/.b { content: "/* kept */ ×"; }',
+    '.c /* between */ .d { color: red }',
+    "@media (min-width: 1px) { .e::after { content: '\u2013' } }",
+  ].join('\n');
+  const js = "window.__tr = { s: 'Işık', t: `Çay ${'ğ'}`, k: { 'Ü': 1 }.Ü };\n";
+  const dir = fixtureCopy({ 'one/base.css': css, 'one/main-b.js': js });
+  const files = JSON.parse(readFileSync(join(dir, 'one/files.json'), 'utf8'));
+  files.main.push('main-b.js');
+  writeFileSync(join(dir, 'one/files.json'), JSON.stringify(files));
+  const { html, dict } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS });
+  const body = html.slice(html.indexOf('<style>'));
+  assert.doesNotMatch(body, /[^\x00-\x7f]/, 'nothing after the head is outside ASCII');
+  const style = /<style>([\s\S]*?)<\/style>/.exec(html.replace(/\r\n/g, '\n'))[1];
+  assert.doesNotMatch(style, /a comment line|between/);
+  assert.match(style, /\/\* kept \*\//, 'a string that looks like a comment is a string');
+  // The same rules as the source, as a CSS parser reads both.
+  const rules = (text) => transformSync(text, { loader: 'css' }).code;
+  assert.equal(rules(style.replace(/^\/\* \S+ \*\/\n/, '')), rules(css));
+  assert.match(rules(style), /\.a\.b \{/);
+  const scripts = scriptsOf(html);
+  assert.deepEqual(JSON.parse(scripts.find((s) => /id="i18nEn"/.test(s.attrs)).text), dict);
+  const window = {};
+  new Function('window', 'performance', scripts.filter((s) => !/type=/.test(s.attrs)).at(-1).text)(window, { mark() {} });
+  assert.deepEqual(window.__tr, { s: 'Işık', t: 'Çay ğ', k: 1 });
+});
+
 test('the build refuses broken sources with a message that says where', async (t) => {
   const cases = [
     {
@@ -163,6 +193,11 @@ test('the build refuses broken sources with a message that says where', async (t
     { name: 'an unknown build value', changes: { 'one/engine.js': 'const X = "%ZUVRA:nothing%";\n' }, error: /unknown build value %ZUVRA:nothing%/ },
     { name: 'a script that would close its element', changes: { 'one/engine.js': 'const s = "</script>";\n' }, error: /contains "<\/script"/ },
     { name: 'one text translated two ways', changes: { 'two/en.json': '{"Merhaba": "Hi"}' }, error: /"Merhaba" is "Hello" in .*one\/en\.json but "Hi" in .*two\/en\.json/ },
+    {
+      name: 'a character the build cannot escape',
+      changes: { 'two/main-b.js': 'const FOLDED = /İ/g;\n' },
+      error: /two\/main-b\.js: keeps "İ" \(U\+0130\) .*write \\u0130/,
+    },
     { name: 'a listed file that is missing', changes: { 'two/files.json': '{"main": ["gone.js"]}' }, error: /lists gone\.js, which does not exist/ },
   ];
   for (const c of cases) {
