@@ -10,7 +10,8 @@
 // (first script, end of each script, each start-up step, the start-up block, desk_ready) and its
 // navigation timing, read back from the program under Xvfb (the page-file program with a small
 // reporter script in front; the report leaves through open_url to the fake browser) and from
-// headless Chromium, for the floor's page, the desktop test page and the real page.
+// headless Chromium, for the floor's page, the desktop test page, the real page, and the real
+// page's document alone (its scripts made inert: what its bytes cost before any script runs).
 //
 // ZUVRA_BENCH_PAIRS (21), ZUVRA_BENCH_MEM (3) and ZUVRA_BENCH_MARKS (5) set the run counts.
 import { createHash } from 'node:crypto';
@@ -137,6 +138,11 @@ export function withScript(html, js) {
   if (!m) throw new Error('a page without a title');
   const at = m.index + m[0].length;
   return `${out.slice(0, at)}<script>${js}</script>${m[1] || ''}${out.slice(at)}`;
+}
+
+// The game's document with none of its scripts run: what its bytes alone cost the web view.
+export function inert(html) {
+  return html.replace(/<script>/g, '<script type="text/plain">');
 }
 
 const FLOOR_PAGE = '<!doctype html><meta charset=utf-8><title>floor</title>' +
@@ -273,6 +279,7 @@ async function main() {
       { name: 'floor', html: withScript(FLOOR_PAGE, reporter({ game: false })) },
       { name: 'test page', html: withScript(readFileSync(fixturePage, 'utf8'), reporter({ game: false })) },
       { name: 'game', html: withScript(game, reporter({ game: true })), game: true },
+      { name: 'document alone', html: withScript(inert(game), reporter({ game: false })) },
     ];
     // Marks first: their first run seeds the returning player the timed runs then start as.
     const desk = await deskMarks(pages, env, home);
@@ -311,6 +318,10 @@ async function main() {
     console.log(`floor start to its ready message (median of ${PAIRS}): ${f.toFixed(0)} ms`);
     console.log(`ratio program / floor, median of ${PAIRS} alternating pairs: ${ratio.toFixed(2)} (${verdict(ratio, GOAL_TIME)})`);
     console.log(`peak PSS of the process tree up to ready (highest of ${MEM_RUNS}): program ${mb(memP)} MB, floor ${mb(memF)} MB, ratio ${(memP / memF).toFixed(2)} (${verdict(memP / memF, GOAL_MEM)})`);
+    const dcl = (runs) => median(runs.map((r) => r.rows['DOMContentLoaded end']));
+    const alone = dcl(desk['document alone']), bare = dcl(desk.floor);
+    console.log(`the game's document alone (its scripts inert), start to DOMContentLoaded in the page-file program: ` +
+      `${alone.toFixed(0)} ms; the floor's page: ${bare.toFixed(0)} ms; ratio ${(alone / bare).toFixed(2)}`);
     const size = statSync(program).size;
     const stripped = join(tmpdir(), `zuvra-stripped-${process.pid}`);
     let strippedSize = null;
@@ -327,9 +338,11 @@ async function main() {
       { title: 'desk floor', runs: desk.floor },
       { title: 'desk test', runs: desk['test page'] },
       { title: 'desk game', runs: desk.game, delta: true },
+      { title: 'desk alone', runs: desk['document alone'] },
       { title: 'chromium floor', runs: chrome.floor },
       { title: 'chromium test', runs: chrome['test page'] },
       { title: 'chromium game', runs: chrome.game, delta: true },
+      { title: 'chromium alone', runs: chrome['document alone'] },
     ]));
   } finally {
     await display.stop();
