@@ -93,14 +93,20 @@ const BALL_SWATCHES = [
   '#F7B5CD', '#8D5A3B', '#C9A66B', '#F1E8CF', '#FAFAFA', '#A4A4A4', '#5A5A5A', '#1E1E1E',
 ];
 
-// The palette with this id, or null. Literal palettes are few; the generated ones come later
-// through the index the sets build, so a lookup stays direct whatever the list holds.
-let PAL_INDEX = null;
+// The palette with this id, or null (the first of that id). Literal palettes are few; the
+// generated ones are appended later by the sets, one at a time between lookups, so the index
+// takes in only what was appended since the last lookup.
+const PAL_INDEX = new Map();
+let PAL_INDEXED = 0;
 function palById(id) {
   if (typeof id !== 'string') return null;
-  if (!PAL_INDEX || PAL_INDEX.size !== PALETTES.length) {
-    PAL_INDEX = new Map();
-    for (const p of PALETTES) if (p && typeof p.id === 'string' && !PAL_INDEX.has(p.id)) PAL_INDEX.set(p.id, p);
+  if (PAL_INDEXED > PALETTES.length) {
+    PAL_INDEX.clear();
+    PAL_INDEXED = 0;
+  }
+  for (; PAL_INDEXED < PALETTES.length; PAL_INDEXED++) {
+    const p = PALETTES[PAL_INDEXED];
+    if (p && typeof p.id === 'string' && !PAL_INDEX.has(p.id)) PAL_INDEX.set(p.id, p);
   }
   return PAL_INDEX.get(id) || null;
 }

@@ -240,3 +240,17 @@ test('applyPalette makes a palette current and stores it; a personal palette kee
   p.run('BALLS.mode = "theme"; ballApplyNow()');
   assert.deepEqual(p.json('[palId, COLORS[0]]'), ['th_cats', '#5A8FD8']);
 });
+
+test('palById: palettes appended between lookups are found, the first of an id wins, a shortened list is read again', () => {
+  const p = page();
+  assert.equal(p.run('palById("vivid").id'), 'vivid');
+  assert.equal(p.run('palById("t_new")'), null);
+  p.run('PALETTES.push({ id: "t_new", n: 1 }, { id: "t_new", n: 2 }, { id: "vivid", n: 3 })');
+  assert.equal(p.run('palById("t_new").n'), 1);
+  assert.equal(p.run('palById("vivid").n'), undefined, 'a later palette never shadows an earlier one');
+  p.run('PALETTES.length = 1; PALETTES.push({ id: "t_other" })');
+  assert.equal(p.run('palById("t_other").id'), 't_other');
+  p.run('PALETTES.length = 1');
+  assert.equal(p.run('palById("t_new")'), null, 'a palette taken off the list is gone');
+  assert.equal(p.run('palById(7)'), null);
+});
