@@ -11,7 +11,8 @@
 // navigation timing, read back from the program under Xvfb (the page-file program with a small
 // reporter script in front; the report leaves through open_url to the fake browser) and from
 // headless Chromium, for the floor's page, the desktop test page, the real page, and the real
-// page's document alone (its scripts made inert: what its bytes cost before any script runs).
+// page's document alone (its scripts made inert: what its bytes cost before any script runs),
+// with the peak PSS of the page-file program for the floor's page, the document alone and the game.
 //
 // ZUVRA_BENCH_PAIRS (21), ZUVRA_BENCH_MEM (3) and ZUVRA_BENCH_MARKS (5) set the run counts.
 import { createHash } from 'node:crypto';
@@ -46,7 +47,7 @@ function children() {
   return kids;
 }
 
-function treePss(root) {
+export function treePss(root) {
   const kids = children();
   let total = 0;
   const todo = [root];
@@ -107,7 +108,7 @@ export function reporter({ game }) {
   }
   function send() {
     var nav = performance.getEntriesByType('navigation')[0] || {};
-    var out = { origin: performance.timeOrigin, lang: document.documentElement.lang || '', marks: {},
+    var out = { origin: performance.timeOrigin, lang: document.documentElement.lang || '', marks: {}, frame: frameAt,
       nav: { responseStart: nav.responseStart, responseEnd: nav.responseEnd, domInteractive: nav.domInteractive,
              domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventStart } };
     performance.getEntriesByType('mark').forEach(function (m) {
@@ -121,8 +122,14 @@ export function reporter({ game }) {
       desk.invoke('open_url', { url: 'https://example.test/marks/' + i + '/' + n + '?' + text.slice(i * size, (i + 1) * size) });
     }
   }
+  // The first frame the page draws once desk_ready is sent: what the player sees first.
+  var frameAt = null;
+  (function frame() {
+    if (game && performance.getEntriesByName('zuvra:ready').length) frameAt = performance.now();
+    else requestAnimationFrame(frame);
+  })();
   function check() {
-    var done = document.readyState === 'complete' && (!game || performance.getEntriesByName('zuvra:ready').length);
+    var done = document.readyState === 'complete' && (!game || frameAt !== null);
     setTimeout(done ? send : check, done ? 0 : 20);
   }
   addEventListener('load', check);
@@ -155,6 +162,7 @@ function rowsOf(report, base) {
   rows['navigation start'] = report.origin - base;
   rows['response end'] = at(report.nav.responseEnd);
   for (const [name, t] of Object.entries(report.marks)) rows[name.replace(/^zuvra:/, '')] = at(t);
+  if (report.frame !== null && report.frame !== undefined) rows['first frame after ready'] = at(report.frame);
   rows['document parsed'] = at(report.nav.domInteractive);
   rows['DOMContentLoaded end'] = at(report.nav.domContentLoaded);
   rows['load event'] = at(report.nav.load);
@@ -173,6 +181,32 @@ export function reportOf(opened) {
   }
   if (!n || parts.filter((x) => x !== undefined).length < n) return null;
   return JSON.parse(decodeURIComponent(parts.join('')));
+}
+
+// Peak PSS of the page-file program's tree up to each page's report, runs of their own.
+async function deskPss(pages, env, home, runs) {
+  const out = Object.fromEntries(pages.map((p) => [p.name, 0]));
+  for (let k = 0; k < runs; k++) {
+    for (const p of pages) {
+      const file = join(home.root, `pss-${pages.indexOf(p)}.html`);
+      writeFileSync(file, p.html);
+      const seen = home.opened().length;
+      const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: file });
+      let peak = 0, n = 0;
+      const end = Date.now() + 60000;
+      while (!reportOf(home.opened().slice(seen))) {
+        if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
+        if (Date.now() > end) throw new Error(`no report from the ${p.name} page`);
+        if (n++ % 5 === 0) peak = Math.max(peak, treePss(run.child.pid));
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      peak = Math.max(peak, treePss(run.child.pid));
+      run.child.kill('SIGTERM');
+      await withTimeout(run.exited, 20000, 'exit');
+      out[p.name] = Math.max(out[p.name], peak);
+    }
+  }
+  return out;
 }
 
 async function deskMarks(pages, env, home) {
@@ -236,7 +270,7 @@ async function chromiumMarks(pages) {
 const ROW_ORDER = [
   'navigation start', 'response end', 'first', 'end:settings', 'end:i18n', 'end:engine', 'end:dda',
   'end:trophies', 'end:audio', ...Array.from({ length: 13 }, (_, i) => `step:${i + 1}`), 'block', 'end:main',
-  'ready', 'document parsed', 'DOMContentLoaded end', 'load event',
+  'ready', 'first frame after ready', 'document parsed', 'DOMContentLoaded end', 'load event',
 ];
 
 function table(columns) {
@@ -305,6 +339,7 @@ async function main() {
       progMem.push((await once(program, ['--smoke'], env, marker, { sample: true })).pssKb);
       floMem.push((await once(floor, [], env, marker, { sample: true })).pssKb);
     }
+    const pss = await deskPss(pages.filter((p) => p.name !== 'test page'), env, home, MEM_RUNS);
     const chrome = await chromiumMarks(pages);
     const loadAfter = loadavg();
 
@@ -322,6 +357,9 @@ async function main() {
     const alone = dcl(desk['document alone']), bare = dcl(desk.floor);
     console.log(`the game's document alone (its scripts inert), start to DOMContentLoaded in the page-file program: ` +
       `${alone.toFixed(0)} ms; the floor's page: ${bare.toFixed(0)} ms; ratio ${(alone / bare).toFixed(2)}`);
+    console.log(`peak PSS in the page-file program (highest of ${MEM_RUNS}): the document alone ${mb(pss['document alone'])} MB, ` +
+      `the game ${mb(pss.game)} MB, the floor's page ${mb(pss.floor)} MB; ratios to the floor's page ` +
+      `${(pss['document alone'] / pss.floor).toFixed(2)} and ${(pss.game / pss.floor).toFixed(2)}`);
     const size = statSync(program).size;
     const stripped = join(tmpdir(), `zuvra-stripped-${process.pid}`);
     let strippedSize = null;
