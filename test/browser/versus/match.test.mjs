@@ -239,9 +239,10 @@ test('a quick search joins again when its ticket is gone, cancels, then meets; r
   await b.close();
 });
 
-test('a hostile opponent: a name with markup and a malformed op stream change nothing here (in English)', async () => {
+test('a hostile opponent: a name with markup and a malformed op stream change nothing here; a quiet one shows as offline (in English)', async () => {
   cloud.versus.conf.countdownMs = 500;
-  cloud.versus.conf.durationS = 8;
+  cloud.versus.conf.durationS = 14;
+  cloud.versus.conf.awayMs = 1500;
   const evil = '<img src=x onerror="window.__pwned=1">Ece';
   const a = await player('deniz', 'Deniz', { lang: 'en' });
   const b = await player('ece', evil);
@@ -268,6 +269,14 @@ test('a hostile opponent: a name with markup and a malformed op stream change no
   );
   await until(a, () => Vs.phase === 'play' || Vs.phase === 'finish' || Vs.phase === 'result');
   await a.page.screenshot({ path: join(SHOTS, 'vs-play-en.png') });
+  // The opponent's side goes quiet: past the back-end's away time its seat shows "offline", and the
+  // badge goes once that side is heard from again.
+  assert.equal(await ev(a, () => document.getElementById('vsAway').hidden), true);
+  await b.page.context().setOffline(true);
+  await until(a, () => !document.getElementById('vsAway').hidden, null, 10000);
+  assert.equal(await text(a, '#vsAway'), 'offline');
+  await b.page.context().setOffline(false);
+  await until(a, () => document.getElementById('vsAway').hidden, null, 10000);
   const polls = cloud.requests('vs_state').length;
   await eventually(() => cloud.requests('vs_state').length >= polls + 6, 'the page polls past the hostile ops');
   assert.equal(await text(a, '#vsOppScore'), '0');
