@@ -175,11 +175,11 @@ function compact(text, label) {
   return out;
 }
 
-const asciiEscape = (c, form) => form(c.charCodeAt(0).toString(16).padStart(4, '0'));
+const hex4 = (c) => c.charCodeAt(0).toString(16).padStart(4, '0');
 
 // Data text in ASCII (see compact): JSON's own escape for every character outside it.
 function jsonAscii(text) {
-  return text.replace(/[^\x00-\x7f]/g, (c) => asciiEscape(c, (h) => `\\u${h}`));
+  return text.replace(/[^\x00-\x7f]/g, (c) => `\\u${hex4(c)}`);
 }
 
 // A style sheet without its comments, in ASCII (see compact): strings and url() stay as written
@@ -205,7 +205,7 @@ function cssCompact(text) {
       i++;
     }
   }
-  out = out.replace(/[^\x00-\x7f]/g, (ch) => asciiEscape(ch, (h) => `\\${h} `));
+  out = out.replace(/[^\x00-\x7f]/g, (ch) => `\\${hex4(ch)} `);
   // Lines that held only a comment.
   return out.replace(/^[ \t]+$/gm, '').replace(/\n{3,}/g, '\n\n').replace(/^\n+|\n+$/g, '');
 }

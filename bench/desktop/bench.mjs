@@ -183,27 +183,42 @@ export function reportOf(opened) {
   return JSON.parse(decodeURIComponent(parts.join('')));
 }
 
+// One start of the page-file program on a page file, up to the page's report: the report, the
+// moment of the start, and (with sample) the peak PSS of the process tree until then.
+async function pageRun(file, name, env, home, { sample = false } = {}) {
+  const seen = home.opened().length;
+  const base = now();
+  const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: file });
+  let report = null, peak = 0, n = 0;
+  const end = Date.now() + 60000;
+  while (!(report = reportOf(home.opened().slice(seen)))) {
+    if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
+    if (Date.now() > end) throw new Error(`no report from the ${name} page`);
+    if (sample && n++ % 5 === 0) peak = Math.max(peak, treePss(run.child.pid));
+    await new Promise((r) => setTimeout(r, sample ? 5 : 10));
+  }
+  if (sample) peak = Math.max(peak, treePss(run.child.pid));
+  run.child.kill('SIGTERM');
+  await withTimeout(run.exited, 20000, 'exit');
+  return { report, base, peak };
+}
+
+function pageFiles(pages, home, tag) {
+  return pages.map((p, i) => {
+    const file = join(home.root, `${tag}-${i}.html`);
+    writeFileSync(file, p.html);
+    return file;
+  });
+}
+
 // Peak PSS of the page-file program's tree up to each page's report, runs of their own.
 async function deskPss(pages, env, home, runs) {
   const out = Object.fromEntries(pages.map((p) => [p.name, 0]));
+  const files = pageFiles(pages, home, 'pss');
   for (let k = 0; k < runs; k++) {
-    for (const p of pages) {
-      const file = join(home.root, `pss-${pages.indexOf(p)}.html`);
-      writeFileSync(file, p.html);
-      const seen = home.opened().length;
-      const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: file });
-      let peak = 0, n = 0;
-      const end = Date.now() + 60000;
-      while (!reportOf(home.opened().slice(seen))) {
-        if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
-        if (Date.now() > end) throw new Error(`no report from the ${p.name} page`);
-        if (n++ % 5 === 0) peak = Math.max(peak, treePss(run.child.pid));
-        await new Promise((r) => setTimeout(r, 5));
-      }
-      peak = Math.max(peak, treePss(run.child.pid));
-      run.child.kill('SIGTERM');
-      await withTimeout(run.exited, 20000, 'exit');
-      out[p.name] = Math.max(out[p.name], peak);
+    for (let i = 0; i < pages.length; i++) {
+      const { peak } = await pageRun(files[i], pages[i].name, env, home, { sample: true });
+      out[pages[i].name] = Math.max(out[pages[i].name], peak);
     }
   }
   return out;
@@ -211,28 +226,11 @@ async function deskPss(pages, env, home, runs) {
 
 async function deskMarks(pages, env, home) {
   const out = Object.fromEntries(pages.map((p) => [p.name, []]));
-  const files = pages.map((p) => {
-    const file = join(home.root, `marks-${p.name}.html`);
-    writeFileSync(file, p.html);
-    return file;
-  });
+  const files = pageFiles(pages, home, 'marks');
   // A first run seeds the player and warms the caches.
   for (let k = -1; k < MARK_RUNS; k++) {
     for (let i = 0; i < pages.length; i++) {
-      const seen = home.opened().length;
-      const base = now();
-      const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: files[i] });
-      let report = null;
-      const end = Date.now() + 60000;
-      while (!report) {
-        report = reportOf(home.opened().slice(seen));
-        if (report) break;
-        if (run.child.exitCode !== null) throw new Error(`${pagefile} ended early: ${run.stderr()}`);
-        if (Date.now() > end) throw new Error(`no marks from the ${pages[i].name} page`);
-        await new Promise((r) => setTimeout(r, 10));
-      }
-      run.child.kill('SIGTERM');
-      await withTimeout(run.exited, 20000, 'exit');
+      const { report, base } = await pageRun(files[i], pages[i].name, env, home);
       if (k >= 0) out[pages[i].name].push({ rows: rowsOf(report, base), lang: report.lang });
     }
   }

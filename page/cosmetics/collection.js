@@ -15,10 +15,7 @@ function collCheck() {
 function openColl() {
   collCheck();
   renderColl();
-  cosCall('go', 'collPanel');
-  const panel = uiEl('collPanel');
-  if (panel) panel.scrollTop = 0;
-  uiSfx('open');
+  uiOpenPanel('collPanel');
 }
 
 // The look rows of the settings screen open the parts of their kind.

@@ -28,13 +28,9 @@ function collCompare(a, b) {
   return collCollator.compare(a, b);
 }
 
+// Whole numbers grouped for the interface language, as the rewards write them.
 function collNum(n) {
-  const v = Math.round(Number(n) || 0);
-  try {
-    return v.toLocaleString(collLocale());
-  } catch (e) {
-    return String(v);
-  }
+  return typeof progNum === 'function' ? progNum(n) : String(Math.round(Number(n) || 0));
 }
 
 // The part's rarity: the economy's when it knows the id, else its set's.

@@ -2,6 +2,15 @@
 // from storage (before the progression record exists), settled again at the end of start-up, and
 // changed by applyPalette.
 
+// Admin mode opens every look.
+function cosAdmin() {
+  try {
+    return typeof adminAll !== 'undefined' && !!adminAll;
+  } catch (e) {
+    return false;
+  }
+}
+
 function cosCall(name, ...args) {
   const fn = globalThis[name];
   if (typeof fn !== 'function') return undefined;

@@ -20,10 +20,7 @@ function openBalls() {
   const name = uiEl('ballName');
   if (name) name.value = '';
   renderBalls();
-  cosCall('go', 'ballPanel');
-  const panel = uiEl('ballPanel');
-  if (panel) panel.scrollTop = 0;
-  uiSfx('open');
+  uiOpenPanel('ballPanel');
 }
 
 function bdsRoundOn() {

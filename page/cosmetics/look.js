@@ -21,7 +21,7 @@ function eqPart(kind) {
   const set = PART_SET.get(id);
   if (!set) return null;
   if (setTroUnlocked(id)) return set;
-  return setAdmin() && partOpen(id) ? set : null;
+  return cosAdmin() && partOpen(id) ? set : null;
 }
 
 function lookCall(name, ...args) {

@@ -217,14 +217,6 @@ function setTroUnlocked(id) {
   }
 }
 
-function setAdmin() {
-  try {
-    return typeof adminAll !== 'undefined' && !!adminAll;
-  } catch (e) {
-    return false;
-  }
-}
-
 // Really owned, whatever the admin mode says: an unlocked item, or a palette its own rule opens.
 function partHas(id) {
   const s = String(id);
@@ -248,7 +240,7 @@ function partOpen(id) {
       /* the rule below */
     }
   }
-  if (setAdmin() && (s.startsWith('pal:') || PART_SET.has(s))) return true;
+  if (cosAdmin() && (s.startsWith('pal:') || PART_SET.has(s))) return true;
   return partHas(s);
 }
 

@@ -28,6 +28,14 @@ function uiGoldText() {
   return collNum(w ? w.st.gold : 0) + ' ' + cosT('altın');
 }
 
+// Shows a screen of these looks from its top, with the open sound.
+function uiOpenPanel(id) {
+  cosCall('go', id);
+  const panel = uiEl(id);
+  if (panel) panel.scrollTop = 0;
+  uiSfx('open');
+}
+
 function uiSfx(name, ...args) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
@@ -145,10 +153,7 @@ function openUIThemes(id) {
   if (uiSel !== chosen) uiPreviewShow(uiSel);
   else uiPreviewEnd();
   renderUIShop();
-  cosCall('go', 'uiPanel');
-  const panel = uiEl('uiPanel');
-  if (panel) panel.scrollTop = 0;
-  uiSfx('open');
+  uiOpenPanel('uiPanel');
 }
 
 function uiTap(id) {

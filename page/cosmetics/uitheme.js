@@ -51,14 +51,6 @@ function uiTheme(id) {
 let curUI = null;
 let uiPreview = null;
 
-function uiAdmin() {
-  try {
-    return typeof adminAll !== 'undefined' && !!adminAll;
-  } catch (e) {
-    return false;
-  }
-}
-
 function uiUnlocked(item) {
   try {
     return typeof tro !== 'undefined' && !!tro && !!tro.unlocked && tro.unlocked[item] === true;
@@ -70,7 +62,7 @@ function uiUnlocked(item) {
 function uiOpen(id) {
   const t = uiTheme(String(id));
   if (!t) return false;
-  return !!t.free || uiAdmin() || uiUnlocked('ui:' + t.id);
+  return !!t.free || cosAdmin() || uiUnlocked('ui:' + t.id);
 }
 
 function uiLocalGet(key) {
