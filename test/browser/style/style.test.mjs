@@ -414,6 +414,28 @@ test('component states: armed confirm, switch on, chip shown, chosen tab', async
   await t.close();
 });
 
+test('the versus notices stay centred on the stage once their pop animation has run', async () => {
+  const t = await open();
+  const got = await t.page.evaluate(async () => {
+    document.getElementById('intro').hidden = true;
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const out = {};
+    for (const id of ['vsCount', 'vsWait', 'vsNet']) {
+      const el = document.getElementById(id);
+      el.hidden = false;
+      await Promise.all(el.getAnimations().map((a) => a.finished));
+      const b = el.getBoundingClientRect();
+      out[id] = { dx: Math.round(b.left + b.width / 2 - (stage.left + stage.width / 2)), dy: Math.round(b.top + b.height / 2 - (stage.top + stage.height / 2)), top: Math.round(b.top - stage.top) };
+      el.hidden = true;
+    }
+    return out;
+  });
+  for (const id of ['vsCount', 'vsWait']) assert.deepEqual([got[id].dx, got[id].dy], [0, 0], `${id} ${JSON.stringify(got[id])}`);
+  assert.equal(got.vsNet.dx, 0, 'the connection notice is centred across the stage');
+  assert.equal(got.vsNet.top, 12, 'and sits at its top');
+  await t.close();
+});
+
 test('on a notched phone the game area, screens, sheet, drawer and dock keep clear of the insets', async () => {
   const insets = { top: 47, bottom: 34, left: 20, right: 24 };
   const t = await open({ goto: false, viewport: { width: 430, height: 900 } });
