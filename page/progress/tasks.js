@@ -47,6 +47,8 @@ function renderStreaks() {
   const nx = WinStreak.next();
   const cur = WinStreak.rec.cur;
   skSetText('skLoginN', progNum(g.streak));
+  const unit = progEl('skLoginN') && progEl('skLoginN').nextElementSibling;
+  if (unit && typeof i18nDays === 'function') unit.textContent = i18nDays(g.streak);
   skBar('skLoginBar', g.pct);
   skSetText('skLoginLeft', __t('{0} gün kaldı', [progNum(g.left)]));
   skSetText('skLoginGoal', __t('{0}. gün', [progNum(g.targetStreak)]));

@@ -45,6 +45,11 @@ function __t(text, args) {
   return s;
 }
 
+// The word after a count of days. English says "day" for one; Turkish has the one form.
+function i18nDays(n) {
+  return LANG === 'en' && Number(n) === 1 ? 'day' : __t('gün');
+}
+
 function t2(text, args) {
   return __t(text, args);
 }

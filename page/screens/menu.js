@@ -135,7 +135,10 @@ function renderHeroStrip() {
     }
     if (typeof Login !== 'undefined' && Login && typeof Login.status === 'function') {
       const s = Login.status();
-      setText('hsStreakN', fmtNum(s && s.streak ? s.streak : 0));
+      const days = s && s.streak ? s.streak : 0;
+      setText('hsStreakN', fmtNum(days));
+      const unit = $('hsStreakN') && $('hsStreakN').nextElementSibling;
+      if (unit) unit.textContent = i18nDays(days);
     }
   } catch (e) { /* the strip stays as it was */ }
 }

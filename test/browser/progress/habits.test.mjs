@@ -233,6 +233,24 @@ test('tasks page, reward calendar, win-streak and missions screens in both langu
   }
 });
 
+test('the unit of the login streak: "day" for one in English, "days" for more, "gün" in Turkish', async () => {
+  const restart = { v: 2, last: '2026-03-07', idx: 2, total: 3, maxTs: T0 - 3 * DAY, seen: '2026-03-07', streak: 3, best: 3, cg: [0, 1, 2], broke: '' };
+  const cases = [
+    // language, stored record, streak shown, unit
+    ['en', restart, '1', 'day'],
+    ['en', midWeek('en')['zuvra.login'], '3', 'days'],
+    ['tr', restart, '1', 'gün'],
+  ];
+  for (const [lang, login, n, unit] of cases) {
+    const t = await open({ time: T0, storage: { 'zuvrad.lang': lang, 'zuvra.login': login } });
+    await inPage(t, () => { if (curLayer() !== 'intro') openMenu(); });
+    assert.deepEqual([await text(t, '#hsStreakN'), await text(t, '#hsStreakN + span')], [n, unit], `menu, ${lang}`);
+    await toTasks(t);
+    assert.deepEqual([await text(t, '#skLoginN'), await text(t, '#skLoginN + .unit')], [n, unit], `tasks, ${lang}`);
+    await t.close();
+  }
+});
+
 test('a missed day restarts the calendar; a clock set back freezes it with its message', async () => {
   // Last seen three days ago with a streak of 3.
   const t = await open({ time: T0, storage: { 'zuvra.login': { v: 2, last: '2026-03-07', idx: 2, total: 3, maxTs: T0 - 3 * DAY, seen: '2026-03-07', streak: 3, best: 3, cg: [0, 1, 2], broke: '' } } });
