@@ -14,10 +14,10 @@ function googleMarkValid(now) {
   return t > 0 && t <= now + 60000 && now - t < GOOGLE_MARK_MS;
 }
 
-// The desktop hand-off keeps its own marker while its browser sign-in runs.
-function googleDeskMark() {
-  const d = brJson('zuvrad.deskauth');
-  return !!d && typeof d === 'object' && typeof d.k === 'string';
+// The desktop hand-off keeps its own marker while its browser sign-in runs; the hand-off owns its
+// rules, and without it no such marker counts.
+function googleDeskMark(now) {
+  return typeof deskPending === 'function' && !!deskPending(now);
 }
 
 function googleFragment() {
@@ -124,7 +124,7 @@ bridgePart((br) => {
     const h = googleFragment();
     if (!h) return false;
     const now = Date.now();
-    const ours = googleMarkValid(now) || googleDeskMark();
+    const ours = googleMarkValid(now) || googleDeskMark(now);
     if (h.has('access_token')) {
       googleClearFragment();
       if (!ours) return false;

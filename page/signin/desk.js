@@ -7,14 +7,21 @@ const DESK_RE = /^(\d{4,5})\.([A-Za-z0-9]{32,64})$/;
 const DESK_KEY = 'zuvrad.deskauth';
 const DESK_MS = 900000; // as long as the listener waits
 
-// The pending hand-off of this browser, or null when there is none that may still be used.
+// The pending hand-off of this browser, or null when there is none that may still be used. Only
+// inside its window: an old marker would let a crafted token link sign the visitor in to someone
+// else's account (a marker stamped ahead of the clock counts as old).
 function deskPending(now) {
   const d = brJson(DESK_KEY);
   if (!d || typeof d !== 'object' || typeof d.k !== 'string') return null;
   const m = DESK_RE.exec(d.k);
   const t = cloudNum(d.t);
-  if (!m || now - (t > 0 ? t : 0) > DESK_MS) return null;
+  if (!m || !(t > 0) || t > now + 60000 || now - t > DESK_MS) return null;
   return { port: m[1], nonce: m[2] };
+}
+
+// A marker that can no longer be used goes at once.
+function deskSweep(now) {
+  if (brGet(DESK_KEY) !== null && !deskPending(now)) brDel(DESK_KEY);
 }
 
 function deskInShell() {
@@ -75,6 +82,7 @@ bridgePart((br) => {
   // The browser copy's start-up: a "?desk=" start leaves for Google at once; a return from
   // Google with a pending hand-off goes back to the program.
   br.hooks.bootFirst.push(() => {
+    deskSweep(Date.now());
     if (deskInShell()) return false; // the parameter means nothing inside the program
     try {
       const v = new URLSearchParams(String(HOST_LOC.search || '')).get('desk');

@@ -230,6 +230,7 @@ test('tokens in the address are taken only after a sign-in this device started',
     { name: 'no marker', storage: {} },
     { name: 'a marker over an hour old', storage: { 'zuvrad.gsignin': { t: Date.now() - 3601000 } } },
     { name: 'a pending link without a session', storage: { 'zuvra.__link': { code: 'lk' } } },
+    { name: 'a desktop hand-off marker 30 days old', storage: { 'zuvrad.deskauth': { k: `54321.${'ab'.repeat(32)}`, t: Date.now() - 30 * 86400000 } } },
   ];
   for (const c of cases) {
     cloud.clearLog();

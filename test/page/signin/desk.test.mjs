@@ -183,18 +183,44 @@ test('browser copy: the return from Google goes to the listener, with the expiry
   assert.deepEqual(paths(), [], 'the browser copy asks the back-end nothing');
 });
 
-test('browser copy: a late return signs the browser itself in; a failed one forgets the hand-off', async () => {
-  const [acct] = cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz' }]);
+test('browser copy: a hand-off marker counts for 15 minutes; an older one lets no foreign tokens in and is removed', async () => {
+  // The tokens of someone else's account, sent in a link after the visitor abandoned a "?desk=" start.
+  const [acct] = cloud.seed([{ username: 'mallory', password: 'secret1', name: 'Mallory' }]);
   const s = cloud.session(acct.id);
   const clock = fakeClock();
-  const host = browserAt(`http://127.0.0.1:4321/oyna/#access_token=${s.access_token}&refresh_token=${s.refresh_token}&expires_in=3600`);
-  const late = { 'zuvrad.deskauth': { k: `54321.${NONCE}`, t: clock.now() - 16 * 60000 } };
-  const c = await client({ clock, globals: host, storage: late });
-  assert.deepEqual(host.HOST_LOC.replaced, [], 'no hand-off');
-  assert.equal(c.api.signed, true);
-  assert.equal(c.json('zuvra.__sess').user.id, acct.id);
-  assert.equal(c.get('zuvrad.deskauth'), null);
+  const min = 60000;
+  const cases = [
+    ['14 minutes', 14 * min, true],
+    ['16 minutes', 16 * min, false],
+    ['30 days', 30 * 1440 * min, false],
+    ['stamped an hour ahead', -60 * min, false],
+  ];
+  for (const [name, age, handsOff] of cases) {
+    cloud.clearLog();
+    const host = browserAt(`http://127.0.0.1:4321/oyna/?lang=en#access_token=${s.access_token}&refresh_token=${s.refresh_token}&expires_in=3600`);
+    const c = await client({ clock, globals: host, storage: { 'zuvrad.deskauth': { k: `54321.${NONCE}`, t: clock.now() - age } } });
+    await c.settle();
+    assert.equal(host.HOST_LOC.replaced.length, handsOff ? 1 : 0, name);
+    if (handsOff) assert.match(host.HOST_LOC.replaced[0], /^http:\/\/127\.0\.0\.1:54321\/cb#n=/, name);
+    assert.deepEqual(paths(), [], `${name}: nothing is asked of the back-end`);
+    assert.equal(c.api.signed, false, name);
+    assert.equal(c.get('zuvra.__sess'), null, name);
+    assert.equal(host.HOST_LOC.hash, '', `${name}: the fragment is gone from the address`);
+    assert.equal(c.get('zuvrad.deskauth'), null, `${name}: the marker is used or removed`);
+  }
+  // An expired marker goes at the next start even without a return from Google.
+  const plain = await client({ clock, globals: browserAt('http://127.0.0.1:4321/oyna/'), storage: { 'zuvrad.deskauth': { k: `54321.${NONCE}`, t: clock.now() - 16 * min } } });
+  assert.equal(plain.get('zuvrad.deskauth'), null);
+  // Within the hour of this browser's own sign-in the same late return signs it in.
+  const own = browserAt(`http://127.0.0.1:4321/oyna/#access_token=${s.access_token}&refresh_token=${s.refresh_token}&expires_in=3600`);
+  const o = await client({ clock, globals: own, storage: { 'zuvrad.deskauth': { k: `54321.${NONCE}`, t: clock.now() - 16 * min }, 'zuvrad.gsignin': { t: clock.now() - min } } });
+  await o.settle();
+  assert.equal(o.api.signed, true);
+  assert.equal(o.json('zuvra.__sess').user.id, acct.id);
+  assert.equal(o.get('zuvrad.deskauth'), null);
+});
 
+test('browser copy: a failed return forgets the hand-off', async () => {
   const err = browserAt('http://127.0.0.1:4321/oyna/#error=access_denied&error_description=no');
   const e = await client({ globals: err, storage: { 'zuvrad.deskauth': { k: `54321.${NONCE}`, t: Date.now() } } });
   assert.equal(e.get('zuvrad.deskauth'), null);
