@@ -357,8 +357,9 @@ function brCreate() {
     st.acct = null;
     st.linking = null;
     for (const k of keys) brDel(k);
-    // A pending link must not outlive the session it belongs to.
+    // A pending link must not outlive the session it belongs to, nor may the update backup keep one.
     brDel('zuvra.__link');
+    if (typeof updScrubBackup === 'function') updScrubBackup();
   };
 
   br.googleSignOut = () => {

@@ -147,12 +147,34 @@ function updFmtSize(bytes) {
 }
 
 // A copy of every game key, kept on the device while the installer runs.
+// What a backup may hold of one stored key: its text, or null when the key stays out. Account and
+// sync records ("zuvra.__", also inside the profiles' stashes) would bring back a session the
+// player ended (its refresh token is a live credential), and device keys ("zuvrad.": the
+// developer unlock, the lock's failed tries, ...) belong to this moment of the device alone.
+function updBackupText(k, v) {
+  if (typeof k !== 'string' || typeof v !== 'string' || !k.startsWith('zuvra') || k === UPD_BAK) return null;
+  if (k.startsWith('zuvra.__') || k.startsWith('zuvrad.')) return null;
+  if (!k.startsWith('zuvrap.data.')) return v;
+  let stash;
+  try {
+    stash = JSON.parse(v);
+  } catch (e) {
+    return v; // unreadable: the profile list reads it as empty, as it would have
+  }
+  if (!updPlainObject(stash)) return v;
+  const own = Object.keys(stash).filter((m) => m.startsWith('zuvra.__'));
+  if (!own.length) return v;
+  for (const m of own) delete stash[m];
+  return JSON.stringify(stash);
+}
+
 function updBackup() {
   try {
     const data = {};
     for (let i = 0; i < localStorage.length; i++) {
       const k = localStorage.key(i);
-      if (typeof k === 'string' && k.startsWith('zuvra') && k !== UPD_BAK) data[k] = localStorage.getItem(k);
+      const v = updBackupText(k, localStorage.getItem(k));
+      if (v !== null) data[k] = v;
     }
     const text = JSON.stringify({ v: 1, t: Date.now(), from: APP_VERSION, data });
     if (text.length >= UPD_BAK_MAX) return false;
@@ -163,10 +185,32 @@ function updBackup() {
   }
 }
 
-// Account and sync keys ("zuvra.__") are never brought back: the backup may be older than a
-// sign-out, and an old session or link would sign the player in again.
-function updRestorable(k) {
-  return typeof k === 'string' && k.startsWith('zuvra') && k !== UPD_BAK && !k.startsWith('zuvra.__');
+// At sign-out and account deletion: a backup taken earlier (or by an older version that kept
+// everything) loses what it must not hold, so no copy of the ended session stays at rest.
+function updScrubBackup() {
+  try {
+    const text = localStorage.getItem(UPD_BAK);
+    if (text === null) return;
+    let rec = null;
+    try {
+      rec = JSON.parse(text);
+    } catch (e) {
+      rec = null;
+    }
+    if (!updPlainObject(rec) || !updPlainObject(rec.data)) {
+      // Nothing can be restored from it, and nothing can be taken out of it either.
+      localStorage.removeItem(UPD_BAK);
+      return;
+    }
+    const data = {};
+    let changed = false;
+    for (const [k, v] of Object.entries(rec.data)) {
+      const kept = updBackupText(k, v);
+      if (kept !== v) changed = true;
+      if (kept !== null) data[k] = kept;
+    }
+    if (changed) localStorage.setItem(UPD_BAK, JSON.stringify(Object.assign({}, rec, { data })));
+  } catch (e) { /* blocked storage: there is nothing to read either */ }
 }
 
 function updReload() {
@@ -184,8 +228,10 @@ function updAfterBoot() {
       let n = 0;
       if (updPlainObject(rec) && rec.v === 1 && updPlainObject(rec.data)) {
         for (const [k, v] of Object.entries(rec.data)) {
-          if (!updRestorable(k) || typeof v !== 'string' || localStorage.getItem(k) !== null) continue;
-          localStorage.setItem(k, v);
+          // A backup of an older version may still hold what a backup must not.
+          const kept = updBackupText(k, v);
+          if (kept === null || localStorage.getItem(k) !== null) continue;
+          localStorage.setItem(k, kept);
           n++;
         }
       }

@@ -113,6 +113,7 @@ test('updating: backup, download with its progress, verification, install, and e
   assert.equal(bak.from, '4.1.0');
   assert.equal(bak.data['zuvra.best'], '990');
   assert.equal(bak.data['zuvrap.active'], 'p1');
+  assert.deepEqual(Object.keys(bak.data).filter((k) => k.startsWith('zuvra.__') || k.startsWith('zuvrad.')), [], 'no account records or device keys');
   assert.deepEqual((await calls(t, 'update_download')).map((c) => c.args),
     [{ url: 'https://updates.zuvra.test/releases/ZUVRA-4.2.0.exe', sha256: SHA, size: 48 * 1048576 + 314572 }]);
   assert.equal(await text(t, 'updPct'), 'İndiriliyor… %0');
@@ -216,7 +217,7 @@ test('the settings rows: version with its code, last check, the switch and the m
 });
 
 test('after a version change the backup restores lost keys once and reloads', async () => {
-  const bak = { v: 1, t: 1, from: '4.0.9', data: { 'zuvra.best': '777', 'zuvra.__sess': '{"access_token":"old"}', 'zuvra.__link': '{}' } };
+  const bak = { v: 1, t: 1, from: '4.0.9', data: { 'zuvra.best': '777', 'zuvra.__sess': '{"access_token":"old"}', 'zuvra.__link': '{}', 'zuvrad.dev': '1', 'zuvrad.lockFails': '3' } };
   // Documents loaded in this tab, counted where a reload keeps them.
   const init = () => sessionStorage.setItem('__loads', String(Number(sessionStorage.getItem('__loads') || 0) + 1));
   const t = await start(browser, { init, storage: seed('tr', { 'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }), zuvrabak: JSON.stringify(bak) }) });
@@ -226,6 +227,7 @@ test('after a version change the backup restores lost keys once and reloads', as
   assert.equal(await store(t, 'zuvra.best'), '777');
   assert.equal(await store(t, 'zuvra.__sess'), null, 'no old session comes back');
   assert.equal(await store(t, 'zuvra.__link'), null);
+  assert.deepEqual([await store(t, 'zuvrad.dev'), await store(t, 'zuvrad.lockFails')], [null, null], 'no device keys come back');
   const st = JSON.parse(await store(t, 'zuvra.upd'));
   assert.equal(st.lastVer, '4.1.0');
   assert.ok(st.lastUpdate > 0);

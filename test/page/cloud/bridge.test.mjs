@@ -342,6 +342,26 @@ test('account deletion: gone on the server, the session and a pending link clear
   assert.equal(c.reloads.length, 1);
 });
 
+test('sign-out and deletion leave no session in the update backup taken before', async () => {
+  for (const end of ['signOut', 'deleteAccount']) {
+    cloud.reset();
+    const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+    const sess = JSON.stringify(storage['zuvra.__sess']);
+    // As an older version took it: every key, the session and the device's own keys included.
+    const old = {
+      'zuvra.best4.n': '900', 'zuvra.__sess': sess, 'zuvra.__uid': 'u1', 'zuvrad.dev': '1',
+      'zuvrap.data.p2': JSON.stringify({ 'zuvra.best4.n': '5', 'zuvra.__sess': sess }),
+    };
+    const c = await started({ storage: { ...storage, zuvrabak: { v: 1, t: 1, from: '4.0.9', data: old } }, files: ['page/update/update-core.js'], globals: { APP_VERSION: '4.1.0' } });
+    assert.equal(await c.api[end](), true, end);
+    const bak = c.get('zuvrabak');
+    assert.ok(!bak.includes(storage['zuvra.__sess'].refresh_token), `${end}: no refresh token at rest`);
+    assert.deepEqual(JSON.parse(bak), { v: 1, t: 1, from: '4.0.9', data: { 'zuvra.best4.n': '900', 'zuvrap.data.p2': '{"zuvra.best4.n":"5"}' } }, end);
+    const copies = Object.entries(c.storage.dump()).filter(([, v]) => v.includes(storage['zuvra.__sess'].refresh_token));
+    assert.deepEqual(copies, [], `${end}: no stored copy of the session`);
+  }
+});
+
 test('ending a link keeps a session refreshed meanwhile rather than its spent copy', async () => {
   const storage = signedIn(cloud, 'deniz');
   const c = await started({ storage });

@@ -97,15 +97,23 @@ test('the settings record reads with its defaults and is written whole', () => {
   assert.equal(JSON.parse(storage.dump()['zuvra.upd']).notify, true);
 });
 
-test('the backup copies every game key under its size limit', () => {
-  const storage = makeStorage({ 'zuvra.best': '120', 'zuvrad.lang': 'en', 'zuvrap.list': '[]', 'zuvralog.q': '[1]', zuvrabak: 'old', other: 'x' });
+// Another profile's stash, with the account records it rests with.
+const STASH = JSON.stringify({ 'zuvra.best': '7', 'zuvra.__sess': '{"refresh_token":"r2"}', 'zuvra.__uid': 'u2' });
+const STASH_KEPT = JSON.stringify({ 'zuvra.best': '7' });
+
+test('the backup copies the game keys under its size limit, never account records or device keys', () => {
+  const storage = makeStorage({
+    'zuvra.best': '120', 'zuvrap.list': '[]', 'zuvralog.q': '[1]', zuvrabak: 'old', other: 'x',
+    'zuvra.__sess': '{"refresh_token":"r1"}', 'zuvra.__link': '{}', 'zuvra.__guest': '{}',
+    'zuvrad.lang': 'en', 'zuvrad.dev': '1', 'zuvrad.lockFails': '3', 'zuvrap.data.p2': STASH, 'zuvrap.data.p3': '{broken',
+  });
   const p = core({ storage });
   assert.equal(p.run('updBackup()'), true);
   const rec = JSON.parse(storage.dump().zuvrabak);
   assert.equal(rec.v, 1);
   assert.equal(rec.from, '4.1.0');
   assert.ok(Math.abs(rec.t - Date.now()) < 5000);
-  assert.deepEqual(rec.data, { 'zuvra.best': '120', 'zuvrad.lang': 'en', 'zuvrap.list': '[]', 'zuvralog.q': '[1]' });
+  assert.deepEqual(rec.data, { 'zuvra.best': '120', 'zuvrap.list': '[]', 'zuvralog.q': '[1]', 'zuvrap.data.p2': STASH_KEPT, 'zuvrap.data.p3': '{broken' });
 
   // A copy that would reach 2,000,000 characters is not written: the old backup stays.
   const big = makeStorage({ 'zuvra.big': 'x'.repeat(1999950), zuvrabak: 'old' });
@@ -122,10 +130,12 @@ test('the backup copies every game key under its size limit', () => {
   assert.equal(q.run('updBackup()'), false, 'a full storage gives false');
 });
 
-test('after a version change the lost keys come back once, never the account keys', () => {
+test('after a version change the lost keys come back once, never the account records or device keys', () => {
+  // A backup of an older version that kept everything.
   const data = {
-    'zuvra.best': '120', 'zuvra.tro': '{"t":5}', 'zuvrad.lang': 'en', 'zuvra.kept': 'old',
+    'zuvra.best': '120', 'zuvra.tro': '{"t":5}', 'zuvra.kept': 'old', 'zuvrap.data.p2': STASH,
     'zuvra.__sess': '{"access_token":"a"}', 'zuvra.__link': '{"x":1}', 'zuvra.__uid': 'u1', 'zuvra.n': 5,
+    'zuvrad.lang': 'en', 'zuvrad.dev': '1', 'zuvrad.lockFails': '3',
   };
   const storage = makeStorage({
     'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }),
@@ -137,9 +147,9 @@ test('after a version change the lost keys come back once, never the account key
   const after = storage.dump();
   assert.equal(after['zuvra.best'], '120');
   assert.equal(after['zuvra.tro'], '{"t":5}');
-  assert.equal(after['zuvrad.lang'], 'en');
   assert.equal(after['zuvra.kept'], 'new', 'a present key is never overwritten');
-  for (const k of ['zuvra.__sess', 'zuvra.__link', 'zuvra.__uid']) assert.equal(after[k], undefined, `${k} is not brought back`);
+  assert.equal(after['zuvrap.data.p2'], STASH_KEPT, 'a stash comes back without its account records');
+  for (const k of ['zuvra.__sess', 'zuvra.__link', 'zuvra.__uid', 'zuvrad.lang', 'zuvrad.dev', 'zuvrad.lockFails']) assert.equal(after[k], undefined, `${k} is not brought back`);
   assert.equal(after['zuvra.n'], undefined, 'only stored texts are written back');
   assert.ok(after.zuvrabak, 'the backup is kept');
   const st = JSON.parse(after['zuvra.upd']);
