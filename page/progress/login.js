@@ -9,6 +9,11 @@ const LOGIN_GOALS = [4, 7];
 const LOGIN_CYCLE = 7;
 // A clock may run this far behind the latest time seen before the calendar freezes.
 const CLOCK_SLACK = 10 * 60 * 1000;
+// A stored time past what a clock can show, or more than a month ahead of the clock, came from a
+// broken clock or a damaged record, not from a clock set back: it would freeze the calendar for
+// ever (and sync to every device), so it is no time at all.
+const LOGIN_TS_MAX = 8.64e15;
+const LOGIN_AHEAD_MS = 30 * 86400000;
 
 // The device's local date as year-month-day.
 function localDay(at) {
@@ -31,6 +36,12 @@ function dayDiff(a, b) {
 function habitWhole(v) {
   const n = Number(v);
   return Number.isFinite(n) && n > 0 ? Math.floor(n) : 0;
+}
+
+// A stored clock time in ms, or 0 when it cannot be one.
+function loginTime(v, now) {
+  const n = habitWhole(v);
+  return n <= LOGIN_TS_MAX && n <= now + LOGIN_AHEAD_MS ? n : 0;
 }
 
 function habitText(v) {
@@ -72,7 +83,7 @@ function loginClean(raw) {
   const idx = Math.floor(Number(raw.idx));
   r.idx = loginIndex(idx) === null ? -1 : idx;
   r.total = habitWhole(raw.total);
-  r.maxTs = habitWhole(raw.maxTs);
+  r.maxTs = loginTime(raw.maxTs, Date.now());
   if (raw.v === 1) {
     r.seen = r.last;
     if (r.last && r.idx >= 0) {
@@ -117,8 +128,13 @@ const Login = {
   get rec() { return loginRec; },
 
   load() {
-    loginRec = loginClean(habitRead(LOGIN_KEY));
+    const raw = habitRead(LOGIN_KEY);
+    loginRec = loginClean(raw);
+    loginDropDeviceTs();
+    // An impossible time goes from the stored copy too, even when today's visit saves nothing.
+    const dropped = !!raw && (raw.v === 1 || raw.v === 2) && habitWhole(raw.maxTs) > 0 && !loginRec.maxTs;
     Login.touch();
+    if (dropped) Login.save();
     return loginRec;
   },
 
@@ -288,10 +304,17 @@ const Login = {
 
 function loginDeviceTs() {
   try {
-    return habitWhole(localStorage.getItem(LOGIN_MAXTS_KEY));
+    return loginTime(localStorage.getItem(LOGIN_MAXTS_KEY), Date.now());
   } catch (e) {
     return 0;
   }
+}
+
+function loginDropDeviceTs() {
+  try {
+    const v = localStorage.getItem(LOGIN_MAXTS_KEY);
+    if (v !== null && !loginDeviceTs()) localStorage.removeItem(LOGIN_MAXTS_KEY);
+  } catch (e) { /* the reading ignores it all the same */ }
 }
 
 function loginSigned() {

@@ -115,6 +115,39 @@ test('a clock set back freezes the calendar until it passes the latest time seen
   assert.deepEqual([s.clockBack, s.can, s.streak, s.reset], [false, true, 1, true]);
 });
 
+test('a stored time no clock can show, or over a month ahead, is dropped on load and the claim pays', async () => {
+  const now = at('2026-03-10', 12);
+  const DAY = 1440 * MIN;
+  const rec = (maxTs) => ({ 'zuvra.login': JSON.stringify({ v: 2, seen: '2026-03-09', last: '2026-03-09', idx: 0, cg: [0], streak: 1, best: 1, total: 1, maxTs }) });
+  const cases = [
+    ['device mark 1e300', { ...rec(0), 'zuvrad.maxTs': '1e300' }],
+    ['record 1e300', rec(1e300)],
+    ['record 9e15', rec(9e15)],
+    ['record 31 days ahead', rec(now + 31 * DAY)],
+    ['device mark 31 days ahead', { ...rec(0), 'zuvrad.maxTs': String(now + 31 * DAY) }],
+  ];
+  for (const [name, init] of cases) {
+    const storage = makeStorage(init);
+    const p = openAt(storage, now);
+    assert.equal(p.json('Login.status().clockBack'), false, name);
+    const o = await p.run('Login.claim()');
+    assert.equal(o.gold, 60, `${name}: day 2 pays`);
+    assert.equal(p.run('Wallet.st.gold'), 60, name);
+    assert.equal(JSON.parse(storage.getItem('zuvra.login')).maxTs, now, `${name}: the stored copy holds a real time`);
+    assert.equal(storage.getItem('zuvrad.maxTs'), String(now), name);
+  }
+  // Already today's visit: the stored copy is mended without one.
+  const seen = makeStorage({ 'zuvra.login': JSON.stringify({ v: 2, seen: '2026-03-10', streak: 1, best: 1, maxTs: 9e15 }) });
+  openAt(seen, now);
+  assert.equal(JSON.parse(seen.getItem('zuvra.login')).maxTs, 0);
+  // Up to a month ahead it is the clock that went back: the calendar waits, as before.
+  for (const init of [rec(now + 29 * DAY), { ...rec(0), 'zuvrad.maxTs': String(now + 29 * DAY) }]) {
+    const p = openAt(makeStorage(init), now);
+    assert.equal(p.json('Login.status().clockBack'), true);
+    assert.deepEqual(JSON.parse(JSON.stringify(await p.run('Login.claim()'))), { error: 'clock' });
+  }
+});
+
 test('the streak goal: day 4, then day 7, then day 4 of the next cycle', () => {
   const p = habitsPage();
   const goal = (streak, seen = true) => p.json(`(() => { Login.rec.streak = ${streak}; Login.rec.seen = ${seen ? 'localDay()' : "''"}; const g = Login.goal(); return [g.day, g.left, g.targetStreak, g.pct, g.reward]; })()`);
