@@ -219,6 +219,7 @@ function buyUITheme(id) {
   const t = uiTheme(String(id));
   if (!t || t.free || t.auto || uiOpen(t.id)) return 'owned';
   const w = uiWallet();
+  if (w && typeof w.sync === 'function') w.sync(); // the gold another tab left
   if (!w || !(Number(w.st.gold) >= t.price)) return 'gold';
   const item = 'ui:' + t.id;
   w.st.gold -= t.price;

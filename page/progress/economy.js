@@ -122,6 +122,8 @@ const Economy = {
   roadBuf: [],
 
   grant(key, reward, why) {
+    // The stored ledger decides: another tab of the page may have paid the key already.
+    Wallet.sync();
     const w = Wallet.st;
     // Before the wallet has loaded nothing is paid: start-up grants again what was due.
     if (!w || typeof key !== 'string' || !key || Object.prototype.hasOwnProperty.call(w.done, key)) return null;
@@ -170,6 +172,7 @@ const Economy = {
 
   // Match gold once per match; the answer also carries the score and moves for the gold note.
   onMatch(matchId, score, moves) {
+    Wallet.sync();
     const w = Wallet.st;
     const key = 'm:' + matchId;
     if (!w || matchId === undefined || matchId === null || matchId === '' || Economy.given(key)) return null;
@@ -208,6 +211,7 @@ const Economy = {
   },
 
   buy(type) {
+    Wallet.sync();
     const w = Wallet.st;
     const b = Object.prototype.hasOwnProperty.call(BOXES, type) ? BOXES[type] : null;
     if (!w || !b || !b.shop || w.gold < b.price) return null;
@@ -249,6 +253,7 @@ const Economy = {
   },
 
   open(boxId) {
+    Wallet.sync();
     const w = Wallet.st;
     if (!w) return null;
     const at = w.boxes.findIndex((b) => b.id === boxId);

@@ -238,13 +238,14 @@ const Login = {
     if (!s.can) return { error: s.clockBack ? 'clock' : 'already' };
     loginBusy = true;
     try {
-      const r = loginRec;
+      let r = loginRec;
       const today = s.today;
       let idx = s.next;
       let verified = false;
       if (loginSigned() && typeof Bridge.claimLogin === 'function') {
         try {
           const a = loginRow(await Bridge.claimLogin());
+          r = loginRec; // another tab's change may have been read meanwhile
           if (a) {
             if (Number.isInteger(a.streak) && a.streak >= 1 && a.streak !== r.streak) {
               r.streak = a.streak;

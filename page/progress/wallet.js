@@ -70,17 +70,30 @@ function walletClean(raw, now) {
   return w;
 }
 
+function walletStored() {
+  try {
+    const text = typeof store !== 'undefined' && store ? store.get(WALLET_KEY) : localStorage.getItem(WALLET_KEY);
+    return typeof text === 'string' ? text : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 const Wallet = {
   st: null,
+  // The stored text as this tab last read or wrote it: another text there was written by another
+  // tab of the page on the same storage.
+  seen: null,
 
   load() {
     let raw = null;
+    const text = walletStored();
     try {
-      const text = typeof store !== 'undefined' && store ? store.get(WALLET_KEY) : localStorage.getItem(WALLET_KEY);
-      raw = typeof text === 'string' ? JSON.parse(text) : null;
+      raw = text === null ? null : JSON.parse(text);
     } catch (e) {
       raw = null;
     }
+    Wallet.seen = text;
     Wallet.st = walletClean(raw, Date.now());
     adminAll = !!Wallet.st.admin;
     return Wallet.st;
@@ -95,6 +108,16 @@ const Wallet = {
     else {
       try { localStorage.setItem(WALLET_KEY, text); } catch (e) { /* kept in memory */ }
     }
+    // Read back: a write that failed (full storage) must not look like another tab's change.
+    Wallet.seen = walletStored();
+  },
+
+  // Takes the stored record when another tab changed it since; true when it did. Every payment
+  // and purchase starts here, so that it adds to what is stored rather than undoing it.
+  sync() {
+    if (!Wallet.st || walletStored() === Wallet.seen) return false;
+    Wallet.load();
+    return true;
   },
 
   // Ledger entries, newest last.

@@ -291,3 +291,32 @@ test('ownership: trophy record, themes and palettes through their owners when pr
   p.run("globalThis.uiOpen = (id) => id === 'light'; globalThis.rewardOpen = (id) => id === 'pal:sunset'");
   assert.deepEqual(p.json("['ui:sand', 'ui:light', 'pal:sunset', 'pal:sea'].map(owned)"), [false, true, true, false]);
 });
+
+test('two tabs on one storage: a key pays once, and each payment or purchase adds to what the other stored', () => {
+  // No storage events here: only the stored ledger keeps tab B from paying again.
+  const storage = makeStorage({ 'zuvra.wallet': JSON.stringify({ v: 2, gold: 300 }) });
+  const a = progressPage({ storage });
+  const b = progressPage({ storage });
+  assert.deepEqual(a.json("Economy.grant('login:2026-03-10', { gold: 40 }, 'login')"), { gold: 40 });
+  assert.equal(b.run("Economy.grant('login:2026-03-10', { gold: 40 }, 'login')"), null, 'paid in the other tab');
+  assert.equal(b.run('Wallet.st.gold'), 340, 'and the other tab\'s wallet taken');
+  assert.equal(typeof b.run("Economy.buy('bronze')"), 'string');
+  // A pays another key and opens nothing of B's: B's purchase stays.
+  assert.deepEqual(a.json("Economy.onMatch('m1', 1500, 9)"), { gold: 100, base: 100, full: 100, reduced: false, score: 1500, moves: 9 });
+  const w = stored(storage);
+  assert.equal(w.gold, 300 + 40 - 250 + 100);
+  assert.deepEqual(w.boxes.map((x) => [x.type, x.src]), [['bronze', 'buy']]);
+  assert.deepEqual(Object.keys(w.done).sort(), ['login:2026-03-10', 'm:m1']);
+  // A box bought in one tab is opened in the other once.
+  const id = w.boxes[0].id;
+  assert.equal(a.json(`Economy.open(${JSON.stringify(id)})`).box, id);
+  assert.equal(b.run(`Economy.open(${JSON.stringify(id)})`), null);
+
+  // A write that fails (full storage) is no change of another tab's: what this tab holds stays.
+  const full = makeStorage();
+  const c = progressPage({ storage: full });
+  full.failing = true;
+  full.failOn = new Set(['setItem']);
+  c.run("Economy.grant('x:1', { gold: 5 }); Economy.grant('x:2', { gold: 7 })");
+  assert.equal(c.run('Wallet.st.gold'), 12);
+});

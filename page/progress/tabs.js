@@ -1,0 +1,72 @@
+// Another tab of the page on the same storage: its writes arrive here as `storage` events, and
+// the progress records this tab holds are read again, so that neither tab's next save undoes what
+// the other did. (That a grant key pays once across tabs is the wallet's stored ledger's job.)
+
+// The records read again, each by its owner's loader (none of them writes unless a new day begins).
+function progTabRecords() {
+  return [
+    [WALLET_KEY, () => Wallet.sync()],
+    [TRO_KEY, () => trophyLoad()],
+    [LIFE_KEY, () => { life = lifeLoad(); }],
+    [LOGIN_KEY, () => Login.load()],
+    [WIN_KEY, () => WinStreak.load()],
+    [DAILY_KEY, () => Daily.load()],
+  ];
+}
+
+function progTabShown(id) {
+  try {
+    return typeof isShown === 'function' && isShown(id);
+  } catch (e) {
+    return false;
+  }
+}
+
+// What is on screen follows: the look (an equip or the admin mode), the menu with its cards, and
+// the progress screen that is open.
+function progTabRedraw(look) {
+  const calls = [
+    [look, () => (typeof applyLook === 'function' ? applyLook() : null)],
+    [progTabShown('intro') || progTabShown('tasksPage'), () => (typeof renderMenu === 'function' ? renderMenu() : null)],
+    [progTabShown('shopPanel'), () => (typeof renderShop === 'function' ? renderShop() : null)],
+    [progTabShown('boxDetail'), () => (typeof renderBoxDetail === 'function' ? renderBoxDetail() : null)],
+    [progTabShown('collPanel'), () => (typeof renderColl === 'function' ? renderColl() : null)],
+    [progTabShown('rewardPanel'), () => renderReward()],
+    [progTabShown('dayPanel'), () => renderDayBoxes()],
+    [progTabShown('streakPanel'), () => renderStreakPanel()],
+    [progTabShown('achPanel'), () => (typeof renderAch === 'function' ? renderAch() : null)],
+    [progTabShown('roadPanel'), () => renderRoad()],
+    [progTabShown('profilePage'), () => renderProfilePage()],
+  ];
+  for (const [on, fn] of calls) {
+    if (!on) continue;
+    try {
+      fn();
+    } catch (e) { /* the screen shows the new state when drawn next */ }
+  }
+}
+
+function progTabChanged(e) {
+  try {
+    if (e.storageArea && e.storageArea !== localStorage) return;
+  } catch (err) {
+    return;
+  }
+  // A null key: the other tab cleared the storage.
+  const hit = progTabRecords().filter(([k]) => e.key === null || e.key === k);
+  if (!hit.length) return;
+  const admin = adminAll;
+  for (const [, reload] of hit) {
+    try {
+      reload();
+    } catch (err) { /* the record stays as this tab had it */ }
+  }
+  progTabRedraw(admin !== adminAll || hit.some(([k]) => k === TRO_KEY));
+}
+
+// After step 9, once every record has loaded.
+function progTabsListen() {
+  if (typeof window !== 'undefined' && typeof window.addEventListener === 'function') window.addEventListener('storage', progTabChanged);
+}
+
+if (typeof onBoot === 'function') onBoot(9, progTabsListen);
