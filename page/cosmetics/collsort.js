@@ -37,7 +37,7 @@ function collNum(n) {
 function collPartRar(id) {
   const set = PART_SET.get(id);
   try {
-    if (typeof rarityOf === 'function' && typeof ITEM_RARITY !== 'undefined' && ITEM_RARITY && ITEM_RARITY[id]) return rarityOf(id);
+    if (typeof rarityOf === 'function' && typeof ITEM_RARITY !== 'undefined' && ITEM_RARITY && Object.hasOwn(ITEM_RARITY, id)) return rarityOf(id);
   } catch (e) {
     /* the set's rarity */
   }

@@ -44,7 +44,7 @@ function palItemOwned(item) {
 
 function palAchEarned(id) {
   try {
-    return !!(typeof life !== 'undefined' && life && life.ach && typeof life.ach === 'object' && life.ach[id]);
+    return !!(typeof life !== 'undefined' && life && life.ach && typeof life.ach === 'object' && Object.hasOwn(life.ach, id) && life.ach[id]);
   } catch (e) {
     return false;
   }

@@ -268,7 +268,7 @@ function setLife(field) {
 
 function setAch(id) {
   try {
-    return typeof life !== 'undefined' && !!life && !!life.ach && !!life.ach[id];
+    return typeof life !== 'undefined' && !!life && !!life.ach && Object.hasOwn(life.ach, id) && !!life.ach[id];
   } catch (e) {
     return false;
   }

@@ -130,13 +130,13 @@ function econBuildPools() {
   };
   for (const r of RARITY_ORDER) {
     for (const id of ECON_BASE_POOLS[r]) {
-      if (!ITEM_RARITY[id]) ITEM_RARITY[id] = r;
+      if (!Object.hasOwn(ITEM_RARITY, id)) ITEM_RARITY[id] = r;
       add(id, r);
     }
   }
   const outside = [];
   for (const e of econRegs) {
-    if (!(e.keep && ITEM_RARITY[e.id])) ITEM_RARITY[e.id] = e.rar;
+    if (!(e.keep && Object.hasOwn(ITEM_RARITY, e.id))) ITEM_RARITY[e.id] = e.rar;
     if (e.pool) add(e.id, e.rar);
     else outside.push(e.id);
   }

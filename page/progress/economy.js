@@ -26,8 +26,9 @@ function econIsPart(id) {
   }
 }
 
+// Only the record's own keys count: "constructor" or "toString" are no looks.
 function econUnlocked(id) {
-  return typeof tro !== 'undefined' && !!tro && !!tro.unlocked && !!tro.unlocked[id];
+  return typeof tro !== 'undefined' && !!tro && !!tro.unlocked && Object.hasOwn(tro.unlocked, id) && !!tro.unlocked[id];
 }
 
 // Whether an item counts as owned for rewards and boxes.
@@ -233,13 +234,13 @@ const Economy = {
 
   // Ids not yet owned over the rarities this box can roll.
   boxLeft(type) {
-    const b = BOXES[type];
+    const b = Object.hasOwn(BOXES, type) ? BOXES[type] : null;
     if (!b) return 0;
     return b.odds.reduce((n, [r]) => n + Economy.free(r).length, 0);
   },
 
   roll(type) {
-    const b = BOXES[type];
+    const b = Object.hasOwn(BOXES, type) ? BOXES[type] : null;
     if (!b) return null;
     const avail = b.odds.filter(([r]) => Economy.free(r).length > 0);
     if (!avail.length) {

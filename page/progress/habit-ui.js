@@ -3,7 +3,7 @@
 
 // A small box drawn in its own colours, until the shop's box icons are there.
 function habitBoxSvg(type) {
-  const b = BOXES[type] || BOXES.bronze;
+  const b = Object.hasOwn(BOXES, type) ? BOXES[type] : BOXES.bronze;
   return `<svg class="pico hb-box" viewBox="0 0 24 24" aria-hidden="true"><rect x="4.5" y="10" width="15" height="10" rx="2" fill="${b.body}"/>`
     + `<rect x="3" y="6.5" width="18" height="5" rx="1.6" fill="${b.lid}"/><rect x="10.9" y="6.5" width="2.2" height="13.5" fill="rgba(255,255,255,.75)"/></svg>`;
 }

@@ -210,7 +210,7 @@ function achProgress(a, read) {
 }
 
 function achEarned(id) {
-  return !!(life && lifePlain(life.ach) && life.ach[id]);
+  return !!(life && lifePlain(life.ach) && Object.hasOwn(life.ach, id) && life.ach[id]);
 }
 
 // Awards every newly reached achievement: marked in life, its look opened (a palette is opened by

@@ -231,6 +231,7 @@ function eq(kind) {
   const p = tro;
   if (!p || !troPlain(p.equip) || !troPlain(p.unlocked)) return undefined;
   const id = p.equip[kind];
-  if (typeof id !== 'string' || !id || id === 'off' || !p.unlocked[id]) return undefined;
+  if (!Object.hasOwn(p.equip, kind)) return undefined;
+  if (typeof id !== 'string' || !id || id === 'off' || !Object.hasOwn(p.unlocked, id) || !p.unlocked[id]) return undefined;
   return id;
 }

@@ -57,7 +57,9 @@ function walletClean(raw, now) {
   w.log = w.log.filter((e) => e && typeof e === 'object').slice(-WALLET_LOG_MAX);
   w.pend = w.pend.filter((id) => typeof id === 'string' && id);
   w.day = { d: typeof w.day.d === 'string' ? w.day.d : '', mg: Math.max(0, walletNum(w.day.mg)) };
-  const done = {};
+  // Without a prototype a key such as "__proto__" is a ledger entry like any other: stored, and
+  // paid once.
+  const done = Object.create(null);
   for (const [k, t] of Object.entries(w.done)) done[k] = walletNum(t);
   w.done = done;
   if (w.admin !== undefined) {

@@ -113,7 +113,9 @@ function puzDoneCount(p) {
 
 // Best stars of a level number or of "D" + a day key; 0 when never solved.
 function puzStarsOf(key) {
-  return puzProg().stars[String(key)] || 0;
+  const stars = puzProg().stars;
+  const k = String(key);
+  return puzOwn(stars, k) ? stars[k] : 0;
 }
 
 function puzStarsFor(hints) {
@@ -168,11 +170,11 @@ function puzBookWin(kind, key, today, stars, placements) {
       p.arch[key] = 1;
     }
     const sk = 'D' + key;
-    p.stars[sk] = Math.max(p.stars[sk] || 0, stars);
+    p.stars[sk] = Math.max(puzOwn(p.stars, sk) ? p.stars[sk] : 0, stars);
   } else {
     const sk = String(key);
     p.done[sk] = 1;
-    p.stars[sk] = Math.max(p.stars[sk] || 0, stars);
+    p.stars[sk] = Math.max(puzOwn(p.stars, sk) ? p.stars[sk] : 0, stars);
   }
   puzProgSave(p);
   return p;

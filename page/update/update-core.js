@@ -51,7 +51,8 @@ function updLoad() {
   }
   if (!updPlainObject(r)) r = {};
   const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-  const later = {};
+  // Keyed by the update host's version texts: no inherited names.
+  const later = Object.create(null);
   if (updPlainObject(r.later)) {
     for (const [k, v] of Object.entries(r.later)) if (typeof v === 'number' && Number.isFinite(v)) later[k] = v;
   }

@@ -191,7 +191,7 @@ const Vs = (() => {
   }
 
   function pick(k) {
-    if (!VS_KIND_NAME[k]) return;
+    if (!Object.hasOwn(VS_KIND_NAME, k)) return;
     const b = body('vsPanel');
     if (b) for (const c of b.querySelectorAll('[data-vs-kind]')) c.classList.toggle('on', c.dataset.vsKind === k);
     if (k === 'friend') {
@@ -248,7 +248,7 @@ const Vs = (() => {
     match += 1;
     room = r;
     roomId = String(r.id);
-    kind = VS_KIND_NAME[r.kind] ? r.kind : VS_KIND_NAME[fallbackKind] ? fallbackKind : 'friend';
+    kind = Object.hasOwn(VS_KIND_NAME, r.kind) ? r.kind : Object.hasOwn(VS_KIND_NAME, fallbackKind) ? fallbackKind : 'friend';
     side = vsSides(r).me;
     S = streamFor(r.seed);
     result = null;

@@ -182,6 +182,10 @@ test('a quick search joins again when its ticket is gone, cancels, then meets; r
   const a = await player('deniz', 'Deniz');
   const b = await player('ece', 'Ece');
   await openVersus(a);
+  // A kind named like an inherited property is no kind: no search starts.
+  for (const k of ['constructor', 'toString', '__proto__']) await ev(a, (kind) => Vs.pick(kind), k);
+  assert.equal(await ev(a, () => Vs.phase), 'idle');
+  assert.equal(cloud.requests('vs_queue_join').length, 0);
   await a.page.locator('[data-vs-kind="quick"]').click();
   await shown(a, 'vsRoom');
   await until(a, () => /^Rakip aranıyor… 0:0\d$/.test(document.getElementById('vsRoomLine').textContent));
