@@ -308,7 +308,7 @@ function brCreate() {
 
   br.info = () => br.rpc('zuvra_account_info', {}).then((a) => {
     const r = cloudRow(a) || {};
-    st.acct = { username: typeof r.username === 'string' ? r.username : '', google: r.google === true };
+    st.acct = { username: cloudText(r.username, CLOUD_NAME_MAX), google: r.google === true };
     brPut('zuvra.__acct', JSON.stringify(st.acct));
     br.emit();
     return st.acct;
@@ -329,8 +329,9 @@ function brCreate() {
     const row = cloudRow(await br.rpc('zuvra_link', { p_name: look.name, p_avatar: look.avatar, p_trophies: brTrophies() }));
     if (!row || (typeof row.id !== 'string' && typeof row.id !== 'number') || row.id === '') throw brFail('bad_answer');
     const id = String(row.id);
-    const name = typeof row.name === 'string' ? row.name : '';
-    st.me = { code: typeof row.code === 'string' ? row.code : '', name };
+    const name = cloudText(row.name, CLOUD_NAME_MAX);
+    // A friend code has at most 12 characters; a longer one is none rather than another code.
+    st.me = { code: typeof row.code === 'string' && row.code.length <= 12 ? row.code : '', name };
     brPut('zuvra.__me', JSON.stringify(st.me));
     st.user = { id, name };
     br.setMsg('');

@@ -77,16 +77,17 @@ function lbRow(r) {
   return {
     pos: Number.isFinite(pos) && pos > 0 ? pos : 0,
     me: r.me === true,
-    pcode: typeof r.pcode === 'string' ? r.pcode : '',
-    pname: typeof r.pname === 'string' ? r.pname : '',
+    pcode: typeof r.pcode === 'string' && r.pcode.length <= 12 ? r.pcode : '',
+    pname: cloudText(r.pname, CLOUD_NAME_MAX),
     pavatar: Number.isFinite(av) ? ((av % 8) + 8) % 8 : 0,
-    pthumb: typeof r.pthumb === 'string' ? r.pthumb : '',
+    pthumb: cloudPhoto(r.pthumb),
     pvalue: Number.isFinite(val) ? Math.trunc(val) : 0,
   };
 }
 
+// At most the rows asked for, whatever the answer holds.
 function lbRows(a) {
-  return Array.isArray(a) ? a.filter((r) => r && typeof r === 'object' && !Array.isArray(r)).map(lbRow) : [];
+  return cloudList(a, LB_LIMIT).filter((r) => r && typeof r === 'object' && !Array.isArray(r)).map(lbRow);
 }
 
 bridgePart((br) => {

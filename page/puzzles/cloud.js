@@ -55,18 +55,22 @@ function puzNum(v, lo, hi) {
   return Math.max(lo, Math.min(hi, Math.round(n)));
 }
 
-// Rows of zuvra_puz_friends as plain values; what cannot be read is dropped or left empty.
+// Rows of zuvra_puz_friends as plain values; what cannot be read is dropped or left empty. As
+// many rows as a list of players holds, names and pictures as the back-end client cuts them.
 function puzFriendRows(list) {
   if (!Array.isArray(list)) return null;
   const out = [];
-  for (const r of list) {
+  const rows = typeof cloudPlayers === 'function' ? cloudPlayers(list) : list;
+  for (const r of rows) {
     if (!r || typeof r !== 'object' || Array.isArray(r)) continue;
+    const name = typeof r.fname === 'string' ? r.fname : '';
+    const thumb = typeof r.fthumb === 'string' ? r.fthumb : '';
     out.push({
       solvers: puzNum(r.solvers, 0, 1e9),
       me: r.fme === true || r.fme === 1 || r.fme === 't',
-      thumb: typeof r.fthumb === 'string' ? r.fthumb : '',
+      thumb: typeof cloudPhoto === 'function' ? cloudPhoto(thumb) : thumb,
       avatar: puzNum(r.favatar, 0, 99),
-      name: typeof r.fname === 'string' ? r.fname.slice(0, 40) : '',
+      name: typeof cloudName === 'function' ? cloudName(name) : name.slice(0, 40),
       stars: puzNum(r.stars, 0, 3),
       moves: puzNum(r.moves, 0, 1e6),
     });

@@ -7,6 +7,9 @@ const CHAT_CACHE = 60;
 const CHAT_MAX = 300;
 const CHAT_ONLINE_MS = 75000;
 const CHAT_PIN_MAX = 50;
+// A group's name and its members (the back-end's own limits).
+const CHAT_GROUP_NAME_MAX = 30;
+const CHAT_GROUP_MAX = 20;
 
 const CHAT_ERR = [
   ['not_friend', 'Bu kişiyle artık arkadaş değilsiniz.'],
@@ -93,12 +96,12 @@ function chatMsg(m) {
   if (!Number.isFinite(id)) return null;
   return {
     id,
-    body: socText(m.body),
+    body: socText(m.body, CHAT_MAX),
     mine: m.mine === true,
-    at: typeof cloudMs === 'function' ? cloudMs(m.at) : Number(m.at),
+    at: typeof cloudMs === 'function' ? cloudMs(socTime(m.at)) : Number(m.at),
     kind: m.kind === 'event' ? 'event' : 'msg',
     sid: socId(m.sid),
-    sname: socText(m.sname),
+    sname: socName(m.sname),
     edited: m.edited === true,
     deleted: m.deleted === true,
   };
@@ -130,25 +133,29 @@ function chatMerge(st, a, older) {
     st.blockedMe = ans.blocked_me === true;
     st.blockedByMe = ans.blocked_by_me === true;
     st.read = Math.max(0, socInt(ans.their_read, 0));
-    st.seen = typeof cloudMs === 'function' ? cloudMs(ans.seen_at) : NaN;
+    st.seen = typeof cloudMs === 'function' ? cloudMs(socTime(ans.seen_at)) : NaN;
   }
   if (!older) {
-    if (st.conv && st.conv.kind === 'group') st.typing = socList(ans.typing).map(socText).filter(Boolean);
+    if (st.conv && st.conv.kind === 'group') st.typing = socList(ans.typing, CHAT_GROUP_MAX).map(socName).filter(Boolean);
     else st.typing = ans.typing === true;
-    if (ans.now !== undefined && ans.now !== null) st.now = ans.now;
+    const now = socTime(ans.now);
+    if (now !== null) st.now = now;
   }
-  // One pass over the list, however long the conversation has grown.
+  // One pass over the list, however long the conversation has grown. Changes count only for
+  // messages held; they are read before any other work.
   const byId = new Map(st.list.map((m) => [m.id, m]));
   const drop = new Set();
-  for (const c of socList(ans.changed).map(chatMsg).filter(Boolean)) {
-    const m = byId.get(c.id);
-    if (!m) continue;
+  for (const raw of socList(ans.changed)) {
+    const m = raw && typeof raw === 'object' ? byId.get(socInt(raw.id, NaN)) : undefined;
+    const c = m ? chatMsg(raw) : null;
+    if (!c) continue;
     if (c.deleted) drop.add(c.id);
     else {
       m.body = c.body;
       m.edited = c.edited;
     }
   }
+  const fresh = [];
   for (const m of socList(ans.messages).map(chatMsg).filter(Boolean)) {
     const had = byId.get(m.id);
     if (m.deleted) {
@@ -159,10 +166,20 @@ function chatMerge(st, a, older) {
     if (had) {
       had.body = m.body;
       had.edited = m.edited;
-    } else {
-      st.list.push(m);
-      byId.set(m.id, m);
-    }
+    } else if (older ? m.id < st.lo : m.id > st.hi) fresh.push(m);
+  }
+  // New messages: one page beyond what is held, the page asked for. A longer answer keeps the
+  // page next to the held messages (the newest one on a first load), and the next load goes on
+  // from there.
+  if (fresh.length > CHAT_PAGE) {
+    fresh.sort((a, b) => a.id - b.id);
+    if (older || !st.hi) fresh.splice(0, fresh.length - CHAT_PAGE);
+    else fresh.length = CHAT_PAGE;
+  }
+  for (const m of fresh) {
+    if (byId.has(m.id)) continue;
+    st.list.push(m);
+    byId.set(m.id, m);
   }
   if (drop.size) st.list = st.list.filter((m) => !drop.has(m.id));
   chatSort(st.list);

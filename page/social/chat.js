@@ -25,14 +25,15 @@ function chatConv(c) {
   const id = socId(c.id);
   if (!id) return null;
   const kind = c.kind === 'group' ? 'group' : 'dm';
-  const out = { kind, id, name: socText(c.name) || (kind === 'group' ? __t('Grup') : __t('Oyuncu')) };
+  const name = kind === 'group' ? socText(c.name, CHAT_GROUP_NAME_MAX) : socName(c.name);
+  const out = { kind, id, name: name || (kind === 'group' ? __t('Grup') : __t('Oyuncu')) };
   if (kind === 'group') {
     out.members = Math.max(0, socInt(c.members, 0));
     out.mine = c.mine === true;
   } else {
     out.avatar = socAvIndex(c.avatar);
-    out.thumb = socText(c.thumb);
-    out.code = frCodeOk(socText(c.code)) ? c.code : '';
+    out.thumb = socPhoto(c.thumb);
+    out.code = socCode(c.code);
   }
   return out;
 }
@@ -304,8 +305,8 @@ async function chatSend() {
       const id = a ? socInt(a.id, 0) : 0;
       if (i >= 0) st.list.splice(i, 1);
       if (id > 0 && !chatFind(id)) {
-        const at = a ? cloudMs(a.at) : NaN;
-        st.list.push({ ...tmp, id, body: socText(a.body) || text, at: Number.isFinite(at) ? at : tmp.at, sending: false });
+        const at = a ? cloudMs(socTime(a.at)) : NaN;
+        st.list.push({ ...tmp, id, body: socText(a.body, CHAT_MAX) || text, at: Number.isFinite(at) ? at : tmp.at, sending: false });
       }
       chatSort(st.list);
       chatUi.pingAt = 0;
@@ -390,7 +391,7 @@ async function chatSaveEdit() {
   try {
     const a = cloudRow(await Bridge.chat('chat_edit', { p_id: m.id, p_group: chatIsGroup(), p_body: text }));
     if (chatS !== st) return;
-    m.body = a && typeof a.body === 'string' ? a.body : text;
+    m.body = a && typeof a.body === 'string' ? socText(a.body, CHAT_MAX) : text;
     m.edited = true;
     chatCancelEdit();
     chatCacheSave();
@@ -669,8 +670,9 @@ const Chat = {
   setGroup(info) {
     const c = chatS.conv;
     if (!c || c.kind !== 'group' || !info || socId(info.id) !== c.id) return;
-    if (typeof info.name === 'string' && info.name) c.name = info.name;
-    if (Array.isArray(info.members)) c.members = info.members.length;
+    const name = socText(info.name, CHAT_GROUP_NAME_MAX);
+    if (name) c.name = name;
+    if (Array.isArray(info.members)) c.members = Math.min(info.members.length, CHAT_GROUP_MAX);
     if (typeof info.mine === 'boolean') c.mine = info.mine;
     chatHeader();
   },

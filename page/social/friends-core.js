@@ -2,6 +2,9 @@
 // friend rows and cards, and the "… ago" text.
 
 const FR_CODE_RE = /^[A-Z0-9]{4,12}$/;
+// A card's recent matches: the trophy record keeps 20. Look ids are short names.
+const FR_HIST_MAX = 20;
+const FR_LOOK_ID_MAX = 64;
 
 // What the player types: upper-cased without the page's locale (a Turkish "i" must still become
 // "I"), everything but A–Z and 0–9 removed.
@@ -25,12 +28,31 @@ function socAvIndex(v) {
   return n >= 0 && n < 1000 ? n : 0;
 }
 
-function socText(v) {
-  return typeof v === 'string' ? v : (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
+// A text of the answer, cut to `max` characters when given.
+function socText(v, max) {
+  const s = typeof v === 'string' ? v : (typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
+  if (max === undefined) return s;
+  return typeof cloudText === 'function' ? cloudText(s, max) : s.slice(0, max);
 }
 
+// A player's name, a picture and a list of players as the back-end client cuts them.
+function socName(v) {
+  return typeof cloudName === 'function' ? cloudName(socText(v)) : socText(v);
+}
+
+function socPhoto(v) {
+  return typeof cloudPhoto === 'function' ? cloudPhoto(v) : socText(v);
+}
+
+function socPlayers(a) {
+  return typeof cloudPlayers === 'function' ? cloudPlayers(a) : socList(a);
+}
+
+// An id of the answer as a text; a text longer than any id names nothing (cut, it would name
+// someone else).
 function socId(v) {
-  return typeof v === 'string' || (typeof v === 'number' && Number.isFinite(v)) ? String(v) : '';
+  if (typeof v === 'string') return v.length <= 64 ? v : '';
+  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
 }
 
 // A missing back-end function: a 404, or the database's "does not exist" / "Could not find".
@@ -40,8 +62,22 @@ function socMissing(e) {
   return /does not exist|Could not find/i.test(String(e.message || ''));
 }
 
-function socList(a) {
-  return Array.isArray(a) ? a : [];
+// A list of the answer, cut to its first `max` entries when given.
+function socList(a, max) {
+  if (!Array.isArray(a)) return [];
+  return max === undefined || a.length <= max ? a : a.slice(0, max);
+}
+
+// A time of the answer (ms, or an ISO text of sane length), else null.
+function socTime(v) {
+  if (typeof v === 'number') return Number.isFinite(v) ? v : null;
+  return typeof v === 'string' && v.length <= 40 ? v : null;
+}
+
+// A friend code as the back-end answers it: valid or none.
+function socCode(v) {
+  const c = socText(v);
+  return frCodeOk(c) ? c : '';
 }
 
 // A friend row cleaned field by field; null when it names nobody.
@@ -50,22 +86,21 @@ function frRow(r) {
   const fid = socId(r.fid);
   if (!fid) return null;
   const st = r.fstate === 'incoming' || r.fstate === 'outgoing' ? r.fstate : 'friend';
-  const code = socText(r.fcode);
   const week = socInt(r.fweek, 0);
   return {
     fid,
     fstate: st,
-    fcode: frCodeOk(code) ? code : '',
-    fname: socText(r.fname) || 'Oyuncu',
+    fcode: socCode(r.fcode),
+    fname: socName(r.fname) || 'Oyuncu',
     favatar: socAvIndex(r.favatar),
-    fthumb: socText(r.fthumb),
+    fthumb: socPhoto(r.fthumb),
     ftrophies: Math.max(0, socInt(r.ftrophies, 0)),
     fweek: week > 0 ? week : 0,
   };
 }
 
 function frRows(a) {
-  return socList(a).map(frRow).filter(Boolean);
+  return socPlayers(a).map(frRow).filter(Boolean);
 }
 
 // The answer of an add: a word, or a row or object carrying it.
@@ -115,25 +150,25 @@ function frCard(a) {
   const win = socObj(c.win);
   const daily = socObj(c.daily);
   const n = (v) => Math.max(0, socInt(v, 0));
-  const code = socText(c.code);
+  const look = (v) => socText(v, FR_LOOK_ID_MAX);
   const friend = ['friend', 'outgoing', 'incoming'].includes(c.friend) ? c.friend : '';
   return {
-    name: socText(c.name),
-    photo: socText(c.photo),
+    name: socName(c.name),
+    photo: socPhoto(c.photo),
     avatar: socAvIndex(c.avatar),
-    code: frCodeOk(code) ? code : '',
-    last: c.last,
+    code: socCode(c.code),
+    last: socTime(c.last),
     me: c.me === true,
     friend,
     trophies: n(c.trophies),
     unlocked: n(c.unlocked),
     best: n(c.best),
-    equip: { frame: socText(eqp.frame), badge: socText(eqp.badge), title: socText(eqp.title) },
+    equip: { frame: look(eqp.frame), badge: look(eqp.badge), title: look(eqp.title) },
     life: { rounds: n(life.rounds), activeTotal: n(life.activeTotal), longest: n(life.longest), bestCombo: n(life.bestCombo), stonesTotal: n(life.stonesTotal), ach: n(life.ach) },
     login: { streak: n(login.streak), best: n(login.best) },
     win: { cur: n(win.cur), best: n(win.best), wins: n(win.wins) },
     daily: { streak: n(daily.streak), best: n(daily.best) },
-    hist: socList(c.hist).filter((h) => h && typeof h === 'object').map((h) => ({ score: n(h.score), net: socInt(h.net, 0) })),
+    hist: socList(c.hist, FR_HIST_MAX).filter((h) => h && typeof h === 'object').map((h) => ({ score: n(h.score), net: socInt(h.net, 0) })),
   };
 }
 

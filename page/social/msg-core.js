@@ -13,10 +13,10 @@ function msgEntry(e, kind) {
     kind,
     key: chatKey(kind, id),
     id,
-    name: socText(e.name) || (kind === 'group' ? __t('Grup') : __t('Oyuncu')),
+    name: (kind === 'group' ? socText(e.name, CHAT_GROUP_NAME_MAX) : socName(e.name)) || (kind === 'group' ? __t('Grup') : __t('Oyuncu')),
     lastId: lastId > 0 ? lastId : 0,
-    lastBody: socText(e.last_body),
-    lastAt: typeof cloudMs === 'function' ? cloudMs(e.last_at) : NaN,
+    lastBody: socText(e.last_body, CHAT_MAX),
+    lastAt: typeof cloudMs === 'function' ? cloudMs(socTime(e.last_at)) : NaN,
     lastMine: e.last_mine === true,
     lastDeleted: e.last_deleted === true,
     unread: Math.max(0, socInt(e.unread, 0)),
@@ -25,13 +25,12 @@ function msgEntry(e, kind) {
     out.members = Math.max(0, socInt(e.members, 0));
     out.mine = e.mine === true;
     out.lastKind = e.last_kind === 'event' ? 'event' : 'msg';
-    out.lastName = socText(e.last_name);
+    out.lastName = socName(e.last_name);
   } else {
     out.avatar = socAvIndex(e.avatar);
-    out.thumb = socText(e.thumb);
-    const code = socText(e.code);
-    out.code = frCodeOk(code) ? code : '';
-    out.seen = typeof cloudMs === 'function' ? cloudMs(e.seen_at) : NaN;
+    out.thumb = socPhoto(e.thumb);
+    out.code = socCode(e.code);
+    out.seen = typeof cloudMs === 'function' ? cloudMs(socTime(e.seen_at)) : NaN;
     out.blocked = e.blocked === true;
   }
   // Cleared on this device: as if there were no last message and nothing unread.
@@ -54,8 +53,8 @@ function msgInbox(a) {
     return py - px || y.lastId - x.lastId;
   });
   return {
-    groups: order(socList(r.groups).map((e) => msgEntry(e, 'group')).filter(Boolean)),
-    friends: order(socList(r.friends).map((e) => msgEntry(e, 'dm')).filter(Boolean)),
+    groups: order(socPlayers(r.groups).map((e) => msgEntry(e, 'group')).filter(Boolean)),
+    friends: order(socPlayers(r.friends).map((e) => msgEntry(e, 'dm')).filter(Boolean)),
   };
 }
 

@@ -316,10 +316,10 @@ function grpInfoOf(a) {
   if (!id) return null;
   return {
     id,
-    name: socText(r.name),
+    name: socText(r.name, CHAT_GROUP_NAME_MAX),
     mine: r.mine === true,
-    members: socList(r.members).filter((m) => m && typeof m === 'object' && socId(m.id)).map((m) => ({
-      id: socId(m.id), name: socText(m.name) || __t('Oyuncu'), avatar: socAvIndex(m.avatar), thumb: socText(m.thumb), me: m.me === true, owner: m.owner === true,
+    members: socList(r.members, CHAT_GROUP_MAX).filter((m) => m && typeof m === 'object' && socId(m.id)).map((m) => ({
+      id: socId(m.id), name: socName(m.name) || __t('Oyuncu'), avatar: socAvIndex(m.avatar), thumb: socPhoto(m.thumb), me: m.me === true, owner: m.owner === true,
     })),
   };
 }
@@ -412,7 +412,7 @@ async function grpOk() {
       if (!r || !socId(r.id)) throw new Error('bad_answer');
       socSfx('unlock');
       if (typeof back === 'function') back();
-      Chat.open({ kind: 'group', id: r.id, name: socText(r.name) || name.trim(), members: socList(r.members).length, mine: true });
+      Chat.open({ kind: 'group', id: r.id, name: socText(r.name, CHAT_GROUP_NAME_MAX) || name.trim(), members: socList(r.members, CHAT_GROUP_MAX).length, mine: true });
     } catch (e) {
       socStat('grpStat', chatErr(e));
       ok.disabled = false;

@@ -3,6 +3,11 @@
 // the wait, the own board and the notice, so the same code runs in the page and in Node tests.
 
 const VS_NONE_RTT = 1e9;
+// The opponent's ops taken from one answer: the rest come with the next poll, which asks for the
+// ops after the last one applied. The own ops of a resumed match: a match of 3 minutes at over 50
+// ops a second.
+const VS_POLL_OPS_MAX = 1000;
+const VS_OWN_OPS_MAX = 10000;
 // Refusals that sending again cannot fix: the op is dropped and the next one goes.
 const VS_DROP = ['time_up', 'not_playing', 'left', 'bad_seq', 'bad_move', 'not_in_room'];
 
@@ -113,7 +118,7 @@ function vsOpOf(o) {
 function vsApplyMoves(st, moves, gapStops) {
   if (!Array.isArray(moves) || !st.opp) return 0;
   let n = 0;
-  for (const m of moves) {
+  for (const m of moves.length > VS_POLL_OPS_MAX ? moves.slice(0, VS_POLL_OPS_MAX) : moves) {
     if (!m || typeof m !== 'object' || m.s !== st.oppSeq + 1) {
       if (gapStops) break;
       continue;

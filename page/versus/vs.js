@@ -93,10 +93,12 @@ const Vs = (() => {
   };
   const oppSide = () => (side === 'host' ? 'guest' : 'host');
   const oppSeat = () => (room && room[oppSide()] && typeof room[oppSide()] === 'object' ? room[oppSide()] : null);
-  const oppName = () => {
-    const s = oppSeat();
-    return s && typeof s.name === 'string' && s.name.trim() ? s.name.trim() : t('Rakip');
+  // A seat's name as the back-end sends it, cut to a player name's length.
+  const seatName = (s) => {
+    const n = s && typeof s.name === 'string' ? s.name.trim() : '';
+    return typeof cloudName === 'function' ? cloudName(n) : n;
   };
+  const oppName = () => seatName(oppSeat()) || t('Rakip');
   const ownScore = () => (typeof G !== 'undefined' && G && Number.isFinite(G.score) ? G.score : 0);
   const mirrorScore = () => (S && S.opp && Number.isFinite(S.opp.score) ? S.opp.score : 0);
   const num = (v) => vsInt(v);
@@ -329,7 +331,7 @@ const Vs = (() => {
     if (!s && !mine) {
       return `<div class="vs-seat free"><span class="vs-av">?</span><b>${esc(t('Bekleniyor'))}</b><span class="sub">${esc(t('Henüz katılmadı'))}</span></div>`;
     }
-    const name = mine ? myName() : s && s.name ? String(s.name) : t('Rakip');
+    const name = mine ? myName() : seatName(s) || t('Rakip');
     let line;
     if (ready) line = t('Hazır');
     else if (kind === 'ranked' && s && Number.isFinite(vsInt(s.rating)) && s.rating !== null && s.rating !== undefined) line = t('{0} puan', [vsNum(s.rating)]);
@@ -924,7 +926,7 @@ const Vs = (() => {
     vsApplyMoves(S, a.moves, true);
     if (r.status === 'playing' && r[side + '_left'] !== true) {
       const mine = [];
-      const list = Array.isArray(a.mine) ? a.mine : [];
+      const list = Array.isArray(a.mine) ? a.mine.slice(0, VS_OWN_OPS_MAX) : [];
       for (const m of list) {
         if (!m || m.s !== mine.length + 1) break;
         mine.push(vsOpOf(m.o));

@@ -120,7 +120,8 @@ test('leaderboard: gap rows, hostile names as text, the older function when the 
   await until(t, () => document.querySelectorAll('#lbList .lbrow').length === 4);
   const rows = await t.page.locator('#lbList .lblist > *').evaluateAll((els) => els.map((e) => e.className + '|' + e.textContent));
   assert.deepEqual(rows, [
-    'lbrow card|1<img src=x onerror="window.__pwned=1">2.400 kupa',
+    // Names as text, cut to the 16 characters of a player name.
+    'lbrow card|1<img src=x onerr2.400 kupa',
     'lbrow card|2Ece & "Su"1.800 kupa',
     'lbrow|3Can0 kupa',
     'lbgap|···',
@@ -148,6 +149,25 @@ test('leaderboard: gap rows, hostile names as text, the older function when the 
   cloud.fault({ target: 'zuvra_puz_board', times: 1, status: 404, body: { code: 'PGRST202', message: 'Could not find the function public.zuvra_puz_board(p_limit)' } });
   await t.page.locator('#lbTabs [data-lb="puzzle"]').click();
   await until(t, () => /Bulmaca sıralaması yakında açılacak/.test(document.getElementById('lbList').textContent));
+  await t.close();
+});
+
+test('leaderboard: an answer of 20,000 rows, one named with a megabyte, draws the 50 asked for and the page goes on', async () => {
+  const t = await open({ storage: signedIn(cloud, 'deniz', { account: { name: 'Deniz' }, extra: storage() }) });
+  await until(t, () => Bridge.signed);
+  const rows = Array.from({ length: 20000 }, (_, i) => ({ pos: i + 1, pcode: 'AB12CD', pname: `Oyuncu ${i + 1}`, pavatar: i % 8, pvalue: 20000 - i }));
+  rows[2].pname = `Ece${'e'.repeat(1 << 20)}`;
+  cloud.fault({ target: 'zuvra_leaderboard2', times: 1, status: 200, body: rows });
+  await ev(t, () => openLb());
+  await until(t, () => document.querySelectorAll('#lbList .lbrow').length > 0);
+  assert.equal(await ev(t, () => document.querySelectorAll('#lbList .lbrow').length), 50);
+  const names = await t.page.locator('#lbList .lbname').allTextContents();
+  assert.deepEqual([names[0], names[2], names[49]], ['Oyuncu 1', `Ece${'e'.repeat(13)}`, 'Oyuncu 50']);
+  mkdirSync(join(ROOT, 'build/screenshots'), { recursive: true });
+  await t.page.screenshot({ path: join(ROOT, 'build/screenshots/leaderboard-huge-answer.png') });
+  // Still answering: a tab pressed loads its own board.
+  await t.page.locator('#lbTabs [data-lb="week"]').click();
+  await until(t, () => /Bu hafta henüz skor yok/.test(document.getElementById('lbList').textContent));
   await t.close();
 });
 

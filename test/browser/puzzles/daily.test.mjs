@@ -135,7 +135,8 @@ test('friends’ names and pictures reach the panel as text; signed out, the blo
   await t.page.evaluate(() => Puz.open());
   assert.deepEqual(await friends(t), {
     head: ['Arkadaşların bugün', '2 kişi çözdü'],
-    rows: [['Ada', '3/3', '6 hamle'], [hostile, '2/3', '9 hamle']],
+    // As text, cut to the 16 characters of a player name.
+    rows: [['Ada', '3/3', '6 hamle'], [hostile.slice(0, 16), '2/3', '9 hamle']],
     close: 'Günün bulmacasını çöz, arkadaşlarınla karşılaştır.',
     imgs: 0,
   });

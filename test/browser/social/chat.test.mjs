@@ -197,6 +197,37 @@ test('typing, presence, blocking and reporting', async () => {
   await can.close();
 });
 
+test('histories of 1,000 and 5,000 messages: one page of 40 drawn, polls go on, and the page still answers', async () => {
+  cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88', avatar: 1 }]);
+  cloud.befriend('ece', 'can');
+  const ece = await player('ece', 'ECE4IK21');
+  const conv = { kind: 'dm', id: ids().can, name: 'Can', avatar: 1, code: 'CAN7QX88' };
+  const drawn = () => ece.page.evaluate(() => [...document.querySelectorAll('#chatList .chat-m')].map((b) => [Number(b.dataset.id), b.querySelector('.chat-b').textContent.length]));
+  const at = new Date().toISOString();
+  for (const n of [1000, 5000]) {
+    const messages = Array.from({ length: n }, (_, i) => ({ id: 1000 + i, body: `m${i} ${'x'.repeat(2000)}`, mine: i % 3 === 0, at, kind: 'msg', edited: false, deleted: false }));
+    cloud.fault({ target: 'chat_history', times: 1000, status: 200, body: { messages, changed: [], now: at, typing: false, blocked_me: false, blocked_by_me: false, their_read: 0, seen_at: null } });
+    await ece.page.evaluate((c) => { Chat.forget(`d:${c.id}`); Chat.open(c); }, conv);
+    await until(ece, () => document.querySelectorAll('#chatList .chat-m').length > 0);
+    // Three more polls bring the same answer again.
+    for (let k = 0; k < 3; k++) await ece.page.clock.runFor(2500);
+    await untilCloud(() => cloud.requests('chat_history').filter((e) => e.status === 200).length >= 4);
+    const list = await drawn();
+    assert.deepEqual(list.map(([id]) => id), Array.from({ length: 40 }, (_, i) => 1000 + n - 40 + i), `${n}: the newest page only`);
+    assert.ok(list.every(([, len]) => len <= 300), 'bodies cut to a message\'s 300 characters');
+    assert.equal(await ece.page.evaluate(() => 6 * 7), 42);
+    mkdirSync(DIR, { recursive: true });
+    await ece.page.screenshot({ path: join(DIR, `chat-history-${n}.png`) });
+    cloud.clearFaults();
+    cloud.clearLog();
+  }
+  // Pressing keys and buttons still works: a message goes out and shows.
+  await ece.page.locator('#chatInput').fill('Hâlâ buradayım');
+  await ece.page.locator('#chatSend').click();
+  await until(ece, () => [...document.querySelectorAll('#chatList .chat-m.mine:not(.sending)')].some((b) => b.textContent.includes('Hâlâ buradayım')));
+  await ece.close();
+});
+
 test('the unread dot follows the back-end total', async () => {
   cloud.seed([{ username: 'ece', name: 'Ece', code: 'ECE4IK21' }, { username: 'can', name: 'Can', code: 'CAN7QX88' }]);
   cloud.befriend('ece', 'can');

@@ -284,13 +284,15 @@ test('a hostile opponent: a name with markup and a malformed op stream change no
   const polls = cloud.requests('vs_state').length;
   await eventually(() => cloud.requests('vs_state').length >= polls + 6, 'the page polls past the hostile ops');
   assert.equal(await text(a, '#vsOppScore'), '0');
-  assert.equal(await text(a, '#vsOppName'), evil);
+  // As text, cut to the 16 characters of a player name.
+  const shown = evil.slice(0, 16);
+  assert.equal(await text(a, '#vsOppName'), shown);
   await until(a, () => Vs.phase === 'result', null, 15000);
   assert.equal(await rings(a, 'Vs.opp'), await rings(a, 'vsNew(VS_E, Vs.room.seed)'));
   assert.equal(await ev(a, () => window.__pwned), undefined);
   assert.equal(await ev(a, () => document.querySelectorAll('#vsOver img, #vsBar img').length), 0);
   assert.equal(await text(a, '#vsOver .scr-h h2'), 'You won');
-  assert.equal(await text(a, '#vsOverWhy'), `${evil} sent an invalid move.`);
+  assert.equal(await text(a, '#vsOverWhy'), `${shown} sent an invalid move.`);
   await a.page.screenshot({ path: join(SHOTS, 'vs-result-en.png') });
   await a.close();
   await b.close();

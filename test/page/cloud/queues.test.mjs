@@ -213,7 +213,8 @@ test('leaderboards: rows coerced, the older function when the newer is missing (
   ];
   await fetch(`${cloud.url}/__test/results/board`, { method: 'POST', body: JSON.stringify({ kind: 'week', rows }) });
   assert.deepEqual(plain(await c.api.board('week')), [
-    { pos: 1, me: false, pcode: 'AB12', pname: '<img src=x onerror=alert(1)>', pavatar: 1, pthumb: '', pvalue: 1200 },
+    // A name is cut to the 16 characters of a profile name.
+    { pos: 1, me: false, pcode: 'AB12', pname: '<img src=x onerr', pavatar: 1, pthumb: '', pvalue: 1200 },
     { pos: 17, me: true, pcode: '', pname: '', pavatar: 0, pthumb: 'data:image/jpeg;base64,AA', pvalue: 0 },
   ]);
   assert.deepEqual(calls('zuvra_leaderboard2'), [{ p_kind: 'week', p_limit: 50 }]);
@@ -229,4 +230,14 @@ test('leaderboards: rows coerced, the older function when the newer is missing (
   await assert.rejects(fresh.api.board('week'), (e) => e.status === 500, 'other failures are failures');
   await assert.rejects(fresh.api.board('friends'), (e) => e.status === 401);
   assert.deepEqual(plain(await fresh.api.board('puzzle')), []);
+
+  // An answer far beyond what was asked: the 50 rows asked for, names cut whole characters at a
+  // time, codes too long to be codes and pictures too large to be thumbnails left out.
+  const huge = Array.from({ length: 20000 }, (_, i) => ({ pos: i + 1, pcode: 'CODE1234', pname: `P${i}`, pavatar: 1, pvalue: 20000 - i }));
+  Object.assign(huge[0], { pname: `${'😀'.repeat(15)}ab${'x'.repeat(1 << 20)}`, pcode: 'A'.repeat(13), pthumb: `data:image/jpeg;base64,${'A'.repeat(200000)}` });
+  cloud.fault({ target: 'zuvra_leaderboard2', times: 1, status: 200, body: huge });
+  const cut = plain(await fresh.api.board('week'));
+  assert.equal(cut.length, 50);
+  assert.deepEqual(cut.map((r) => r.pos), huge.slice(0, 50).map((r) => r.pos));
+  assert.deepEqual([cut[0].pname, cut[0].pcode, cut[0].pthumb, cut[1].pname, cut[1].pcode], [`${'😀'.repeat(15)}a`, '', '', 'P1', 'CODE1234']);
 });

@@ -3,8 +3,8 @@
 // upload of the daily result through a stub back-end client.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeStorage } from '../../lib/page-vm.mjs';
-import { puzzlePage, LEVEL1 } from './helpers.mjs';
+import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
+import { puzzlePage, LEVEL1, PUZZLE_FILES } from './helpers.mjs';
 
 const J = (v) => JSON.stringify(v);
 const DAY = 86400000;
@@ -226,4 +226,12 @@ test('friends of the day: the pending result goes first, a newer request wins', 
     { solvers: 4, me: true, thumb: '', avatar: 2, name: 'Deniz', stars: 3, moves: 4 },
     { solvers: 4, me: false, thumb: '', avatar: 0, name: '', stars: 3, moves: 0 },
   ]);
+});
+
+test("friends of the day: an answer of thousands keeps a list of players' worth, names cut to 16", () => {
+  const p = loadPage({ scripts: ['settings', 'engine'], files: ['page/cloud/wire.js', 'page/match/daily.js', ...PUZZLE_FILES], globals: { __t: (t) => t } });
+  const rows = Array.from({ length: 20000 }, (_, i) => ({ solvers: 20000, fname: i ? `F${i}` : 'Ö'.repeat(1 << 20), stars: 3, moves: i + 1, fthumb: i ? '' : `data:image/jpeg;base64,${'A'.repeat(300000)}` }));
+  const out = p.json(`puzFriendRows(${JSON.stringify(rows)})`);
+  assert.equal(out.length, 200);
+  assert.deepEqual([out[0].name, out[0].thumb, out[199].moves], ['Ö'.repeat(16), '', 200]);
 });

@@ -43,6 +43,38 @@ test('merging: cleared marks, changed entries, withdrawals, duplicates and the o
   assert.deepEqual(p.json('[again.loaded, again.lo, again.hi, again.list.some((m) => m.id < 0)]'), [true, 90, 126, false]);
 });
 
+test('an answer far longer than a page: one page of 40 next to what is held, texts cut to their fields', () => {
+  const p = chatPage();
+  const ids = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => msg(from + i));
+  const held = () => p.json('st.list.map((m) => m.id)');
+  const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+  p.run("var st = chatState({kind: 'dm', id: 'u2', name: 'Can'})");
+  // A first load of 5,000: the newest page.
+  const body = 'x'.repeat(1 << 20);
+  p.run(`chatMerge(st, ${JSON.stringify({ messages: [...ids(1, 4999), msg(5000, { body })], now: 'N1'.repeat(100) })}, false)`);
+  assert.deepEqual(held(), range(4961, 5000));
+  assert.equal(p.run('st.list[39].body.length'), 300, 'a body is cut to the 300 characters a message has');
+  assert.equal(p.run('st.now'), null, 'a server time of 200 characters is no time');
+  // Older pages: the 40 just below the lowest held, however many came.
+  p.run(`chatMerge(st, ${JSON.stringify({ messages: ids(1, 4960) })}, true)`);
+  assert.deepEqual(held(), range(4921, 5000));
+  // Newer loads: the 40 just above the highest held; ids at or below it that are not held are
+  // not news, and the next load goes on from there.
+  p.run(`chatMerge(st, ${JSON.stringify({ messages: [...ids(1, 4920), ...ids(5001, 6000)], now: 'N2' })}, false)`);
+  assert.deepEqual(held(), range(4921, 5040));
+  assert.deepEqual(p.json('[st.hi, st.lo, st.now]'), [5040, 4921, 'N2']);
+  // Changes touch held messages only, however many name others.
+  const changed = [...Array.from({ length: 5000 }, (_, i) => ({ id: 10000 + i, body: 'elsewhere', edited: true })), { id: 5040, body: 'fixed', edited: true }];
+  p.run(`chatMerge(st, ${JSON.stringify({ messages: [], changed })}, false)`);
+  assert.deepEqual(p.json('[st.list.length, st.list[st.list.length - 1].body]'), [120, 'fixed']);
+  // The cache keeps the last 60.
+  assert.deepEqual(p.json('chatCacheEntry(st).list.map((m) => m.id)'), range(4981, 5040));
+  // A group's typing list: at most the 20 members a group has, names cut to 16 characters.
+  p.run("var g = chatState({kind: 'group', id: 'g1', name: 'Ekip', members: 3})");
+  p.run(`chatMerge(g, ${JSON.stringify({ messages: [], typing: Array.from({ length: 1000 }, (_, i) => `Oyuncu-${i}-${'y'.repeat(1000)}`) })}, false)`);
+  assert.deepEqual(p.json('[g.typing.length, g.typing[0]]'), [20, 'Oyuncu-0-yyyyyyy']);
+});
+
 test('groups: typing names, and the typing line for one, several and nobody', () => {
   const p = chatPage();
   p.run("var g = chatState({kind: 'group', id: 'g1', name: 'Ekip', members: 3})");

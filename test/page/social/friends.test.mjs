@@ -87,6 +87,18 @@ test('hostile rows and cards are cleaned field by field before anything draws th
   assert.deepEqual(card.hist, [{ score: 900, net: -3 }]);
 });
 
+test('answers far beyond a screen are cut before anything keeps them: 200 friends, 20 matches, names of 16', async () => {
+  const c = await client('ece');
+  const long = `Ö${'ğ'.repeat(1 << 20)}`;
+  const rows = Array.from({ length: 20000 }, (_, i) => ({ fid: `u${i}`, fname: i ? `F${i}` : long, fcode: 'AB12CD', fthumb: i ? '' : `data:image/jpeg;base64,${'A'.repeat(300000)}` }));
+  rows[1].fid = 'x'.repeat(65);
+  const got = c.page.json(`frRows(${JSON.stringify(rows)}).map((r) => [r.fid, r.fname, r.fthumb])`);
+  assert.equal(got.length, 199, 'the first 200 rows, one of them without a usable id');
+  assert.deepEqual(got.slice(0, 2), [['u0', `Ö${'ğ'.repeat(15)}`, ''], ['u2', 'F2', '']]);
+  const card = c.page.json(`frCard(${JSON.stringify({ name: long, code: 'AB12CD', last: 'x'.repeat(1000), equip: { frame: 'f'.repeat(1000) }, hist: Array.from({ length: 5000 }, (_, i) => ({ score: i, net: 1 })) })})`);
+  assert.deepEqual([card.name, card.last, card.equip.frame.length, card.hist.length, card.hist[19].score], [`Ö${'ğ'.repeat(15)}`, null, 64, 20, 19]);
+});
+
 test('the card answers signed out too, with the viewer and friendship as the server sees them', async () => {
   const ece = await client('ece', { code: 'ECE12345' });
   cloud.seed([{ username: 'can', name: 'Can', code: 'CAN12345' }]);

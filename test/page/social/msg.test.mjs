@@ -40,3 +40,17 @@ test('online: a friend seen under 75 s ago and not blocked', () => {
     assert.equal(p.run(`msgOnline(${JSON.stringify(e)}, ${now})`), want, JSON.stringify(e));
   }
 });
+
+test('an inbox or a group far beyond a screen: 200 rows a list, 20 members, names and bodies cut', () => {
+  const p = loadPage({ scripts: ['settings'], files: [...FILES, 'page/social/msg.js'], storage: makeStorage(), globals: { __t: turkish, LOC: 'tr-TR' } });
+  const many = (n, f) => Array.from({ length: n }, (_, i) => f(i));
+  const inbox = {
+    groups: many(5000, (i) => ({ id: `g${i}`, name: `G${i}${'g'.repeat(100)}`, last_id: 5000 - i, last_name: 'n'.repeat(100), last_body: 'b'.repeat(5000) })),
+    friends: many(20000, (i) => ({ id: `u${i}`, name: `Oyuncu${i}-${'x'.repeat(1 << 10)}`, last_id: 20000 - i })),
+  };
+  p.run(`var ib = msgInbox(${JSON.stringify(inbox)})`);
+  assert.deepEqual(p.json('[ib.groups.length, ib.friends.length]'), [200, 200]);
+  assert.deepEqual(p.json('[ib.groups[0].name.length, ib.groups[0].lastName.length, ib.groups[0].lastBody.length, ib.friends[0].name]'), [30, 16, 300, 'Oyuncu0-xxxxxxxx']);
+  const info = { id: 'g1', name: 'Ekip'.repeat(100), mine: true, members: many(1000, (i) => ({ id: `u${i}`, name: 'M'.repeat(100) })) };
+  assert.deepEqual(p.json(`(() => { const g = grpInfoOf(${JSON.stringify(info)}); return [g.name.length, g.members.length, g.members[0].name.length]; })()`), [30, 20, 16]);
+});

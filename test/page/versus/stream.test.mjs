@@ -99,6 +99,16 @@ test('opponent ops apply only in sequence; resume stops at the first gap; a host
   assert.equal(r.p.run('tS.oppSeq'), 1);
 });
 
+test('an answer of 20,000 opponent ops applies the first 1,000; the next answer goes on from there', () => {
+  const s = stream();
+  s.p.run('tS.opp = vsNew(VS_E, 11); var tOps = []; for (let n = 1; n <= 20000; n++) tOps.push({ s: n, o: { t: "r", r: n % 3, k: n } });');
+  assert.equal(s.p.run('vsApplyMoves(tS, tOps, false)'), 1000);
+  assert.equal(s.p.run('tS.oppSeq'), 1000);
+  // What a poll after op 1,000 is answered.
+  assert.equal(s.p.run('vsApplyMoves(tS, tOps.slice(1000), false)'), 1000);
+  assert.equal(s.p.run('tS.oppSeq'), 2000);
+});
+
 test('clock offset: untimed room answers until a timed sample, then only trips near the best', () => {
   const s = stream();
   const j = (code) => s.p.json(code);
