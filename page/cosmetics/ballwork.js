@@ -21,8 +21,9 @@ function bwFrom(b) {
   };
 }
 
+// A slot's name as shown: the stored names are Turkish, like the palettes' own.
 function bwName(w, i) {
-  return w.names[i] || colorName(w.colors[i]);
+  return cosT(w.names[i] || colorName(w.colors[i]));
 }
 
 function bwSet(w, i, colour) {

@@ -63,7 +63,7 @@ function renderBallPick(w) {
       b.type = 'button';
       b.dataset.c = s;
       b.style.setProperty('--c', s);
-      b.setAttribute('aria-label', colorName(s));
+      b.setAttribute('aria-label', cosT(colorName(s)));
       sw.appendChild(b);
     }
   }

@@ -140,3 +140,26 @@ test('applying during a paused round keeps the round; only the colours change; t
   assert.equal(await ev(t, () => [curLayer(), document.getElementById('ballSrc').textContent].join('|')), 'settingsPanel|Renk körü dostu');
   await t.close();
 });
+
+test('in English the designer names every colour in English: slots, the selected line, swatches and warnings', async () => {
+  const t = await start(browser, { lang: 'en', storage: seed('en', { 'zuvra.balls': JSON.stringify({ v: 1, mode: 'theme', id: null, marks: 'on', pals: [] }) }) });
+  await openDesigner(t);
+  const names = () => ev(t, () => [...document.querySelectorAll('#ballSlots .ball-slot-n')].map((e) => e.textContent));
+  assert.deepEqual(await names(), ['Blue', 'Coral', 'Lemon', 'Mint', 'Purple', 'Pink']);
+  assert.equal(await ev(t, () => document.querySelector('#ballSlots [data-slot="0"]').getAttribute('aria-label')), 'Ball 1 Blue');
+  assert.equal(await ev(t, () => document.getElementById('ballSelName').textContent), '1 · Blue');
+  // The four names that colorName leaves in Turkish (white, black, grey, brown) are shown in English too.
+  assert.deepEqual(await ev(t, () => ['#FAFAFA', '#1E1E1E', '#A4A4A4', '#8D5A3B'].map((c) => document.querySelector(`#ballSwatches [data-c="${c}"]`).getAttribute('aria-label'))),
+    ['White', 'Black', 'Grey', 'Brown']);
+  await t.page.locator('#ballSwatches [data-c="#FAFAFA"]').click();
+  await t.page.locator('#ballSlots [data-slot="1"]').click();
+  await t.page.locator('#ballSwatches [data-c="#F1E8CF"]').click();
+  assert.deepEqual((await names()).slice(0, 2), ['White', 'Yellow']);
+  assert.equal(await ev(t, () => document.getElementById('ballSelName').textContent), '2 · Yellow');
+  assert.equal(await ev(t, () => document.getElementById('ballWarn').textContent),
+    'White and Yellow are very close; they may mix up in play. We suggest changing the colour or keeping ball marks on.');
+  // A ready-made set with stored Turkish names.
+  await t.page.locator('#ballPresets [data-preset="mono"]').click();
+  assert.deepEqual(await names(), ['White', 'Black', 'Light grey', 'Mid grey', 'Anthracite', 'Silver grey']);
+  await t.close();
+});
