@@ -18,7 +18,7 @@ import { fillValues } from './build-page.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
 // Function name → index of the argument that is a Turkish source text.
-export const TRANSLATING = { __t: 0, t2: 0, disarm: 1, confirmPress: 1 };
+export const TRANSLATING = { __t: 0, t2: 0, disarm: 1, confirmPress: 1, i18nCount: 1 };
 
 const SCRIPT_KEYS = ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main'];
 
@@ -136,6 +136,9 @@ export function mergedDictionary(pageDir, order) {
   return dict;
 }
 
+// The suffix of the dictionary key that holds a text's English form for a count of one.
+const ONE = '|1';
+
 // A multiplier such as "x0" or "×2" is a number for this purpose.
 const hasLetter = (s) => /\p{L}/u.test(s.replace(/(^|[^\p{L}])[x×](?=\d)/gu, '$1'));
 const loose = (s) => s.replace(/…/g, '...').replace(/\s+/g, ' ').trim().normalize('NFC');
@@ -160,6 +163,13 @@ export function checkDictionary({ pageDir = join(ROOT, 'page') } = {}) {
     seen.add(key);
     const near = looseKeys.get(loose(item.text));
     missing.push({ ...item, near: near === undefined ? null : near });
+  }
+  // The English form for a count of one ("text|1") stands beside its text; without it, it is
+  // never used.
+  for (const k of Object.keys(dict)) {
+    if (!k.endsWith(ONE) || Object.prototype.hasOwnProperty.call(dict, k.slice(0, -ONE.length))) continue;
+    const near = looseKeys.get(loose(k.slice(0, -ONE.length)));
+    missing.push({ text: k.slice(0, -ONE.length), where: `dictionary: ${JSON.stringify(k)}`, near: near === undefined ? null : near });
   }
   return { missing, texts: found.length, keys: Object.keys(dict).length };
 }

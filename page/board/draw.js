@@ -468,22 +468,26 @@ function bdDrawCore(ctx, t, plan) {
   }
   let text;
   let label;
+  let count;
   let color = plan.length ? TH.ink : TH.muted;
   if (fc) {
     bdArc(ctx, cx, cy, cr + 5, 0, (fc.left / fc.total) * TAU);
     ctx.lineWidth = 4;
     ctx.strokeStyle = TH.bad;
     ctx.stroke();
-    text = String(Math.ceil(fc.left));
+    count = Math.ceil(fc.left);
+    text = String(count);
     label = 'saniye';
     color = TH.bad;
   } else if (bdPuzzle()) {
     const g = bdG();
     const left = g && Array.isArray(g.queue) ? g.queue.length : 0;
+    count = left;
     text = String(left);
     label = 'küre';
     color = left ? TH.ink : TH.muted;
   } else {
+    count = plan.length;
     text = plan.length ? `+${plan.length}` : '0';
     label = 'taş';
   }
@@ -494,7 +498,7 @@ function bdDrawCore(ctx, t, plan) {
   ctx.fillText(text, cx, cy - cr * 0.08);
   ctx.fillStyle = TH.muted;
   ctx.font = bdFont(700, Math.round(cr * 0.22));
-  ctx.fillText(bdT(label), cx, cy + cr * 0.42);
+  ctx.fillText(bdT(label, undefined, count), cx, cy + cr * 0.42);
 }
 
 function bdDrawPops(ctx) {

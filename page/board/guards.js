@@ -109,10 +109,11 @@ function bdFps() {
 }
 
 // Translation with {n} placeholders; without the localisation code the Turkish text is filled alone.
-function bdT(text, args) {
+// With a count n, the text takes the form for that count where the language has one.
+function bdT(text, args, n) {
   if (typeof __t === 'function') {
     try {
-      return __t(text, args);
+      return n !== undefined && typeof i18nCount === 'function' ? i18nCount(n, text, args) : __t(text, args);
     } catch {
       /* falls through to the plain fill */
     }

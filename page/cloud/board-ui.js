@@ -43,7 +43,7 @@ function lbRowHTML(r, unit) {
   return `<div class="lbrow${r.me ? ' me' : ''}${card ? ' card' : ''}"${attrs}>`
     + `<span class="lbpos">${lbNum(r.pos)}</span>${pic}`
     + `<span class="lbname">${esc(r.pname)}${r.me ? ` <small>${esc(__t('sen'))}</small>` : ''}</span>`
-    + `<span class="lbval">${esc(lbNum(r.pvalue))} <small>${esc(unit)}</small></span></div>`;
+    + `<span class="lbval">${esc(lbNum(r.pvalue))} <small>${esc(i18nCount(r.pvalue, unit))}</small></span></div>`;
 }
 
 function lbRowsHTML(rows, unit) {
@@ -147,7 +147,7 @@ function renderLb() {
       return;
     }
     const head = __t(LB_HEAD[kind]) + (br.signed ? '' : __t(' Sen de katılmak için giriş yap.'));
-    list.innerHTML = `<p class="sub lbhead">${esc(head)}</p><div class="group lblist">${lbRowsHTML(rows, __t(LB_UNIT[kind]))}</div>`
+    list.innerHTML = `<p class="sub lbhead">${esc(head)}</p><div class="group lblist">${lbRowsHTML(rows, LB_UNIT[kind])}</div>`
       + (br.signed ? '' : lbSignInButton());
   }, (e) => {
     if (seq !== lbSeq) return;

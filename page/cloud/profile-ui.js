@@ -399,7 +399,7 @@ function renderProfiles() {
     const me = p.id === act;
     const id = esc(p.id);
     const name = esc(p.name) + (me ? esc(__t(' (sen)')) : '');
-    const line = esc(__t('Kupa {2} · Rekor {3} · {4} tur', ['', '', num(s.tro), num(s.best), num(s.rounds)]));
+    const line = esc(i18nCount(s.rounds, 'Kupa {2} · Rekor {3} · {4} tur', ['', '', num(s.tro), num(s.best), num(s.rounds)]));
     let btns;
     if (me) btns = `<button type="button" class="pfb" data-pedit="${id}">${esc(__t('Düzenle'))}</button>`;
     else {

@@ -25,8 +25,9 @@ function cosStoreSet(key, value) {
   }
 }
 
-// A text of the cosmetics screens in the interface language.
-function cosT(text, args) {
+// A text of the cosmetics screens in the interface language; with a count n, in the form for it.
+function cosT(text, args, n) {
+  if (n !== undefined && typeof i18nCount === 'function') return i18nCount(n, text, args);
   return typeof __t === 'function' ? __t(text, args) : text;
 }
 

@@ -48,9 +48,9 @@ function collHead() {
     arc.style.visibility = c.have > 0 ? '' : 'hidden';
   }
   const pct = uiEl('collPct');
-  if (pct) pct.textContent = '%' + c.pct;
+  if (pct) pct.textContent = cosT('%{0}', [c.pct]);
   const line = uiEl('collLine');
-  if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done]);
+  if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done], c.done);
   const used = uiEl('collUsed');
   const ids = collUsedIds();
   if (used) {

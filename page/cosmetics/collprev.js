@@ -409,7 +409,7 @@ function cpUse() {
     }
   } else {
     const n = applySet(s);
-    cosCall('note', cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n]));
+    cosCall('note', cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n], n));
     uiSfx('unlock');
   }
   closeCollPrev();

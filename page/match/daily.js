@@ -112,6 +112,6 @@ function blitzDraw() {
   else el.textContent = txt;
   const arc = el.querySelector('[data-blitz="arc"]');
   if (arc) arc.setAttribute('stroke-dashoffset', (BLITZ_ARC * (1 - left / BLITZ_SECONDS)).toFixed(1));
-  el.setAttribute('aria-label', __t('{0} saniye', [sec]));
+  el.setAttribute('aria-label', i18nCount(sec, '{0} saniye', [sec]));
   el.classList.toggle('warn', left <= 10);
 }

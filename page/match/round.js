@@ -305,7 +305,7 @@ function place(r, i) {
     saveBest();
     if (typeof checkAch === 'function') mCall(checkAch);
   } else {
-    if (res.shieldUsed > 0) mNote(__t('Kalkan {0} taşı durdurdu', [res.shieldUsed]));
+    if (res.shieldUsed > 0) mNote(i18nCount(res.shieldUsed, 'Kalkan {0} taşı durdurdu', [res.shieldUsed]));
     const events = Array.isArray(res.settled) && res.settled.length ? res.settled : null;
     const drops = Array.isArray(res.spawned) ? res.spawned : [];
     const canFly = drops.length > 0 && typeof flyers !== 'undefined' && Array.isArray(flyers);
@@ -351,7 +351,7 @@ function checkLevel() {
     mNote(__t('Yeni renk: {0}', [names[c - 1] !== undefined ? __t(names[c - 1]) : String(c)]));
     setTimeout(() => mSfx('newColor'), 300);
   } else if (s > lvStones) {
-    mNote(__t('Artık her boş hamlede {0} taş', [s]));
+    mNote(i18nCount(s, 'Artık her boş hamlede {0} taş', [s]));
   }
   lvColors = c;
   lvStones = s;

@@ -186,7 +186,7 @@ function settleAbandonedRecord(m, atLoad) {
       if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
       if (atLoad) {
         const d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
-        setTimeout(() => mNote(__t('Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
+        setTimeout(() => mNote(i18nCount(Math.abs(d), 'Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
       }
     }
   }

@@ -68,7 +68,7 @@ function updateFullTimer(dt) {
     fullSec = Math.ceil(len);
     mSfx('alarm');
     mBuzz([40, 60, 40]);
-    mNote(__t('Alan dolu! {0} saniyen var', [Math.ceil(len)]));
+    mNote(i18nCount(Math.ceil(len), 'Alan dolu! {0} saniyen var', [Math.ceil(len)]));
     mHud();
     return;
   }

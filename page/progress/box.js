@@ -146,11 +146,11 @@ function bxOdds() {
     dot.style.background = RARITY[r.rar].color;
     const t = progMake('span', 'lbl', __t('{0} kozmetik', [rarityName(r.rar)]) + ' ');
     t.appendChild(progMake('span', 'sub', '(' + __t('{0} çeşit', [progNum(r.pool)]) + ')'));
-    row.append(dot, t, progMake('b', 'bd-pct', '%' + progNum(r.weight)));
+    row.append(dot, t, progMake('b', 'bd-pct', __t('%{0}', [progNum(r.weight)])));
     g.appendChild(row);
   }
   const sum = progMake('div', 'row bd-odd total');
-  sum.append(progMake('span', 'lbl', __t('Toplam')), progMake('b', 'bd-pct', '%' + progNum(total)));
+  sum.append(progMake('span', 'lbl', __t('Toplam')), progMake('b', 'bd-pct', __t('%{0}', [progNum(total)])));
   g.appendChild(sum);
   return g;
 }

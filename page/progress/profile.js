@@ -128,7 +128,7 @@ function ppTrophyCard() {
   card.id = 'ppRoad';
   card.type = 'button';
   card.append(roadTotalEl(total), roadBarEl(prog));
-  card.appendChild(progMake('div', 'sub', __t('Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
+  card.appendChild(progMake('div', 'sub', i18nCount(prog.nx.remaining, 'Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
   card.addEventListener('click', () => {
     if (typeof openRoad === 'function') openRoad();
   });
@@ -165,7 +165,7 @@ function ppRecent(history) {
     left.append(__t('Skor') + ' ');
     left.appendChild(progMake('b', '', progNum(h && h.score)));
     const net = Number(h && h.net) || 0;
-    row.append(left, progMake('span', 'pf-net ' + (net >= 0 ? 'pos' : 'neg'), progSigned(net) + ' ' + __t('kupa')));
+    row.append(left, progMake('span', 'pf-net ' + (net >= 0 ? 'pos' : 'neg'), progSigned(net) + ' ' + i18nCount(Math.abs(net), 'kupa')));
     box.appendChild(row);
   }
   return box;
@@ -205,14 +205,14 @@ function renderProfilePage() {
     ppCell(__t('Toplam oyun'), progNum(life.rounds), 'pad'),
     ppCell(__t('En yüksek skor'), progNum(ppBest(p)), 'star'),
     ppCell(__t('Toplam aktif süre'), hm(life.activeTotal), 'clock'),
-    ppCell(__t('En uzun tur'), __t('{0} hamle', [progNum(life.longest)]), 'target'),
+    ppCell(__t('En uzun tur'), i18nCount(life.longest, '{0} hamle', [progNum(life.longest)]), 'target'),
     ppCell(__t('En yüksek kombo'), 'x' + progNum(life.bestCombo), 'bolt'),
     ppCell(__t('Kırılan taş'), progNum(life.stonesTotal), 'gem'),
   ]);
   general.id = 'ppStats';
   const streaks = ppSection(__t('Seriler'), [
     ppCell(__t('Giriş serisi'), __t('{0} gün', [progNum(n(login.streak))]), 'calendar', __t('En iyi: {0}', [progNum(Math.max(n(login.best), n(login.streak)))])),
-    ppCell(__t('Başarı serisi'), __t('{0} maç', [progNum(n(win.cur))]), 'flame', __t('En iyi: {0}', [progNum(Math.max(n(win.best), n(win.cur)))])),
+    ppCell(__t('Başarı serisi'), i18nCount(n(win.cur), '{0} maç', [progNum(n(win.cur))]), 'flame', __t('En iyi: {0}', [progNum(Math.max(n(win.best), n(win.cur)))])),
     ppCell(__t('Görev serisi'), __t('{0} gün', [progNum(n(day.streak))]), 'check', __t('En iyi: {0}', [progNum(Math.max(n(day.best), n(day.streak)))])),
     ppCell(__t('Başarılı maç'), progNum(n(win.wins)), 'cup', __t('1.000 puan ve üstü')),
   ]);
@@ -224,7 +224,7 @@ function renderProfilePage() {
   ]);
   const puz = ppSection(__t('Bulmaca'), [
     ppCell(__t('Çözülen bölüm'), progNum(pz.done) + ' / ' + progNum(pz.levels), 'check'),
-    ppCell(__t('Günün bulmacası'), progNum(pz.days), 'calendar', __t('Seri: {0} gün', [progNum(pz.streak)])),
+    ppCell(__t('Günün bulmacası'), progNum(pz.days), 'calendar', i18nCount(pz.streak, 'Seri: {0} gün', [progNum(pz.streak)])),
   ]);
   const chart = progMake('section', 'pf-sec');
   chart.appendChild(progMake('div', 'sec-t', __t('Skor gelişimi')));

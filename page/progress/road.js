@@ -45,7 +45,7 @@ function roadTotalEl(total) {
   if (eq('frame') === 'frame_gold') num.classList.add('framed');
   num.innerHTML = progIcon('cup', 'pico');
   num.appendChild(progMake('b', '', progNum(total)));
-  num.appendChild(progMake('span', 'unit', __t('kupa')));
+  num.appendChild(progMake('span', 'unit', i18nCount(total, 'kupa')));
   return num;
 }
 
@@ -69,7 +69,7 @@ function roadHead(total, prog) {
   head.appendChild(top);
   head.appendChild(roadBarEl(prog));
   const nx = progMake('div', 'sub road-next');
-  nx.innerHTML = __t('Sıradaki: <b>{0}</b> · {1} kupa kaldı', [progEsc(prog.nx.reward.name), progNum(prog.nx.remaining)]);
+  nx.innerHTML = i18nCount(prog.nx.remaining, 'Sıradaki: <b>{0}</b> · {1} kupa kaldı', [progEsc(prog.nx.reward.name), progNum(prog.nx.remaining)]);
   head.appendChild(nx);
   return head;
 }

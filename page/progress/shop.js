@@ -67,7 +67,7 @@ function shopWallet(w) {
   const boxes = progMake('div', 'shop-wl');
   boxes.innerHTML = boxIcon('bronze', 28);
   boxes.appendChild(progMake('b', 'shop-boxes', progNum(Wallet.count())));
-  boxes.appendChild(progMake('span', 'unit', __t('kutu')));
+  boxes.appendChild(progMake('span', 'unit', i18nCount(Wallet.count(), 'kutu')));
   g.append(gold, boxes);
   return g;
 }
@@ -79,7 +79,7 @@ function shopRetro(w) {
   const p = progMake('p', 'shop-retro-t');
   p.append(__t('Daha önce kazandığın başarım ve kupa yolu ödülleri eklendi') + ' ');
   let paid = '+' + progNum(r.gold) + ' ' + __t('altın');
-  if (Number(r.boxes) > 0) paid += ' · ' + progNum(r.boxes) + ' ' + __t('kutu');
+  if (Number(r.boxes) > 0) paid += ' · ' + progNum(r.boxes) + ' ' + i18nCount(r.boxes, 'kutu');
   p.appendChild(progMake('b', '', paid));
   const ok = progMake('button', 'pfb', __t('Tamam'));
   ok.type = 'button';

@@ -19,7 +19,7 @@ function renderStreakPanel() {
   const num = progMake('div', 'sp-num' + (cur >= 2 ? ' hot' : ''));
   num.appendChild(habitFlameEl('sp-flame'));
   num.appendChild(progMake('b', '', progNum(cur)));
-  num.appendChild(progMake('span', 'unit', __t('maç')));
+  num.appendChild(progMake('span', 'unit', i18nCount(cur, 'maç')));
   head.appendChild(num);
   head.appendChild(progMake('div', 'sub', __t('En iyi seri: {0} · Başarılı maç: {1}', [progNum(r.best), progNum(r.wins)])));
   const rows = [head];

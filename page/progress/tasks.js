@@ -48,12 +48,14 @@ function renderStreaks() {
   const cur = WinStreak.rec.cur;
   skSetText('skLoginN', progNum(g.streak));
   const unit = progEl('skLoginN') && progEl('skLoginN').nextElementSibling;
-  if (unit && typeof i18nDays === 'function') unit.textContent = i18nDays(g.streak);
+  if (unit && typeof i18nCount === 'function') unit.textContent = i18nCount(g.streak, 'gün');
   skBar('skLoginBar', g.pct);
   skSetText('skLoginLeft', __t('{0} gün kaldı', [progNum(g.left)]));
   skSetText('skLoginGoal', __t('{0}. gün', [progNum(g.targetStreak)]));
   skReward('skLoginRw', g.reward, rewardLabel(g.reward));
   skSetText('skWinN', progNum(cur));
+  const winUnit = progEl('skWinN') && progEl('skWinN').nextElementSibling;
+  if (winUnit && typeof i18nCount === 'function') winUnit.textContent = i18nCount(cur, 'maç');
   skBar('skWinBar', nx.pct);
   skSetText('skWinLeft', __t('{0} maç kaldı', [progNum(nx.left)]));
   skSetText('skWinGoal', __t('{0}. maç', [progNum(nx.at)]));

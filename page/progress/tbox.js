@@ -80,7 +80,7 @@ function renderTrophyBox(res) {
   const next = tboxCell(box, 'full tb-next');
   next.append(__t('Sıradaki ödül:') + ' ');
   next.appendChild(progMake('b', '', prog.nx.reward.name));
-  next.append(' · ' + progNum(prog.nx.remaining) + ' ' + __t('kupa kaldı'));
+  next.append(' · ' + progNum(prog.nx.remaining) + ' ' + i18nCount(prog.nx.remaining, 'kupa kaldı'));
   if (Array.isArray(res.newly) && res.newly.length) {
     const line = tboxCell(box, 'full tb-new');
     line.appendChild(progMake('b', '', __t('Yeni ödül açıldı:')));
@@ -148,7 +148,7 @@ function setupProtect(res) {
   const id = String(res.profile.settled[res.profile.settled.length - 1] || '');
   if (!id || (Array.isArray(tro.protected) && tro.protected.includes(id))) return;
   protectRes = { id, lost };
-  btn.replaceChildren(__t('Reklam izle, {0} kupayı geri al', [progNum(lost)]));
+  btn.replaceChildren(i18nCount(lost, 'Reklam izle, {0} kupayı geri al', [progNum(lost)]));
   if (s.mode === 'test') {
     btn.append(' ');
     btn.appendChild(progMake('i', 'rv-test', 'TEST'));

@@ -30,7 +30,7 @@ function puzDailyCard(today) {
   const rt = puzMk('span', 'rt');
   rt.appendChild(puzMk('b', 'puz-daily-t', __t('Günün bulmacası')));
   rt.appendChild(puzMk('span', 'sub', puzDateText(today) + ' · ' + (done ? __t('Çözüldü') : __t('Herkese aynı bulmaca'))));
-  if (streak > 0) rt.appendChild(puzMk('span', 'puz-streak', __t('Seri: {0} gün', [streak])));
+  if (streak > 0) rt.appendChild(puzMk('span', 'puz-streak', i18nCount(streak, 'Seri: {0} gün', [streak])));
   if (done) rt.appendChild(puzStarRow(puzStarsOf('D' + today)));
   card.appendChild(rt);
   card.appendChild(puzMk('span', 'puz-go' + (done ? '' : ' primary'), done ? __t('Tekrar') : __t('Çöz')));
@@ -99,7 +99,7 @@ function puzFriendsPaint(rows, today) {
     line.appendChild(puzAvatar(r));
     line.appendChild(puzMk('span', 'lbl puz-fr-name', r.name + (r.me ? __t(' (sen)') : '')));
     line.appendChild(puzStarRow(r.stars));
-    line.appendChild(puzMk('span', 'meta', __t('{0} hamle', [r.moves])));
+    line.appendChild(puzMk('span', 'meta', i18nCount(r.moves, '{0} hamle', [r.moves])));
     list.appendChild(line);
   }
   sec.appendChild(list);

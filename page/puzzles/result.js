@@ -22,7 +22,7 @@ function puzResultTitle(res) {
 }
 
 function puzResultLine(res) {
-  if (!res.win) return __t('Tahtada {0} küre kaldı. Sırayı ve halka konumlarını düşünerek tekrar dene.', [res.left]);
+  if (!res.win) return i18nCount(res.left, 'Tahtada {0} küre kaldı. Sırayı ve halka konumlarını düşünerek tekrar dene.', [res.left]);
   if (res.custom) {
     if (res.mode === 'test') {
       return res.code ? __t('Kodu ya da bağlantıyı arkadaşlarına gönder; onlar da çözmeye çalışsın.') : __t('Çözüm doğrulanamadı, bir daha dene.');
@@ -32,7 +32,7 @@ function puzResultLine(res) {
   let line;
   if (res.level === 'D') {
     line = res.today
-      ? __t('Bulmaca serisi: {0} gün. Yarın yeni bulmaca seni bekliyor.', [res.streak])
+      ? i18nCount(res.streak, 'Bulmaca serisi: {0} gün. Yarın yeni bulmaca seni bekliyor.', [res.streak])
       : __t('Geçmiş günün bulmacası çözüldü. (Seri yalnızca o gün çözülenleri sayar.)');
   } else if (res.level === PUZZLES.length) {
     line = __t('Bütün bölümleri bitirdin. Tebrikler!');

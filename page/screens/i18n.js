@@ -45,9 +45,13 @@ function __t(text, args) {
   return s;
 }
 
-// The word after a count of days. English says "day" for one; Turkish has the one form.
-function i18nDays(n) {
-  return LANG === 'en' && Number(n) === 1 ? 'day' : __t('gün');
+// A text about a count n (a unit word such as "gün", or a sentence with the count in it). Turkish
+// has one form for every count; English says "1 day", so the dictionary keeps the form for one
+// under the text followed by "|1" ("gün|1": "day"). A text without that entry has one form.
+function i18nCount(n, text, args) {
+  const one = `${text}|1`;
+  if (LANG === 'en' && Number(n) === 1 && Object.prototype.hasOwnProperty.call(I18N_EN, one)) return __t(one, args);
+  return __t(text, args);
 }
 
 function t2(text, args) {

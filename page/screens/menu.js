@@ -138,7 +138,7 @@ function renderHeroStrip() {
       const days = s && s.streak ? s.streak : 0;
       setText('hsStreakN', fmtNum(days));
       const unit = $('hsStreakN') && $('hsStreakN').nextElementSibling;
-      if (unit) unit.textContent = i18nDays(days);
+      if (unit) unit.textContent = i18nCount(days, 'gün');
     }
   } catch (e) { /* the strip stays as it was */ }
 }

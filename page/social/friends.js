@@ -24,7 +24,7 @@ function frRowHTML(r, incoming) {
   let sub = '';
   if (r.fstate === 'outgoing') sub = __t('İstek gönderildi');
   else {
-    sub = __t('{0} kupa', [socNum(r.ftrophies)]);
+    sub = i18nCount(r.ftrophies, '{0} kupa', [socNum(r.ftrophies)]);
     if (r.fweek && !incoming) sub += __t(' · bu hafta {0}', [socNum(r.fweek)]);
   }
   let btns = '';
@@ -317,7 +317,7 @@ function renderPlayer(c) {
   const bar = socEl('plBar');
   if (bar) bar.style.transform = `scaleX(${frBarPct(c.trophies) / 100})`;
   const road = socEl('plRoad');
-  if (road) road.textContent = __t('Kupa Yolu: {0} ödül açıldı', [socNum(c.unlocked)]);
+  if (road) road.textContent = i18nCount(c.unlocked, 'Kupa Yolu: {0} ödül açıldı', [socNum(c.unlocked)]);
   const L = c.life;
   const achN = typeof ACH !== 'undefined' && Array.isArray(ACH) ? ACH.length : (typeof ACH_DEFS !== 'undefined' && Array.isArray(ACH_DEFS) ? ACH_DEFS.length : 0);
   const best = (a, b) => __t('En iyi: {0}', [socNum(Math.max(a, b))]);
@@ -325,12 +325,12 @@ function renderPlayer(c) {
     + frStatRow(__t('Toplam oyun'), socNum(L.rounds))
     + frStatRow(__t('En yüksek skor'), socNum(c.best))
     + frStatRow(__t('Toplam aktif süre'), frHm(L.activeTotal))
-    + frStatRow(__t('En uzun tur'), __t('{0} hamle', [socNum(L.longest)]))
+    + frStatRow(__t('En uzun tur'), i18nCount(L.longest, '{0} hamle', [socNum(L.longest)]))
     + frStatRow(__t('En yüksek kombo'), `x${socNum(L.bestCombo)}`)
     + frStatRow(__t('Kırılan taş'), socNum(L.stonesTotal))
     + `</div><h3 class="sec-t">${esc(__t('Seriler'))}</h3><div class="group">`
     + frStatRow(__t('Giriş serisi'), __t('{0} gün', [socNum(c.login.streak)]), best(c.login.best, c.login.streak))
-    + frStatRow(__t('Başarı serisi'), __t('{0} maç', [socNum(c.win.cur)]), best(c.win.best, c.win.cur))
+    + frStatRow(__t('Başarı serisi'), i18nCount(c.win.cur, '{0} maç', [socNum(c.win.cur)]), best(c.win.best, c.win.cur))
     + frStatRow(__t('Görev serisi'), __t('{0} gün', [socNum(c.daily.streak)]), best(c.daily.best, c.daily.streak))
     + frStatRow(__t('Başarılı maç'), socNum(c.win.wins), __t('1.000 puan ve üstü'))
     + `</div><h3 class="sec-t">${esc(__t('Koleksiyon'))}</h3><div class="group">`
@@ -340,7 +340,7 @@ function renderPlayer(c) {
   if (c.hist.length) {
     for (const m of c.hist) {
       h += `<div class="row"><span class="lbl">${esc(__t('Skor'))}</span><span class="meta">${esc(socNum(m.score))}</span>`
-        + `<span class="meta ${m.net >= 0 ? 'ok' : 'err'}">${esc(`${frSigned(m.net)} ${__t('kupa')}`)}</span></div>`;
+        + `<span class="meta ${m.net >= 0 ? 'ok' : 'err'}">${esc(`${frSigned(m.net)} ${i18nCount(Math.abs(m.net), 'kupa')}`)}</span></div>`;
     }
   } else h += `<p class="sub soc-empty">${esc(__t('Henüz biten maç yok'))}</p>`;
   h += '</div>';

@@ -30,7 +30,7 @@ function msgRowHTML(e) {
   let pic = MSG_GROUP_ICON;
   let line = msgLastText(e);
   if (e.kind === 'group') {
-    if (!line) line = __t('{0} üye', [socNum(e.members)]);
+    if (!line) line = i18nCount(e.members, '{0} üye', [socNum(e.members)]);
   } else {
     const dot = msgOnline(e) ? `<i class="msg-on" title="${esc(__t('çevrimiçi'))}"></i>` : '';
     pic = `<span class="msg-pic">${socPic(e.thumb, e.avatar, 36)}${dot}</span>`;
@@ -266,7 +266,7 @@ function grpDrawPick() {
   if (ok) {
     const n = grpChosen.size;
     if (grpMode === 'new') ok.textContent = n ? __t('Grubu kur ({0} kişi)', [n + 1]) : __t('Grubu kur');
-    else ok.textContent = n ? __t('{0} kişiyi ekle', [n]) : __t('Üye ekle');
+    else ok.textContent = n ? i18nCount(n, '{0} kişiyi ekle', [n]) : __t('Üye ekle');
     ok.disabled = !n;
   }
 }

@@ -61,6 +61,8 @@ export function makeStorage(initial = {}) {
 export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], storage = makeStorage(), globals = {}, html } = {}) {
   const texts = pageScripts(html);
   const sandbox = { console, localStorage: storage, setTimeout, clearTimeout, ...globals };
+  // A stand-in __t knows no forms for a count of one: its counted texts go through it alone.
+  if (typeof globals.__t === 'function' && !('i18nCount' in globals)) sandbox.i18nCount = (n, text, args) => globals.__t(text, args);
   const context = vm.createContext(sandbox);
   sandbox.window = vm.runInContext('globalThis', context);
   for (const name of scripts) {

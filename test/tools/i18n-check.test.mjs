@@ -37,6 +37,7 @@ const FIXTURE = {
     "q.textContent = __t(on ? 'Açık' : 'Kapalı');",
     "log('Bu metin çevrilmez');",
     "w.textContent = __t(dynamicKey);",
+    "u.textContent = i18nCount(n, '{0} kutu', [n]);",
   ].join('\n'),
   'a/m.html': [
     '<div id="r">',
@@ -51,6 +52,8 @@ const FIXTURE = {
   'a/en.json': {
     'Boş {0}': 'Free {0}', 'Oda kuruluyor…': 'Creating room…', ' (sen)': ' (you)', Açık: 'On',
     Ayarlar: 'Settings', Adın: 'Your name', 'Yazı & resim': 'Text & picture',
+    // A form for one whose text is not there (the text is spelt with "…").
+    'Oda kuruluyor...|1': 'Creating room...',
   },
   'b/files.json': { main: ['b.js'], dictionary: ['en.json'] },
   'b/b.js': "t2(__t('Kapalı'), []);",
@@ -67,8 +70,12 @@ test('missing keys are reported byte for byte, with the near miss named', () => 
       ['Kapalı', null],
       ['Kapalı', null],
       ['Oda kuruluyor...', 'Oda kuruluyor…'],
+      ['Oda kuruluyor...', 'Oda kuruluyor…'],
       ['Oyuncu adı', null],
+      ['{0} kutu', null],
     ].sort());
+    assert.match(missing.find((m) => m.text === '{0} kutu').where, /a\/a\.js:9$/);
+    assert.ok(missing.some((m) => m.where === 'dictionary: "Oda kuruluyor...|1"'));
     assert.match(missing.find((m) => m.text === 'Oyuncu adı').where, /a\/m\.html:4 \[aria-label\]$/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -81,9 +88,10 @@ test('the command fails with the missing keys listed, and passes when all are th
     const bad = spawnSync(process.execPath, [join(ROOT, 'tools/i18n-check.mjs'), '--page', dir], { encoding: 'utf8' });
     assert.equal(bad.status, 1);
     assert.match(bad.stdout, /no English for "Oda kuruluyor\.\.\." \(the dictionary has "Oda kuruluyor…"\)/);
-    assert.match(bad.stdout, /5 missing of/);
+    assert.match(bad.stdout, /7 missing of/);
     writeFileSync(join(dir, 'b/en.json'), JSON.stringify({
       'Yeniden başlat': 'Restart', Kapalı: 'Off', '(sen)': '(you)', 'Oda kuruluyor...': 'Creating room...', 'Oyuncu adı': 'Player name',
+      '{0} kutu': '{0} boxes', '{0} kutu|1': '{0} box',
     }));
     const good = spawnSync(process.execPath, [join(ROOT, 'tools/i18n-check.mjs'), '--page', dir], { encoding: 'utf8' });
     assert.equal(good.status, 0, good.stdout);

@@ -49,7 +49,8 @@ function lockSame(a, b) {
 }
 
 function lockBlockedText(ms) {
-  return uiKit.t('Çok fazla yanlış deneme. {0} saniye sonra tekrar dene.', [Math.ceil(ms / 1000)]);
+  const s = Math.ceil(ms / 1000);
+  return uiKit.t('Çok fazla yanlış deneme. {0} saniye sonra tekrar dene.', [s], s);
 }
 
 function openLock() {

@@ -28,7 +28,9 @@ const uiKit = {
   fill(text, args) {
     return String(text).replace(/\{(\d+)\}/g, (m, n) => (args && n < args.length ? String(args[n]) : m));
   },
-  t(text, args) {
+  // With a count n, the text takes the form for that count where the language has one.
+  t(text, args, n) {
+    if (n !== undefined && typeof i18nCount === 'function') return i18nCount(n, text, args);
     if (typeof __t === 'function') return args === undefined ? __t(text) : __t(text, args);
     return args === undefined ? text : uiKit.fill(text, args);
   },

@@ -117,3 +117,37 @@ test('the move dial turns in 6-degree steps and writes only on change', async ()
   assert.deepEqual(out.tiny, [true, 'rotate(-135deg)', true, 'rotate(45deg)']);
   assert.equal(out.zero[0], true);
 });
+
+test('in English the board\'s core names one stone, one second and one sphere in the singular', async () => {
+  const en = await openBoard(browser, { storage: { 'zuvrad.lang': 'en' } });
+  try {
+    const rows = await en.page.evaluate(() => {
+      const out = [];
+      const fill = bdCtx.fillText;
+      bdCtx.fillText = function (s, ...rest) { out.push(String(s)); return fill.call(this, s, ...rest); };
+      const core = (plan) => { out.length = 0; bdDrawCore(bdCtx, 0, plan); return out.slice(); };
+      const got = [];
+      try {
+        fullT = null;
+        got.push(core([{ r: 0, i: 0 }]), core([{ r: 0, i: 0 }, { r: 0, i: 1 }]));
+        fullT = 0.6;
+        got.push(core([]));
+        fullT = 2.4;
+        got.push(core([]));
+        fullT = null;
+        MODE = 'puzzle';
+        G.queue = [1];
+        got.push(core([]));
+        G.queue = [1, 2];
+        got.push(core([]));
+      } finally {
+        MODE = 'normal';
+        bdCtx.fillText = fill;
+      }
+      return got;
+    });
+    assert.deepEqual(rows, [['+1', 'stone'], ['+2', 'stones'], ['1', 'second'], ['3', 'seconds'], ['1', 'sphere'], ['2', 'spheres']]);
+  } finally {
+    await en.close();
+  }
+});

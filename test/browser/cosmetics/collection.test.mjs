@@ -44,6 +44,20 @@ test('one part of 2400: counters, ring at 2 %, "%0", the worn row, the reset, th
   await t.close();
 });
 
+test('in English: "0%", the part and set counts, one set complete, "More (2,310)"', async () => {
+  const t = await start(browser, { lang: 'en', storage: seed('en', { 'zuvra.trophy': troWith(['ring_fruit']) }) });
+  await openColl(t);
+  const have = await ev(t, () => collCounts().have);
+  assert.equal(await text(t, '#collPct'), '0%');
+  assert.equal(await text(t, '#collLine'), `${have}/2,400 parts · 0 sets complete`);
+  // Every part of one set: one set complete.
+  const more = await ev(t, () => { for (const id of setParts(SETS[0])) tro.unlocked[id] = true; renderColl(); return collCounts().have; });
+  assert.equal(await text(t, '#collLine'), `${more}/2,400 parts · 1 set complete`);
+  await t.page.locator('#collTabs [data-tab="parts"]').click();
+  assert.equal(await text(t, '#collMore'), 'More (2,310)');
+  await t.close();
+});
+
 test('tabs, chips and paging: 90 tiles then 90 more, the owned switch, the categories, the theme cards', async () => {
   const t = await start(browser, { storage: seed('tr', { 'zuvra.trophy': troWith(['bg_fruit']) }) });
   await openColl(t);
@@ -67,7 +81,8 @@ test('tabs, chips and paging: 90 tiles then 90 more, the owned switch, the categ
   assert.equal(await count(t, '#collList .coll-part'), 90);
   assert.equal(await ev(t, () => document.getElementById('collCats').firstChild.dataset.chip), 'all');
   const have = await ev(t, () => collCounts().have);
-  assert.equal(await text(t, '#collMore'), `Daha fazla (${(2310).toLocaleString('tr-TR')})`);
+  // The count left is grouped as every number of the page is: "2.310", not the bare "2310".
+  assert.equal(await text(t, '#collMore'), 'Daha fazla (2.310)');
   assert.equal(await ev(t, () => document.querySelector('#collList .coll-part').dataset.part), have === 1 ? 'bg_fruit' : await ev(t, () => collPartList({})[0]));
   await t.page.locator('#collMore').click();
   assert.equal(await count(t, '#collList .coll-part'), 180);

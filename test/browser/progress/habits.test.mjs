@@ -233,20 +233,24 @@ test('tasks page, reward calendar, win-streak and missions screens in both langu
   }
 });
 
-test('the unit of the login streak: "day" for one in English, "days" for more, "gün" in Turkish', async () => {
+test('the units of the streaks: "day" and "match" for one in English, "days" and "matches" for more, one form in Turkish', async () => {
   const restart = { v: 2, last: '2026-03-07', idx: 2, total: 3, maxTs: T0 - 3 * DAY, seen: '2026-03-07', streak: 3, best: 3, cg: [0, 1, 2], broke: '' };
+  const wins = (cur) => ({ v: 1, cur, best: 4, wins: 9, paid: [], seen: [], last: null });
   const cases = [
-    // language, stored record, streak shown, unit
-    ['en', restart, '1', 'day'],
-    ['en', midWeek('en')['zuvra.login'], '3', 'days'],
-    ['tr', restart, '1', 'gün'],
+    // language, stored login record, login streak shown, its unit, win streak, its unit
+    ['en', restart, '1', 'day', 1, 'match'],
+    ['en', midWeek('en')['zuvra.login'], '3', 'days', 3, 'matches'],
+    ['tr', restart, '1', 'gün', 1, 'maç'],
   ];
-  for (const [lang, login, n, unit] of cases) {
-    const t = await open({ time: T0, storage: { 'zuvrad.lang': lang, 'zuvra.login': login } });
+  for (const [lang, login, n, unit, w, winUnit] of cases) {
+    const t = await open({ time: T0, storage: { 'zuvrad.lang': lang, 'zuvra.login': login, 'zuvra.winstreak': wins(w) } });
     await inPage(t, () => { if (curLayer() !== 'intro') openMenu(); });
     assert.deepEqual([await text(t, '#hsStreakN'), await text(t, '#hsStreakN + span')], [n, unit], `menu, ${lang}`);
     await toTasks(t);
     assert.deepEqual([await text(t, '#skLoginN'), await text(t, '#skLoginN + .unit')], [n, unit], `tasks, ${lang}`);
+    assert.deepEqual([await text(t, '#skWinN'), await text(t, '#skWinN + .unit')], [String(w), winUnit], `tasks, ${lang}`);
+    await press(t, '#winCard');
+    assert.equal(await text(t, '#streakPanel .sp-num .unit'), winUnit, `win-streak screen, ${lang}`);
     await t.close();
   }
 });

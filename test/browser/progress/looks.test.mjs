@@ -175,6 +175,7 @@ test('the shop and the box screen: two presses to buy, opening with its reveal, 
   await t.page.click('#shopBoxes [data-box="bronze"]');
   await t.page.clock.runFor(200);
   assert.equal(await text(t, '#bdBuy'), 'Satın al 250');
+  assert.equal(await text(t, '#bdOdds .total'), 'Toplam%100', 'Turkish writes "%" before the number');
   await t.page.click('#bdBuy');
   assert.deepEqual([await text(t, '#bdBuy'), await text(t, '#bdMsg'), await inPage(t, () => Wallet.st.gold)], ['Onayla: 250 altın harca', 'Satın almak için tekrar dokun.', 1500]);
   await t.page.click('#boxDetail .scr-h .back');
@@ -315,5 +316,45 @@ test('the screens in English', async () => {
   await t.page.clock.runFor(300);
   await shot(t, 'progress-box-en.png');
   assert.deepEqual(t.unexpectedErrors(), []);
+  await t.close();
+});
+
+test('in English one box is "1 box", and the odds read "75%" with their total "100%"', async () => {
+  const t = await openGame(browser, {
+    storage: { 'zuvrad.lang': 'en', 'zuvra.wallet': { v: 2, gold: 900, boxes: [{ id: 'b1', type: 'gold', src: 'x', t: 1 }], opened: [], seen: {}, retro: { gold: 120, boxes: 1, t: 1 } } },
+  });
+  await t.page.click('#shopBtn');
+  await t.page.clock.runFor(300);
+  // The wallet card and the banner of earlier rewards.
+  assert.equal(await text(t, '#shopGold'), '900gold1box');
+  assert.equal(await text(t, '.shop-retro-t b'), '+120 gold · 1 box');
+  await t.page.click('#shopMine [data-box="gold"]');
+  await t.page.clock.runFor(300);
+  const odds = await inPage(t, () => [...document.querySelectorAll('#bdOdds .bd-odd:not(.total) .bd-pct')].map((e) => e.textContent));
+  const want = await inPage(t, () => boxOdds('gold').rows.map((r) => `${r.weight}%`));
+  assert.ok(want.length >= 2);
+  assert.deepEqual(odds, want);
+  assert.equal(await text(t, '#bdOdds .total'), 'Total100%');
+  assert.deepEqual(t.unexpectedErrors(), []);
+  await t.close();
+});
+
+test('the profile page in English says "1 move", "1 match", "1 trophy to go" and "Streak: 1 day"', async () => {
+  const one = {
+    ...LOOKS,
+    'zuvrad.lang': 'en',
+    'zuvra.trophy': { ...LOOKS['zuvra.trophy'], total: 99 },
+    'zuvra.life': { ...LOOKS['zuvra.life'], longest: 1 },
+    'zuvra.winstreak': { ...LOOKS['zuvra.winstreak'], cur: 1 },
+    'zuvra.puz': { daily: { '2026-03-10': 1 } },
+  };
+  const t = await openGame(browser, { storage: one });
+  await t.page.click('#dockProf');
+  await t.page.clock.runFor(300);
+  const cells = await texts(t, '#profilePage .pf-cell');
+  assert.ok(cells.includes('Longest round1 move'), cells.join(' | '));
+  assert.ok(cells.some((c) => c.startsWith('Win streak1 matchBest: ')), cells.join(' | '));
+  assert.ok(cells.some((c) => /^Daily puzzle1Streak: 1 day$/.test(c)), cells.join(' | '));
+  assert.match(await text(t, '#ppRoad'), /^99trophies.* · 1 trophy to go$/);
   await t.close();
 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
-import { openPuzzles, run, play, result, SHOTS, dayBefore } from './kit.mjs';
+import { openPuzzles, run, play, result, SHOTS, dayBefore, TODAY } from './kit.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -79,3 +79,24 @@ for (const lang of ['tr', 'en']) {
     await t.close();
   });
 }
+
+test('English counts of one: a first day of the puzzle streak, one sphere left', async () => {
+  const t = await openPuzzles(browser, { lang: 'en' });
+  const daily = await t.page.evaluate((d) => Puz.daily(d), TODAY);
+  await t.page.evaluate(() => Puz.open());
+  await run(t, 400);
+  await t.page.locator('#puzDaily').click();
+  await play(t, daily.s);
+  await run(t, 1000);
+  assert.equal((await result(t)).line, 'Puzzle streak: 1 day. A new puzzle awaits you tomorrow. +15 gold');
+  await t.page.locator('#puzList').click();
+  await run(t, 400);
+  assert.equal(await t.page.locator('#puzDaily .puz-streak').textContent(), 'Streak: 1 day');
+  // The line of a failed attempt, by the spheres left on the board.
+  const lines = await t.page.evaluate(() => [1, 2].map((left) => puzResultLine({ win: false, left })));
+  assert.deepEqual(lines, [
+    '1 sphere is left on the board. Think about the queue and the ring positions, and try again.',
+    '2 spheres are left on the board. Think about the queue and the ring positions, and try again.',
+  ]);
+  await t.close();
+});

@@ -72,3 +72,26 @@ test('in Turkish the dictionary is not even read', () => {
   const tr = i18n({ stored: 'tr', dictText: '{broken' });
   assert.deepEqual(tr.json('I18N_EN'), {});
 });
+
+test('i18nCount: English takes the form for one from "text|1"; other counts, Turkish and texts without it keep the one form', () => {
+  const dict = { gün: 'days', 'gün|1': 'day', 'Seri: {0} gün': 'Streak: {0} days', 'Seri: {0} gün|1': 'Streak: {0} day', 'Boş {0}': 'Free {0}' };
+  const en = i18n({ stored: 'en', dict });
+  const tr = i18n({ stored: 'tr', dict });
+  const cases = [
+    // page, count, text, args, shown
+    [en, 1, 'gün', undefined, 'day'],
+    [en, '1', 'gün', undefined, 'day'],
+    [en, 0, 'gün', undefined, 'days'],
+    [en, 2, 'gün', undefined, 'days'],
+    [en, 1.5, 'gün', undefined, 'days'],
+    [en, 1, 'Seri: {0} gün', ['1'], 'Streak: 1 day'],
+    [en, 21, 'Seri: {0} gün', ['21'], 'Streak: 21 days'],
+    [en, 1, 'Boş {0}', [1], 'Free 1'],
+    [en, 1, 'Bilinmeyen {0}', [1], 'Bilinmeyen 1'],
+    [tr, 1, 'gün', undefined, 'gün'],
+    [tr, 1, 'Seri: {0} gün', [1], 'Seri: 1 gün'],
+  ];
+  for (const [p, n, text, args, want] of cases) {
+    assert.equal(p.run(`i18nCount(${JSON.stringify(n)}, ${JSON.stringify(text)}, ${JSON.stringify(args)})`), want, `${p.run('LANG')} ${n} ${text}`);
+  }
+});
