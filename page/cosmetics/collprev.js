@@ -358,7 +358,10 @@ function openCollPrev(partId, setId) {
   renderCollCard();
   cpRender();
   const ov = uiEl('collPrev');
-  if (ov) ov.hidden = false;
+  if (ov) {
+    ov.hidden = false;
+    if (typeof navToTop === 'function') navToTop(ov);
+  }
   cpFrame();
   uiSfx('open');
   return true;

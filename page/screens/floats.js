@@ -20,6 +20,7 @@ function openDrawer() {
   const d = $('drawer');
   if (!d) return;
   d.hidden = false;
+  navToTop(d);
   const ov = $('drawerOv');
   if (ov) ov.hidden = false;
   const b = $('drawerBtn');

@@ -54,6 +54,7 @@ function openModeSheet() {
   const s = $('modeSheet');
   if (!s) return;
   s.hidden = false;
+  navToTop(s);
   navSound('open');
 }
 

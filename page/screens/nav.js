@@ -84,7 +84,16 @@ function isOverlay(id) {
   return !!(el && el.classList.contains('ov'));
 }
 
-function showLayer(id) {
+// A layer that opens starts at its top: a hidden element keeps the scroll it was left with, so
+// the result card of one round would open where the last one was scrolled to. Screens scroll
+// themselves, overlays inside their card.
+function navToTop(el) {
+  el.scrollTop = 0;
+  for (const c of el.children) if (c.classList.contains('card')) c.scrollTop = 0;
+}
+
+// `returning`: back() shows a layer again where it was left.
+function showLayer(id, returning) {
   id = id || null;
   try { closeFloat(); } catch (e) { /* ignored */ }
   try { syncDock(id); } catch (e) { /* ignored */ }
@@ -92,9 +101,16 @@ function showLayer(id) {
     if (tourRunning() && tourOn() !== 'intro' && tourOn() !== id && typeof endTour === 'function') endTour();
   } catch (e) { /* ignored */ }
   navCur = id;
+  let opened = null;
   for (const l of LAYERS) {
     const el = $(l);
-    if (el) el.hidden = l !== id;
+    if (!el) continue;
+    if (l === id && el.hidden && !returning) opened = el;
+    el.hidden = l !== id;
+  }
+  // Scrolled once shown: a hidden element has no box to scroll.
+  if (opened) {
+    try { navToTop(opened); } catch (e) { /* ignored */ }
   }
   if (id === 'intro') {
     try { renderMenu(); } catch (e) { /* ignored */ }
@@ -122,7 +138,7 @@ function go(id) {
 }
 
 function back() {
-  showLayer(navStack.length ? navStack.pop() : null);
+  showLayer(navStack.length ? navStack.pop() : null, true);
 }
 
 function resetNav(id) {

@@ -98,7 +98,10 @@ function msgActOpen(e) {
   if (prof) prof.hidden = !(e.kind === 'dm' && frCodeOk(e.code));
   disarm('msgActClear', 'Tüm mesajları sil');
   const s = socEl('msgAct');
-  if (s) s.hidden = false;
+  if (s) {
+    s.hidden = false;
+    if (typeof navToTop === 'function') navToTop(s);
+  }
 }
 
 function msgActClose() {

@@ -95,6 +95,7 @@ function updShow() {
   const ov = updEl('updOv');
   if (!ov) return;
   ov.hidden = false;
+  if (typeof navToTop === 'function') navToTop(ov);
   try { if (typeof tourHold === 'function') tourHold(true); } catch (e) { /* the tour is a nicety */ }
   // The dialog takes the keyboard: Return updates, Escape postpones where that is allowed.
   try {

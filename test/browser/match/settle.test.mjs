@@ -134,3 +134,28 @@ test('the difficulty step after a counted round stores the profile and tells a l
   assert.deepEqual(text, [false, 'İyi gidiyorsun. Sonraki tur biraz daha zorlayıcı: taş artışı hızlanır.']);
   await t.close();
 });
+
+test('at phone size the next round\'s result opens at its top, however far the last one was scrolled', async () => {
+  const t = await openGame(browser, { viewport: { width: 360, height: 640 }, hasTouch: true });
+  const card = () => inPage(t, () => {
+    const c = document.querySelector('#over > .card');
+    const h = c.querySelector('h2').getBoundingClientRect();
+    const b = c.getBoundingClientRect();
+    return { layer: curLayer(), top: c.scrollTop, scrolls: c.scrollHeight > c.clientHeight, titleIn: h.top >= b.top && h.bottom <= b.bottom };
+  });
+  await startNormal(t);
+  await placeAny(t);
+  await settleFlights(t);
+  await t.page.clock.runFor(16000); // the move timer ends the round
+  assert.deepEqual(await card(t), { layer: 'over', top: 0, scrolls: true, titleIn: true });
+  // Down to its buttons, as a player reads it, then "Yeniden oyna".
+  await t.page.locator('#again').scrollIntoViewIfNeeded();
+  assert.ok((await card(t)).top > 100, 'scrolled down to the buttons');
+  await t.page.locator('#again').click();
+  await t.page.clock.runFor(100);
+  await placeAny(t);
+  await settleFlights(t);
+  await t.page.clock.runFor(16000);
+  assert.deepEqual(await card(t), { layer: 'over', top: 0, scrolls: true, titleIn: true });
+  await t.close();
+});

@@ -77,6 +77,10 @@ test('the dock shows on its tabs only, with the current tab marked', async () =>
   assert.deepEqual(await where(t), { cur: 'tasksPage', navCur: 'tasksPage', stack: ['intro'] });
   await t.page.click('#tasksBack');
   assert.equal((await where(t)).cur, 'intro');
+  // The menu's login streak card leads to the page its streak comes from.
+  await t.page.click('#hsStreak');
+  assert.deepEqual(await where(t), { cur: 'tasksPage', navCur: 'tasksPage', stack: ['intro'] });
+  await t.page.click('#tasksBack');
   await ev(t, () => go('settingsPanel'));
   await ev(t, () => showLayer('tasksPage'));
   await t.page.click('#dockHome');
@@ -317,5 +321,37 @@ test('an overlay opened from a screen shows the board drawn behind its card, not
   await ev(t, () => go('lockOv'));
   const [r, g, b] = await centre();
   assert.ok(r + g + b > 200, `the board behind the overlay is drawn (centre pixel ${r},${g},${b})`);
+  await t.close();
+});
+
+test('a screen or card that opens starts at its top; going back finds a screen where it was left', async () => {
+  const t = await start({ viewport: { width: 360, height: 560 } });
+  const top = (sel) => ev(t, (s) => document.querySelector(s).scrollTop, sel);
+  // Scrolled as a player does, with the wheel over it.
+  const scrollDown = async (sel) => {
+    const b = await ev(t, (s) => { const r = document.querySelector(s).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; }, sel);
+    await t.page.mouse.move(b[0], b[1]);
+    await t.page.mouse.wheel(0, 600);
+    await t.page.waitForFunction((s) => document.querySelector(s).scrollTop > 0, sel, { polling: 50, timeout: 10000 });
+  };
+  const cases = [
+    // how it opens, the element that scrolls
+    [() => go('settingsPanel'), '#settingsPanel'],
+    [() => resetNav('over'), '#over > .card'],
+  ];
+  for (const [open, sel] of cases) {
+    await ev(t, open);
+    await scrollDown(sel);
+    await ev(t, () => resetNav(null));
+    await ev(t, open);
+    assert.equal(await top(sel), 0, `${sel} opens at its top`);
+  }
+  await ev(t, () => resetNav('intro'));
+  await ev(t, () => go('settingsPanel'));
+  await scrollDown('#settingsPanel');
+  const left = await top('#settingsPanel');
+  await ev(t, () => go('howPanel'));
+  await ev(t, () => back());
+  assert.equal(await top('#settingsPanel'), left, 'back returns to where the screen was left');
   await t.close();
 });
