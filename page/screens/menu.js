@@ -174,4 +174,6 @@ function menuInit() {
   on('starBtn', menuShop);
   on('newRound', newRoundPress);
   on('hsTro', () => pressBtn('roadBtn'));
+  // The login streak card opens the tasks page, where the streak cards are.
+  on('hsStreak', () => dockTab('dockTasks'));
 }
