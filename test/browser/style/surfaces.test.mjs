@@ -8,7 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
-import { start, ev, tick } from '../settings/kit.mjs';
+import { start, seed, ev, tick } from '../settings/kit.mjs';
 
 const DIR = join(ROOT, 'build/screenshots');
 let browser;
@@ -157,6 +157,54 @@ for (const size of SIZES.slice(0, 2)) {
     await t.close();
   });
 }
+
+// Greys (0-255) along lines of device pixels of a screenshot, decoded in the page itself.
+async function greys(t, png, lines) {
+  return ev(t, async ([src, lines]) => {
+    const img = new Image();
+    img.src = src;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const x = c.getContext('2d');
+    x.drawImage(img, 0, 0);
+    return lines.map(({ x0, y0, dx, dy, n }) => Array.from({ length: n }, (_, k) => {
+      const d = x.getImageData(Math.round(x0 + k * dx), Math.round(y0 + k * dy), 1, 1).data;
+      return (d[0] + d[1] + d[2]) / 3;
+    }));
+  }, [`data:image/png;base64,${png.toString('base64')}`, lines]);
+}
+const steepest = (g) => Math.max(...g.slice(1).map((v, k) => Math.abs(v - g[k])));
+
+// Where the board's backdrop (drawn on the canvas) and the page's meet, a strip of board under the
+// card showed as a dark band with square ends below it. The shadow must fade evenly: no step along
+// a column under the card (clear of the tray's chips), nor along the row just under its lower edge
+// across its two ends.
+test('phone size, glass theme: the tutorial card\'s shadow fades evenly below it on every step', async () => {
+  const dpr = 2;
+  const t = await start(browser, { viewport: { width: 360, height: 640 }, deviceScaleFactor: dpr, hasTouch: true, storage: seed('tr', { 'zuvra.ui': 'glass' }) });
+  assert.equal(await ev(t, () => document.documentElement.dataset.ui), 'glass');
+  for (const k of [1, 3, 5, 6]) {
+    await ev(t, (k) => { tutStart(); if (k > 1) tutSetup(k); }, k);
+    await tick(t, 300);
+    await ev(t, () => { for (const a of document.getAnimations()) if (a.effect && a.effect.target && a.effect.target.closest && a.effect.target.closest('#tut')) a.finish(); });
+    await settleCss();
+    const c = await ev(t, boxOf, '#tut');
+    const png = await t.page.screenshot();
+    if (k === 1) await shot(t, 'tutorial-glass-phone');
+    const below = (c.b + 3) * dpr;
+    const [col, left, right] = await greys(t, png, [
+      { x0: (c.l + 0.3 * c.w) * dpr, y0: c.b * dpr + 1, dx: 0, dy: 1, n: 24 * dpr },
+      { x0: (c.l - 10) * dpr, y0: below, dx: 1, dy: 0, n: 34 * dpr },
+      { x0: (c.r - 24) * dpr, y0: below, dx: 1, dy: 0, n: 34 * dpr },
+    ]);
+    for (const [name, g] of [['under it', col], ['across its left end', left], ['across its right end', right]]) {
+      assert.ok(steepest(g) <= 2, `step ${k}: the shadow ${name} has a step of ${steepest(g).toFixed(1)}: ${g.map((v) => v.toFixed(0)).join(' ')}`);
+    }
+  }
+  await t.close();
+});
 
 // The glass theme's tokens, as the theme writes them.
 function glass() {
