@@ -16,6 +16,7 @@
       // The screens of the collection case open without their own tours.
       'zuvrad.tour.profilePage': '1',
       'zuvrad.tour.collPanel': '1',
+      'zuvrad.tour.settingsPanel': '1',
     };
     for (var k in seed) localStorage.setItem(k, seed[k]);
     localStorage.setItem('look.seeded', '1');
@@ -29,6 +30,17 @@
   function centre(e) { var r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; }
   function flags() {
     return { noBlur: document.documentElement.classList.contains('no-blur'), vw: innerWidth, vh: innerHeight };
+  }
+  // The background opacity of each surface that lies over the game, whether shown or not.
+  function surfaces() {
+    var out = {};
+    [['screen', '#settingsPanel'], ['menu', '#intro'], ['card', '#pause > .card'], ['tut', '#tut'], ['dock', '#dock'],
+      ['tour', '#mtCard'], ['toast', '#achToast'], ['drawer', '#drawer']].forEach(function (e) {
+      var c = getComputedStyle(document.querySelector(e[1])).backgroundColor;
+      var m = c.match(/\/\s*([\d.]+)\s*\)$/) || c.match(/^rgba\([^,]+,[^,]+,[^,]+,\s*([\d.]+)\)$/);
+      out[e[0]] = m ? Number(m[1]) : (c === 'transparent' ? 0 : 1);
+    });
+    return out;
   }
 
   // Calls fn once the elements' transitions have ended.
@@ -60,9 +72,12 @@
       var f = flags();
       f.drawerBtn = centre(el('drawerBtn'));
       f.dockProf = centre(el('dockProf'));
+      f.play = centre(el('play'));
+      f.score = box(el('score'));
       report('menu', f);
       watchDrawer();
       watchProfile();
+      watchRound();
       return;
     }
     setTimeout(watchTour, 100);
@@ -113,6 +128,52 @@
       return;
     }
     setTimeout(watchColl, 100);
+  }
+  // The glass case: a round started with "Oyna", its pause card, the settings screen from there,
+  // and the menu again over the paused round.
+  function watchRound() {
+    if (typeof state === 'string' && state === 'play' && curLayer() === null) {
+      settled(['hud', 'tray'], function () { report('round', { pause: centre(el('pauseBtn')) }); watchPause(); });
+      return;
+    }
+    setTimeout(watchRound, 100);
+  }
+  function watchPause() {
+    if (shown('pause')) {
+      settled(['pause'], function () {
+        var f = flags();
+        f.surfaces = surfaces();
+        f.settings = centre(el('pauseSet'));
+        report('pause', f);
+        watchSettings();
+      });
+      return;
+    }
+    setTimeout(watchPause, 100);
+  }
+  function watchSettings() {
+    if (shown('settingsPanel')) {
+      settled(['settingsPanel'], function () {
+        report('settings', { back: centre(el('settingsPanel').querySelector('.scr-h .back')) });
+        watchPauseAgain();
+      });
+      return;
+    }
+    setTimeout(watchSettings, 100);
+  }
+  function watchPauseAgain() {
+    if (shown('pause')) {
+      settled(['pause'], function () { report('pause2', { menu: centre(el('menuBtn')) }); watchMenuAgain(); });
+      return;
+    }
+    setTimeout(watchPauseAgain, 100);
+  }
+  function watchMenuAgain() {
+    if (shown('intro')) {
+      settled(['intro'], function () { report('menu2', { score: box(el('score')), state: state }); });
+      return;
+    }
+    setTimeout(watchMenuAgain, 100);
   }
   window.addEventListener('load', function () { setTimeout(watchTour, 100); });
 })();

@@ -94,6 +94,42 @@ const cases = {
     await run.exited;
   },
 
+  // The glass theme's translucent surfaces where the blur paints nothing: the menu over the round
+  // laid out behind it, a round's pause card, the settings screen from there, and the menu again
+  // over the paused round. Nothing of the game may show through them.
+  async glass_surfaces(display, home) {
+    const run = launch(lookBin, [], display.env);
+    const id = await findWindow(display, run.child.pid, 60000);
+    await pressTour(display, home, id, false);
+    const menu = await until('the menu after the tour', () => reports(home, 'menu')[0], { timeout: 30000 });
+    // The round's score "0" lies right behind the menu's top row.
+    const behind = (file, b) => greyRange(file, { l: b.l, t: b.t, r: b.r, b: b.b });
+    const first = behind(shoot(display, id, 'desk-glass-menu.png'), menu.score);
+    assert.ok(first.hi - first.lo <= 0.003, `the round's score shows through the menu: grey ${first.lo}…${first.hi}`);
+    click(display, id, menu.play);
+    const round = await until('the round', () => reports(home, 'round')[0], { timeout: 30000 });
+    shoot(display, id, 'desk-glass-round.png');
+    click(display, id, round.pause);
+    const pause = await until('the pause card', () => reports(home, 'pause')[0], { timeout: 30000 });
+    shoot(display, id, 'desk-glass-pause.png');
+    if (!hasGpu()) assert.equal(pause.noBlur, true, 'backdrop filters found not to paint');
+    if (pause.noBlur) {
+      for (const [name, a] of Object.entries(pause.surfaces)) assert.equal(a, 1, `${name}: background alpha ${a}`);
+    }
+    click(display, id, pause.settings);
+    const set = await until('the settings screen', () => reports(home, 'settings')[0], { timeout: 30000 });
+    shoot(display, id, 'desk-glass-settings.png');
+    click(display, id, set.back);
+    const again = await until('the pause card again', () => reports(home, 'pause2')[0], { timeout: 30000 });
+    click(display, id, again.menu);
+    const menu2 = await until('the menu over the paused round', () => reports(home, 'menu2')[0], { timeout: 30000 });
+    assert.equal(menu2.state, 'paused');
+    const second = behind(shoot(display, id, 'desk-glass-menu-paused.png'), menu2.score);
+    assert.ok(second.hi - second.lo <= 0.003, `the paused round's score shows through the menu: grey ${second.lo}…${second.hi}`);
+    run.child.kill();
+    await run.exited;
+  },
+
   // The collection as a player reaches it: the profile tab, its collection button, the sets with
   // their covers drawn by the web view.
   async collection(display, home) {

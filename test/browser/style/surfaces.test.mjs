@@ -238,7 +238,7 @@ async function openDrawer(t) {
   await settleCss();
 }
 
-test('surfaces keep their blur where it paints; where it does not, they turn opaque', async () => {
+test('surfaces keep their blur where it paints; where it does not, they turn opaque, as the drawer does', async () => {
   const t = await start(browser);
   const chromium = await ev(t, surfaces);
   assert.equal(chromium.noBlur, false, 'Chromium paints backdrop filters');
@@ -261,8 +261,8 @@ test('surfaces keep their blur where it paints; where it does not, they turn opa
   await ev(f, glass);
   await ev(f, () => { closeFloat(); document.getElementById('tut').hidden = false; document.getElementById('dock').hidden = false; });
   const g = await ev(f, surfaces);
-  for (const [name, min] of [['drawer', 1], ['screen', 0.96], ['card', 0.97], ['tut', 0.95], ['dock', 0.96], ['tour', 0.97]]) {
-    assert.ok(g[name].a >= min, `glass ${name}: background alpha ${g[name].a} below ${min}`);
+  for (const name of ['drawer', 'screen', 'card', 'tut', 'dock', 'tour']) {
+    assert.equal(g[name].a, 1, `glass ${name}: background alpha ${g[name].a}`);
   }
   await ev(f, () => { document.getElementById('tut').hidden = true; });
   await openDrawer(f);
