@@ -17,9 +17,15 @@
 //   viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch: context options
 //   goto         false to open a blank tab without loading the page (then call t.load())
 //   url          load this address instead of serving `html` (a page another server serves)
+//
+// The loopback addresses of config/settings.test.json are refused inside the browser, whatever
+// listens on their ports (TEST_SETTINGS_ORIGINS).
 import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { testPage } from './page-vm.mjs';
+import { ROOT } from './paths.mjs';
 
 export const CHROMIUM_ARGS = [
   '--no-sandbox',
@@ -107,9 +113,15 @@ function watchViolations() {
   });
 }
 
-// The test settings name a back-end on a closed loopback port: what a page built with them sends
-// there (the game log after a round) is refused, and Chromium logs each refusal as an error.
-const DEAD_BACKEND = 'http://127.0.0.1:18431';
+// The test settings name loopback addresses on fixed ports that nothing of the kit serves (the
+// back-end, the versus check, the web copy). On a shared machine anything may listen there, so the
+// browser refuses them itself, as a closed port would. What a page built with them sends to its
+// back-end (the game log after a round) fails that way, and Chromium logs each refusal as an error.
+const TEST_SETTINGS = JSON.parse(readFileSync(join(ROOT, 'config/settings.test.json'), 'utf8'));
+export const TEST_SETTINGS_ORIGINS = [...new Set(Object.values(TEST_SETTINGS)
+  .filter((v) => typeof v === 'string' && /^https?:\/\/127\.0\.0\.1[:/]/.test(v))
+  .map((v) => new URL(v).origin))];
+const DEAD_BACKEND = new URL(TEST_SETTINGS.backendUrl).origin;
 const REFUSED = /^Failed to load resource: net::ERR_CONNECTION_REFUSED$/;
 
 export async function openPage(browser, opts = {}) {
@@ -121,6 +133,7 @@ export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch,
   });
+  await context.route((u) => TEST_SETTINGS_ORIGINS.includes(u.origin), (route) => route.abort('connectionrefused'));
   const page = await context.newPage();
   const errors = [];
   // Requests on their way when a test closes its page still reach the test servers, and would be

@@ -1,6 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage } from '../../lib/browser.mjs';
+import { createServer } from 'node:http';
+import { launchBrowser, openPage, TEST_SETTINGS_ORIGINS } from '../../lib/browser.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -28,5 +29,36 @@ test('the fake desktop bridge records calls and rejects with the plain error tex
     { cmd: 'save_image', args: { b64: 'AA==' } },
     { cmd: 'open_url', args: { url: 'http://x' } },
   ]);
+  await t.close();
+});
+
+// Listens on the port of an address when it can; when something else holds it, that is the case
+// worth testing too. Either way a listener is there.
+async function holdPort(origin) {
+  const seen = [];
+  const server = createServer((req, res) => { seen.push(req.url); res.end('{}'); });
+  const port = Number(new URL(origin).port);
+  const held = await new Promise((ok) => {
+    server.once('error', () => ok(false));
+    server.listen(port, '127.0.0.1', () => ok(true));
+  });
+  return { held, seen, close: () => (held ? new Promise((ok) => server.close(ok)) : null) };
+}
+
+test('the loopback addresses of the test settings are refused inside the browser, whoever listens there', async () => {
+  assert.deepEqual(TEST_SETTINGS_ORIGINS, ['http://127.0.0.1:18431', 'http://127.0.0.1:18432']);
+  const t = await openPage(browser, {});
+  for (const origin of TEST_SETTINGS_ORIGINS) {
+    const port = await holdPort(origin);
+    try {
+      const got = await t.page.evaluate((u) => fetch(u + '/rest/v1/rpc/zuvra_log', { method: 'POST', body: '{}' })
+        .then((r) => 'answered ' + r.status, (e) => e.name), origin);
+      assert.equal(got, 'TypeError', origin);
+      assert.deepEqual(port.seen, [], `${origin}: no request left the browser`);
+    } finally {
+      await port.close();
+    }
+  }
+  assert.ok(t.errors.some((e) => /ERR_CONNECTION_REFUSED/.test(e.text)), 'refused as a closed port would be');
   await t.close();
 });

@@ -1,5 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { buildPage } from '../../../tools/build-page.mjs';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
@@ -30,12 +31,26 @@ test('a script changed after its digest was computed does not run; the others do
 });
 
 test('the policy keeps the page from reaching any other address', async () => {
-  const t = await openPage(browser, { html: fixture().html, expectErrors: [/Content Security Policy|policy violation|Failed to fetch|net::ERR/] });
-  const result = await t.page.evaluate(() => fetch('http://127.0.0.1:9/elsewhere').then(() => 'reached', () => 'blocked'));
-  assert.equal(result, 'blocked');
-  await t.page.waitForTimeout(100);
-  assert.ok(t.errors.some((e) => /connect-src/.test(e.text)), JSON.stringify(t.errors));
-  await t.close();
+  // An address that would answer: a refusal then comes from the policy, not from a closed port.
+  const seen = [];
+  const other = createServer((req, res) => { seen.push(req.url); res.writeHead(200, { 'access-control-allow-origin': '*' }).end('ok'); });
+  await new Promise((ok) => other.listen(0, '127.0.0.1', ok));
+  const elsewhere = `http://127.0.0.1:${other.address().port}/elsewhere`;
+  try {
+    assert.equal(await (await fetch(elsewhere)).text(), 'ok');
+    seen.length = 0;
+    const t = await openPage(browser, { html: fixture().html, expectErrors: [/Content Security Policy|policy violation|Failed to fetch|net::ERR/] });
+    const result = await t.page.evaluate((u) => {
+      const refused = new Promise((ok) => document.addEventListener('securitypolicyviolation', (e) => ok(e.violatedDirective), { once: true }));
+      const fetched = fetch(u).then(() => 'reached', () => 'blocked');
+      return Promise.all([fetched, refused]);
+    }, elsewhere);
+    assert.deepEqual(result, ['blocked', 'connect-src']);
+    assert.deepEqual(seen, [], 'nothing reached the other address');
+    await t.close();
+  } finally {
+    await new Promise((ok) => other.close(ok));
+  }
 });
 
 test('the game page loads without errors or refusals', async () => {
