@@ -8,7 +8,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
-import { shippedHtml } from '../settings/kit.mjs';
+import { shippedHtml, T0 } from '../settings/kit.mjs';
 
 let browser;
 let cloud;
@@ -301,11 +301,25 @@ test('page and back-end on one origin', async () => {
   await t.close();
 });
 
+// Every way a page script could send, recorded as it is tried (before any policy refuses it).
+function recordSends() {
+  window.__sent = [];
+  const note = (how, url) => window.__sent.push(how + ' ' + String(url));
+  const f = window.fetch;
+  window.fetch = function (u, ...rest) { note('fetch', u && u.url ? u.url : u); return f.call(this, u, ...rest); };
+  const open = XMLHttpRequest.prototype.open;
+  XMLHttpRequest.prototype.open = function (m, u, ...rest) { note('xhr', u); return open.call(this, m, u, ...rest); };
+  const beacon = navigator.sendBeacon;
+  navigator.sendBeacon = function (u, d) { note('beacon', u); return beacon.call(navigator, u, d); };
+}
+
 test('a page built without a back-end sends nothing and says the online features are not set up', async () => {
   const seen = [];
-  const t = await openPage(browser, { html: shippedHtml(), storage: seed(signedIn(cloud, 'deniz')), test: { noTour: true }, goto: false });
+  const t = await openPage(browser, { html: shippedHtml(), storage: seed(signedIn(cloud, 'deniz')), test: { noTour: true }, clock: { time: T0 }, init: recordSends, goto: false });
   t.page.on('request', (r) => seen.push(r.url()));
+  await t.page.clock.pauseAt(T0 + 30000);
   await t.load();
+  await t.page.clock.runFor(1200);
   await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
   await ev(t, () => openSettings());
   assert.equal(await ev(t, () => document.getElementById('acctSub').textContent), 'Bu cihazda kayıtlı.');
@@ -313,7 +327,11 @@ test('a page built without a back-end sends nothing and says the online features
   assert.equal(await t.page.locator('#delRow').isVisible(), false);
   await ev(t, () => { Bridge.signIn(); store.set('zuvra.best4.n', '5'); return Bridge.login('deniz', 'secret1').catch(() => null); });
   assert.equal(await ev(t, () => Bridge.msg), 'Çevrim içi özellikler bu sürümde ayarlanmadı.');
-  await t.page.waitForTimeout(1800);
+  // Past every delay the page sends after (the progress upload, the log and feedback queues, a
+  // retry): each timer due fires, twice over, so a timer set by a timer fires too.
+  await t.page.clock.fastForward(60000);
+  await t.page.clock.fastForward(60000);
+  assert.deepEqual(await ev(t, () => window.__sent), []);
   assert.deepEqual(seen, [t.url]);
   assert.deepEqual(cloud.requests(), []);
   await t.close();
