@@ -229,15 +229,18 @@ const cases = {
   },
 
   async storage_survives_restart(display, home) {
-    // The fixture counts its runs in local storage and saves on "c" only from the second run on.
+    // The fixture counts its runs in local storage and saves on "c" only from the second run on;
+    // it answers the key once it is done with it.
+    const answer = (r) => links(home).includes('https://example.test/answer?c=' + r);
     const first = await start(display, home);
     await key(display, first, 'c');
-    await sleep(800);
+    await until('the first run to answer "c"', () => answer('not-saved'));
     assert.equal(pictures(join(home.home, 'Pictures')).length, 0);
     await close(display, first);
     const second = await start(display, home);
     await key(display, second, 'c');
-    await until('a saved picture', () => pictures(join(home.home, 'Pictures')).length === 1);
+    await until('the second run to answer "c"', () => answer('saved'));
+    assert.equal(pictures(join(home.home, 'Pictures')).length, 1);
     await close(display, second);
     assert.ok(existsSync(join(home.data, 'com.zuvra.game.desktop')), 'web data under XDG_DATA_HOME');
   },
