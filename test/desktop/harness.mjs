@@ -249,8 +249,13 @@ export function webProcesses(pid) {
 export const SKIP = 77;
 
 // Runs one named case with a fresh home and display, ends what it started, and exits with the
-// case's status: 0 pass, 77 skipped, 1 failure.
+// case's status: 0 pass, 77 skipped, 1 failure. `--list` as the name prints the names of the
+// cases, one a line: the build makes one test of each, so the cases are named here only.
 export function runCase(cases, name, { noDisplay = [] } = {}) {
+  if (name === '--list') {
+    process.stdout.write(Object.keys(cases).join('\n') + '\n', () => process.exit(0));
+    return;
+  }
   const main = async () => {
     const fn = cases[name];
     if (!fn) {

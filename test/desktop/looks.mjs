@@ -160,7 +160,7 @@ const cases = {
   },
 };
 
-if (!lookBin || !existsSync(lookBin)) {
+if (name !== '--list' && (!lookBin || !existsSync(lookBin))) {
   console.error(`no look program: ${lookBin}`);
   process.exit(2);
 }
