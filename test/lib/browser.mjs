@@ -18,8 +18,9 @@
 //   goto         false to open a blank tab without loading the page (then call t.load())
 //   url          load this address instead of serving `html` (a page another server serves)
 //
-// The loopback addresses of config/settings.test.json are refused inside the browser, whatever
-// listens on their ports (TEST_SETTINGS_ORIGINS).
+// On a page whose back-end is the test settings' own (no live test back-end), the loopback
+// addresses of config/settings.test.json are refused inside the browser, whatever listens on
+// their ports (TEST_SETTINGS_ORIGINS).
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -114,9 +115,11 @@ function watchViolations() {
 }
 
 // The test settings name loopback addresses on fixed ports that nothing of the kit serves (the
-// back-end, the versus check, the web copy). On a shared machine anything may listen there, so the
-// browser refuses them itself, as a closed port would. What a page built with them sends to its
-// back-end (the game log after a round) fails that way, and Chromium logs each refusal as an error.
+// back-end, the versus check, the web copy). On a shared machine anything may listen there, so for
+// a page built with them the browser refuses them itself, as a closed port would. What such a page
+// sends to its back-end (the game log after a round) fails that way, and Chromium logs each
+// refusal as an error. Routing is left off for pages with a live back-end: while any request is
+// routed, Playwright answers every CORS preflight itself, and the test back-end must see them.
 const TEST_SETTINGS = JSON.parse(readFileSync(join(ROOT, 'config/settings.test.json'), 'utf8'));
 export const TEST_SETTINGS_ORIGINS = [...new Set(Object.values(TEST_SETTINGS)
   .filter((v) => typeof v === 'string' && /^https?:\/\/127\.0\.0\.1[:/]/.test(v))
@@ -133,7 +136,8 @@ export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch,
   });
-  await context.route((u) => TEST_SETTINGS_ORIGINS.includes(u.origin), (route) => route.abort('connectionrefused'));
+  const deadBackend = !!html && html.includes(DEAD_BACKEND);
+  if (deadBackend) await context.route((u) => TEST_SETTINGS_ORIGINS.includes(u.origin), (route) => route.abort('connectionrefused'));
   const page = await context.newPage();
   const errors = [];
   // Requests on their way when a test closes its page still reach the test servers, and would be
@@ -171,7 +175,7 @@ export async function openPage(browser, opts = {}) {
   if (test) await page.addInitScript((t) => { window.ZUVRA_TEST = t; }, test);
   if (init) await page.addInitScript(init);
 
-  const refused = html && html.includes(DEAD_BACKEND) ? [REFUSED] : [];
+  const refused = deadBackend ? [REFUSED] : [];
   const url = opts.url || await serveHtml(html);
   const t = {
     page,
