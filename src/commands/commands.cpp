@@ -156,6 +156,12 @@ update::EventSink page_events(shell::App& app) {
 
 shell::CommandHandler make_command_handler(std::shared_ptr<platform::Services> services) {
   return [services](shell::Invocation& inv, shell::App& app) -> bool {
+    // Failure texts often quote an outside component (the JSON reader, the HTTP client, the
+    // system); the web view turns a text that is not UTF-8 into a success, so bad bytes go.
+    inv.respond = [respond = std::move(inv.respond)](CommandResult r) {
+      if (!r.ok) r.error = utf8::lossy(r.error);
+      respond(std::move(r));
+    };
     Args args{inv, std::nullopt};
     CommandResult r;
     const std::string& name = inv.command;
@@ -174,7 +180,7 @@ shell::CommandHandler make_command_handler(std::shared_ptr<platform::Services> s
     } else if (name == "sign_in") {
       St* st = args.state(app);
       r = args.error ? CommandResult::failure(*args.error)
-                     : signin::sign_in(*st, *services->opener, signin::front_end(*services), signin::to_page(app));
+                     : signin::sign_in(*st, *services->opener, signin::front_end(*services), tokens_to_page(app));
     } else if (name == "update_check") {
       update::update_check(std::move(inv), update::deployment(), services);  // answers from its thread
       return true;
@@ -212,6 +218,19 @@ void eval_in_page(shell::App& app, std::string script) {
 
 void send_update_event(shell::App& app, const Json& event) {
   eval_in_page(app, callback_script("zuvraUpdate", event));
+}
+
+signin::Deliver tokens_to_page(shell::App& app) {
+  return [&app](const Json& tokens) {
+    eval_in_page(app, callback_script("zuvraDeskAuth", tokens));
+    app.post([&app] {
+      if (auto w = main_window(app)) {
+        w->unminimize();
+        w->show();
+        w->set_focus();
+      }
+    });
+  };
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "signin/listener.h"
 
 namespace zuvra::commands {
 
@@ -43,6 +44,9 @@ std::string callback_script(std::string_view function, const Json& value);
 // Any thread: evaluates the script in window "main" on the main thread; dropped without it.
 void eval_in_page(shell::App& app, std::string script);
 void send_update_event(shell::App& app, const Json& event);
+// Where the sign-in listener hands its tokens: into the page ("window.zuvraDeskAuth"), then
+// window "main" to the front.
+signin::Deliver tokens_to_page(shell::App& app);
 
 // Only the page itself (the local origin's "/index.html", any query or fragment) stays in the
 // web view; https goes to the browser.

@@ -72,12 +72,32 @@ bool set_nonblocking(int fd, bool on) {
   return ::fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
 }
 
-// Reads a connection through one buffer; every read waits at most the socket's time-out.
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Ready, Late, Stopped };
+
+// Waits until fd has something to read (or an end or error for recv to tell), at most until
+// `until`, in slices of one round so the listener's flag and lifetime are seen meanwhile.
+Wait wait_readable(int fd, Clock::time_point until, const Stop& stop, std::chrono::milliseconds slice) {
+  for (;;) {
+    if (stop.now()) return Wait::Stopped;
+    const auto now = Clock::now();
+    if (now >= until) return Wait::Late;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, std::min(left, slice).count())));
+    if (r > 0 || (r < 0 && errno != EINTR)) return Wait::Ready;
+  }
+}
+
+// Reads a connection through one buffer; every read waits at most the read time-out, and the
+// whole request ends at its deadline.
 class Reader {
  public:
   enum class Line { Ok, TooLong, Failed };
 
-  Reader(int fd, std::size_t size) : fd_(fd), buf_(size) {}
+  Reader(int fd, const Limits& limits, const Stop& stop)
+      : fd_(fd), buf_(limits.buffer), limits_(limits), stop_(stop), deadline_(Clock::now() + limits.request_deadline) {}
 
   // Up to and including the next LF, or what is left at the end of the stream (then `end`).
   Line line(std::string& out, std::size_t max) {
@@ -111,14 +131,22 @@ class Reader {
   }
 
   bool at_end() const { return end_; }
+  // The listener must end: nothing more is read, nothing answered.
+  bool stopped() const { return stopped_; }
 
  private:
   bool fill() {
     if (end_ || failed_) return false;
+    const auto until = std::min(Clock::now() + limits_.read_timeout, deadline_);
     for (;;) {
-      const ssize_t k = ::recv(fd_, buf_.data(), buf_.size(), 0);
-      if (k < 0 && errno == EINTR) continue;
-      if (k < 0) failed_ = true;  // a time-out shows here as EAGAIN
+      switch (wait_readable(fd_, until, stop_, limits_.idle_wait)) {
+        case Wait::Stopped: stopped_ = true; [[fallthrough]];
+        case Wait::Late: failed_ = true; return false;
+        case Wait::Ready: break;
+      }
+      const ssize_t k = ::recv(fd_, buf_.data(), buf_.size(), MSG_DONTWAIT);
+      if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (k < 0) failed_ = true;
       if (k == 0) end_ = true;
       if (k <= 0) return false;
       pos_ = 0;
@@ -129,8 +157,11 @@ class Reader {
 
   int fd_;
   std::vector<char> buf_;
+  const Limits& limits_;
+  const Stop& stop_;
+  const Clock::time_point deadline_;
   std::size_t pos_ = 0, len_ = 0;
-  bool end_ = false, failed_ = false;
+  bool end_ = false, failed_ = false, stopped_ = false;
 };
 
 constexpr std::string_view kOk = "200 OK";
@@ -139,14 +170,12 @@ constexpr std::string_view kForbidden = "403 Forbidden";
 constexpr std::string_view kNotFound = "404 Not Found";
 constexpr std::string_view kPlain = "text/plain";
 
-struct Served {
-  std::optional<Json> tokens;  // an accepted exchange
-};
-
 // The body of POST /tok: the form with the nonce and the two tokens.
-Served token_exchange(int fd, Reader& in, std::uint64_t length, const std::string& nonce, const Limits& limits) {
+std::optional<Json> token_exchange(int fd, Reader& in, std::uint64_t length, const std::string& nonce,
+                                   const Limits& limits) {
   std::string body;
   if (length < 1 || length > limits.max_body || !in.exactly(body, static_cast<std::size_t>(length))) {
+    if (in.stopped()) return {};
     write_http_response(fd, kBadRequest, kPlain, "bad");
     return {};
   }
@@ -163,12 +192,14 @@ Served token_exchange(int fd, Reader& in, std::uint64_t length, const std::strin
     return {};
   }
   write_http_response(fd, kOk, kPlain, "ok");
-  return {Json{{"access_token", std::move(access)}, {"refresh_token", std::move(refresh)}, {"expires_at", std::move(expires)}}};
+  return Json{{"access_token", std::move(access)}, {"refresh_token", std::move(refresh)}, {"expires_at", std::move(expires)}};
 }
 
-// One request on one connection. Unreadable requests get no answer.
-Served serve(int fd, const std::string& nonce, const Limits& limits) {
-  Reader in(fd, limits.buffer);
+}  // namespace
+
+// Unreadable requests get no answer.
+std::optional<Json> serve_connection(int fd, const std::string& nonce, const Limits& limits, const Stop& stop) {
+  Reader in(fd, limits, stop);
   std::string line;
   switch (in.line(line, limits.max_line)) {
     case Reader::Line::Failed: return {};
@@ -215,17 +246,21 @@ Served serve(int fd, const std::string& nonce, const Limits& limits) {
   return {};
 }
 
+namespace {
+
 // Ends a connection so the peer reads the whole answer: a close with unread request bytes
-// would reset the connection and could throw the answer away on the peer's side.
-void finish(Socket conn) {
+// would reset the connection and could throw the answer away on the peer's side. What the peer
+// still sends is read for a short while only.
+void finish(Socket conn, const Limits& limits, const Stop& stop) {
   ::shutdown(conn.fd(), SHUT_WR);
-  const timeval tv = to_timeval(std::chrono::milliseconds(300));
-  ::setsockopt(conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  const auto deadline = Clock::now() + limits.drain_deadline;
   char sink[4096];
   for (std::size_t drained = 0; drained < 256 * 1024;) {
-    const ssize_t k = ::recv(conn.fd(), sink, sizeof sink, 0);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
+    const auto until = std::min(Clock::now() + std::chrono::milliseconds(300), deadline);
+    if (wait_readable(conn.fd(), until, stop, limits.idle_wait) != Wait::Ready) return;
+    const ssize_t k = ::recv(conn.fd(), sink, sizeof sink, MSG_DONTWAIT);
+    if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (k <= 0) return;
     drained += static_cast<std::size_t>(k);
   }
 }
@@ -295,11 +330,10 @@ void write_http_response(int fd, std::string_view status, std::string_view type,
 
 void run_signin_listener(Socket listener, std::string nonce, std::shared_ptr<std::atomic<bool>> cancel,
                          Deliver deliver, Limits limits) {
-  const auto start = std::chrono::steady_clock::now();
+  const Stop stop{cancel.get(), Clock::now() + limits.lifetime};
   if (!set_nonblocking(listener.fd(), true)) return;
   for (;;) {
-    if (cancel && cancel->load()) return;
-    if (std::chrono::steady_clock::now() - start >= limits.lifetime) return;
+    if (stop.now()) return;
 
     sockaddr_storage peer{};
     socklen_t peer_len = sizeof peer;
@@ -318,15 +352,15 @@ void run_signin_listener(Socket listener, std::string nonce, std::shared_ptr<std
       continue;  // closed without a word
     }
 
+    // Reads wait in poll (so the flag and the lifetime are seen); writes block for a while.
     set_nonblocking(conn.fd(), false);
     const timeval tv = to_timeval(limits.read_timeout);
-    ::setsockopt(conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(conn.fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    Served s = serve(conn.fd(), nonce, limits);
-    finish(std::move(conn));
-    if (s.tokens) {
+    std::optional<Json> tokens = serve_connection(conn.fd(), nonce, limits, stop);
+    finish(std::move(conn), limits, stop);
+    if (tokens) {
       listener.reset();  // one exchange only: later posts find no listener
-      if (deliver) deliver(*s.tokens);
+      if (deliver) deliver(*tokens);
       return;
     }
   }

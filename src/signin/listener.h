@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -20,10 +21,15 @@ using namespace std::chrono_literals;
 
 // The bounds of the listener. Tests shorten the times.
 struct Limits {
-  std::chrono::milliseconds lifetime = 900s;       // then the port closes unused
-  std::chrono::milliseconds idle_wait = 80ms;      // one round without a connection
+  std::chrono::milliseconds lifetime = 900s;       // then the port closes, whatever it is doing
+  // One round without a connection; a held connection looks at the flag and the lifetime as often.
+  std::chrono::milliseconds idle_wait = 80ms;
   std::chrono::milliseconds error_pause = 200ms;   // after a failed accept
   std::chrono::milliseconds read_timeout = 5s;     // one read that waits longer drops the request
+  // From the accept to the request's last byte: a sender of a byte now and then cannot hold the
+  // one connection the listener serves at a time.
+  std::chrono::milliseconds request_deadline = 15s;
+  std::chrono::milliseconds drain_deadline = 2s;   // reading what a peer still sends after the answer
   std::size_t buffer = 8192;
   std::size_t max_line = 8192;                     // request line or one header line, without its LF
   std::size_t max_header_lines = 100;
@@ -67,6 +73,17 @@ extern const std::string_view kCallbackPage;
 std::string http_response(std::string_view status, std::string_view type, std::string_view body);
 // Writes it; errors (a peer gone) are ignored and never raise a signal.
 void write_http_response(int fd, std::string_view status, std::string_view type, std::string_view body);
+
+// When the listener must end, whatever connection it holds: its flag is set or its lifetime is over.
+struct Stop {
+  const std::atomic<bool>* cancel = nullptr;
+  std::chrono::steady_clock::time_point end = std::chrono::steady_clock::time_point::max();
+  bool now() const { return (cancel && cancel->load()) || std::chrono::steady_clock::now() >= end; }
+};
+
+// One request on a connected socket, read and answered (nothing when it cannot be read or the
+// listener must stop); the tokens of an accepted exchange.
+std::optional<Json> serve_connection(int fd, const std::string& nonce, const Limits& limits, const Stop& stop);
 
 // Receives the tokens ({"access_token", "expires_at", "refresh_token"}) from the listener thread.
 using Deliver = std::function<void(const Json& tokens)>;

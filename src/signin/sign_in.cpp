@@ -7,9 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "commands/commands.h"
-#include "update/config.h"
-#include "update/download.h"
+#include "util/digits.h"
+#include "util/setting.h"
 
 namespace zuvra::signin {
 
@@ -25,7 +24,7 @@ std::optional<std::string> usable_front_end(std::string_view url) {
 }
 
 std::optional<std::string> front_end(const platform::Services& services) {
-  auto value = update::setting(std::string(deployment_front_end()), services);
+  auto value = setting::resolve(deployment_front_end(), services.env);
   if (!value) return std::nullopt;
   return usable_front_end(*value);
 }
@@ -39,20 +38,7 @@ Nonce make_nonce() {
     if (k <= 0) return {{}, std::string("random: ") + std::strerror(k < 0 ? errno : EIO)};
     got += static_cast<std::size_t>(k);
   }
-  return {update::hex_lower(bytes, sizeof bytes), {}};
-}
-
-Deliver to_page(shell::App& app) {
-  return [&app](const Json& tokens) {
-    commands::eval_in_page(app, commands::callback_script("zuvraDeskAuth", tokens));
-    app.post([&app] {
-      if (auto w = commands::main_window(app)) {
-        w->unminimize();
-        w->show();
-        w->set_focus();
-      }
-    });
-  };
+  return {digits::hex_lower(bytes, sizeof bytes), {}};
 }
 
 shell::CommandResult sign_in(St& st, platform::Opener& opener, const std::optional<std::string>& front, Deliver deliver,

@@ -30,10 +30,7 @@ struct Nonce {
 };
 Nonce make_nonce();
 
-// The tokens into the page ("window.zuvraDeskAuth"), then window "main" to the front.
-Deliver to_page(shell::App& app);
-
-// The command. A failure to open the browser leaves the new listener running.
+// The command; the tokens go to `deliver` (the command handler hands them to the page). A failure to open the browser leaves the new listener running.
 shell::CommandResult sign_in(St& st, platform::Opener& opener, const std::optional<std::string>& front, Deliver deliver,
                              Limits limits = {});
 

@@ -1,10 +1,7 @@
 // Where the updater looks: deployment settings fixed at build time, one set per program.
 #pragma once
 #include <array>
-#include <optional>
 #include <string>
-
-#include "platform/platform.h"
 
 namespace zuvra::update {
 
@@ -21,9 +18,5 @@ struct Config {
 
 // This program's settings (each program links the one it was built with).
 const Config& deployment();
-
-// A value "$NAME" stands for the environment variable NAME, read when used (test builds name
-// their test host this way); anything else is taken as written. Nothing when the variable is unset.
-std::optional<std::string> setting(const std::string& value, const platform::Services& services);
 
 }  // namespace zuvra::update

@@ -77,7 +77,7 @@ struct Sha256 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (!ok || EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return {};
-    return hex_lower(out, len);
+    return digits::hex_lower(out, len);
   }
 };
 
@@ -89,17 +89,6 @@ fs::path temp_root(const Place& place) {
 }
 
 }  // namespace
-
-std::string hex_lower(const unsigned char* bytes, std::size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
 
 std::optional<std::string> check_release_url(std::string_view url, const Config& config) {
   bool prefixed = false;

@@ -27,9 +27,6 @@ inline constexpr const char* kFolderName = "ZUVRA-guncelleme";
 // Hands an UpdateEvent to the page.
 using EventSink = std::function<void(const nlohmann::json&)>;
 
-// Each byte as two lower-case hexadecimal digits.
-std::string hex_lower(const unsigned char* bytes, std::size_t n);
-
 // Nothing when the address may be downloaded, else "url".
 std::optional<std::string> check_release_url(std::string_view url, const Config& config);
 // The digest in lower case, or nothing when it is not 64 hexadecimal digits.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "context/identity.h"
+#include "util/setting.h"
 
 namespace zuvra::update {
 namespace {
@@ -210,18 +211,12 @@ const std::string& Agent::error() const { return impl_->error; }
 std::optional<AgentSettings> http_agent(const Config& config, const platform::Services& services) {
   AgentSettings s;
   s.user_agent = std::string(build::user_agent);
-  auto trust = setting(config.trust_file, services);
-  auto connect = setting(config.connect_to, services);
+  auto trust = setting::resolve(config.trust_file, services.env);
+  auto connect = setting::resolve(config.connect_to, services.env);
   if (!trust || !connect) return std::nullopt;
   s.trust_file = *trust;
   s.connect_to = *connect;
   return s;
-}
-
-std::optional<std::string> setting(const std::string& value, const platform::Services& services) {
-  if (!value.starts_with('$')) return value;
-  if (!services.env) return std::nullopt;
-  return services.env(value.c_str() + 1);
 }
 
 }  // namespace zuvra::update

@@ -1,19 +1,28 @@
 #include "update/manifest.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <thread>
 
 #include "context/identity.h"
+#include "util/digits.h"
 
 namespace zuvra::update {
 namespace {
 
 struct TooDeep {};
 
-// The response body as an input range for the JSON reader, so no copy of the text is made.
+// A source of body bytes: the count, 0 at the end, -1 on a failure.
+using ReadFn = std::function<long(char*, std::size_t)>;
+
+// The body as an input range for the JSON reader, so no copy of the text is made. It counts what
+// passes: past the size limit it ends early (the reader then refuses a cut document), and a NUL
+// byte, which JSON never holds raw but the reader takes for the end of its input, is noted.
 class BodyRange {
  public:
-  explicit BodyRange(Agent& agent) : agent_(agent) { fill(); }
+  explicit BodyRange(ReadFn read) : read_(std::move(read)) { fill(); }
 
   class Iterator {
    public:
@@ -44,23 +53,40 @@ class BodyRange {
   Iterator begin() { return Iterator(this); }
   Iterator end() { return Iterator(); }
   bool failed() const { return failed_; }
+  bool too_big() const { return too_big_; }
+  bool saw_nul() const { return saw_nul_; }
 
  private:
   void fill() {
     pos_ = 0;
-    const long n = agent_.read(buf_, sizeof buf_);
-    len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
-    end_ = n <= 0;
-    failed_ = n < 0;
+    len_ = 0;
+    end_ = true;
+    if (too_big_ || failed_) return;
+    const long n = read_(buf_, sizeof buf_);
+    if (n < 0) failed_ = true;
+    if (n <= 0) return;
+    total_ += static_cast<std::size_t>(n);
+    if (total_ > kMaxManifestBytes) {
+      too_big_ = true;
+      return;
+    }
+    len_ = static_cast<std::size_t>(n);
+    end_ = false;
+    if (std::memchr(buf_, '\0', len_)) saw_nul_ = true;
   }
-  Agent& agent_;
+  ReadFn read_;
   char buf_[16 * 1024];
-  std::size_t pos_ = 0, len_ = 0;
-  bool end_ = false, failed_ = false;
+  std::size_t pos_ = 0, len_ = 0, total_ = 0;
+  bool end_ = false, failed_ = false, too_big_ = false, saw_nul_ = false;
 };
 
-template <class It>
-std::variant<Json, std::string> parse_range(It first, It last) {
+std::string too_big_text() {
+  return "the manifest is larger than " + std::to_string(kMaxManifestBytes) + " bytes";
+}
+
+// One value from the body, nothing after it but white space; the failure of the read itself
+// comes back as nothing, for the caller to describe.
+std::variant<Json, std::string> parse_body(BodyRange& body) {
   // The reader reports each value's depth before it descends; deeper than the limit stops it.
   const Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
@@ -69,10 +95,15 @@ std::variant<Json, std::string> parse_range(It first, It last) {
     return true;
   };
   try {
-    return Json::parse(first, last, limit);
+    Json value = Json::parse(body.begin(), body.end(), limit);
+    if (body.too_big()) return too_big_text();
+    // On success the reader stopped at a NUL only when one followed the value.
+    if (body.saw_nul()) return std::string("a NUL byte after the value");
+    return value;
   } catch (const TooDeep&) {
     return std::string("nesting deeper than ") + std::to_string(kMaxNesting) + " levels";
   } catch (const Json::exception& e) {
+    if (body.too_big()) return too_big_text();
     return std::string(e.what());
   }
 }
@@ -103,8 +134,14 @@ std::string manifest_address(const std::string& url, std::int64_t unix_seconds) 
   return url + "?t=" + std::to_string(unix_seconds < 0 ? 0 : unix_seconds);
 }
 
-std::variant<Json, std::string> parse_limited(const std::string& text) {
-  return parse_range(text.begin(), text.end());
+std::variant<Json, std::string> parse_limited(std::string_view text) {
+  BodyRange body([&text](char* buf, std::size_t n) {
+    const std::size_t k = std::min(n, text.size());
+    std::memcpy(buf, text.data(), k);
+    text.remove_prefix(k);
+    return static_cast<long>(k);
+  });
+  return parse_body(body);
 }
 
 std::variant<Json, std::string> fetch_manifest(const Config& config, const platform::Services& services) {
@@ -115,8 +152,11 @@ std::variant<Json, std::string> fetch_manifest(const Config& config, const platf
   const std::int64_t now = services.unix_seconds ? services.unix_seconds() : 0;
   if (auto err = agent.get(manifest_address(config.manifest_url, now))) return "net: " + *err;
 
-  BodyRange body(agent);
-  auto parsed = parse_range(body.begin(), body.end());
+  // A length announced beyond the limit is refused before anything is read.
+  if (digits::content_length(agent.header("content-length").value_or("")) > kMaxManifestBytes)
+    return "net: " + too_big_text();
+  BodyRange body([&agent](char* buf, std::size_t n) { return agent.read(buf, n); });
+  auto parsed = parse_body(body);
   if (body.failed()) return "net: " + agent.error();  // the read failed: that is the cause
   if (auto* err = std::get_if<std::string>(&parsed)) return "net: " + *err;
   Json manifest = std::move(std::get<Json>(parsed));

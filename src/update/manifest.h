@@ -3,10 +3,11 @@
 #pragma once
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <string>
-#include <variant>
-
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -20,6 +21,8 @@ using Json = nlohmann::json;
 // The manifest entry of this program's platform, folded into "latest".
 inline constexpr const char* kPlatformEntry = "windows";
 inline constexpr int kMaxNesting = 128;
+// A real manifest is a few KiB; a larger body is refused while it arrives.
+inline constexpr std::size_t kMaxManifestBytes = 256 * 1024;
 inline constexpr const char* kNotConfigured = "net: no update host is configured in this build";
 
 // Rewrites "latest" from the platform entry in place; anything that is not as expected stays.
@@ -28,9 +31,9 @@ void adjust_manifest(Json& manifest);
 // "<url>?t=<seconds>": the query only defeats caches on the way.
 std::string manifest_address(const std::string& url, std::int64_t unix_seconds);
 
-// One JSON value, at most kMaxNesting levels deep, with nothing but white space after it.
-// Either the value or the reader's error text.
-std::variant<Json, std::string> parse_limited(const std::string& text);
+// One JSON value of at most kMaxManifestBytes, at most kMaxNesting levels deep, with nothing but
+// white space after it (a NUL is no white space). Either the value or the refusal's text.
+std::variant<Json, std::string> parse_limited(std::string_view text);
 
 // {"code": build code, "manifest": adjusted manifest}, or "net: ..." (the error text).
 std::variant<Json, std::string> fetch_manifest(const Config& config, const platform::Services& services);

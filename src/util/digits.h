@@ -1,6 +1,9 @@
-// Decimal texts read the strict way, the same for every header and setting that carries one.
+// Decimal texts read the strict way, the same for every header and setting that carries one;
+// hexadecimal written for digests and nonces.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zuvra::digits {
@@ -22,6 +25,18 @@ constexpr std::uint64_t decimal(std::string_view v) {
 constexpr std::uint64_t content_length(std::string_view v) {
   if (v.starts_with('+')) v.remove_prefix(1);
   return decimal(v);
+}
+
+// Bytes as lower-case hexadecimal, two digits each.
+inline std::string hex_lower(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
 }
 
 // Only decimal digits; the empty text passes.

@@ -92,6 +92,29 @@ const cases = {
     await host.close();
   },
 
+  // A manifest the reader refuses for a byte that is not UTF-8: its refusal quotes the byte, and
+  // the page must still see the call fail.
+  async update_check_failure_rejects(display, home) {
+    const { host, env } = await updateHost(home);
+    host.setFile('/raw/guncelleme.json', Buffer.from('7b2261223a22ff227d', 'hex'));
+    const run = launch(testBin, [], { ...display.env, ...env });
+    const id = await findWindow(display, run.child.pid, 60000);
+    await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
+    xdo(display, 'windowactivate', '--sync', id);
+    xdo(display, 'key', '--clearmodifiers', 'p');
+    const [report] = await until('the check to answer', () => {
+      const r = opened(home, 'https://example.test/update?');
+      return r.length ? r : null;
+    }, { timeout: 60000 });
+    const q = new URL(report).searchParams;
+    assert.equal(q.get('resolved'), null, `the call resolved with ${q.get('resolved')}`);
+    assert.match(q.get('error') || '', /^net: .*UTF-8/, 'rejected as a failed manifest read');
+    assert.ok(q.get('error').includes('\uFFFD'), `the bad byte is replaced: ${q.get('error')}`);
+    run.child.kill();
+    await run.exited;
+    await host.close();
+  },
+
   async update_dialog_installs(display, home) {
     const { host, env, tmp } = await updateHost(home);
     const argsFile = join(home.root, 'installer-args.txt');

@@ -267,6 +267,14 @@ TEST_F(Router, ArgumentErrorsNameTheArgumentAndTheCommand) {
   EXPECT_TRUE(env.opener->opened.empty());
 }
 
+TEST_F(Router, FailureTextsFromOutsideReachThePageAsUtf8) {
+  // A system's message in a legacy encoding, as an opener may pass it on.
+  env.opener->fail = "Uygulama bulunamad\xfd: \xc3";
+  auto r = call("open_url", {{"url", "https://example.test/"}});
+  ASSERT_FALSE(r->ok);
+  EXPECT_EQ(r->error, "Uygulama bulunamad\xEF\xBF\xBD: \xEF\xBF\xBD");
+}
+
 TEST_F(Router, MissingStateIsTheShellsStateError) {
   auto r = call("desk_ready", {{"v", "4.1.0"}});
   EXPECT_EQ(r->error, shell::missing_state_error("st", "desk_ready"));

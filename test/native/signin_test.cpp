@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <future>
 #include <regex>
 #include <thread>
@@ -70,6 +71,13 @@ std::string post(const std::string& body) {
 }
 bool port_closed(int port) { return !talk(port, {"GET /cb HTTP/1.1\r\n\r\n"}).connected; }
 
+// Short reads, so a test of a silent sender does not wait long.
+si::Limits quick() {
+  si::Limits limits;
+  limits.read_timeout = 400ms;
+  return limits;
+}
+
 // One listener on its own thread, the tokens it hands over kept.
 struct Listener {
   int port = 0;
@@ -80,8 +88,7 @@ struct Listener {
   std::promise<void> ended;
   std::future<void> done = ended.get_future();
 
-  explicit Listener(si::Limits limits = {}) {
-    limits.read_timeout = std::min(limits.read_timeout, std::chrono::milliseconds(400));
+  explicit Listener(si::Limits limits = quick()) {
     auto bound = si::bind_loopback();
     si::Socket s = std::move(std::get<si::Socket>(bound));
     port = std::get<int>(si::local_port(s));
@@ -285,7 +292,7 @@ TEST(Listener, LongLinesAndManyHeadersAreRefused) {
 }
 
 TEST(Listener, SplitWritesAreJoinedAndASilentSenderIsDroppedAfterItsTimeOut) {
-  si::Limits limits;
+  si::Limits limits = quick();
   limits.read_timeout = 300ms;
   Listener l(limits);
   const std::string body = "n=" + kNonce.substr(1) + "x";
@@ -311,12 +318,107 @@ TEST(Listener, StopsOnItsFlagAndAfterItsLifetime) {
     EXPECT_TRUE(port_closed(l.port));
   }
   {
-    si::Limits limits;
+    si::Limits limits = quick();
     limits.lifetime = 300ms;
     Listener l(limits);
     EXPECT_EQ(status_of(talk(l.port, {"GET /cb HTTP/1.1\r\n\r\n"})), "HTTP/1.1 200 OK");
     EXPECT_TRUE(l.ends_within(2s));
     EXPECT_TRUE(port_closed(l.port));
+  }
+}
+
+// A client that holds its connection: the opening, then one byte per interval until a send fails
+// (the listener closed on it), it has sent them all, or the test is done with it.
+struct Trickler {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread thread;
+
+  Trickler(int port, std::string opening, std::size_t bytes, std::chrono::milliseconds interval) {
+    thread = std::thread([=, this] {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+          ::send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(opening.size())) {
+        std::unique_lock lock(m);
+        for (std::size_t i = 0; i < bytes; ++i) {
+          if (cv.wait_for(lock, interval, [this] { return done; })) break;
+          if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+        }
+      }
+      ::close(fd);
+    });
+  }
+  ~Trickler() {
+    {
+      std::lock_guard lock(m);
+      done = true;
+    }
+    cv.notify_all();
+    thread.join();
+  }
+};
+
+TEST(Listener, AHeldConnectionIsCutAtItsDeadlineAndTheNextOneIsServed) {
+  si::Limits limits;  // reads wait their full 5 s: only the deadlines cut a sender of a byte a second
+  limits.request_deadline = 2s;
+  limits.drain_deadline = 1s;
+  struct Case {
+    const char* what;
+    std::string opening;
+    std::chrono::milliseconds interval;
+  } cases[] = {
+      {"headers a byte a second", "GET /cb HTTP/1.1\r\nX-Slow: ", 1000ms},
+      {"a body a byte a second", "POST /tok HTTP/1.1\r\nContent-Length: 32768\r\n\r\nn=", 1000ms},
+      {"more after the answer, each byte sooner than a drain read waits", "GET /cb HTTP/1.1\r\n\r\n", 200ms},
+  };
+  std::vector<std::unique_ptr<Listener>> listeners;
+  std::vector<std::unique_ptr<Trickler>> tricklers;
+  std::vector<std::future<Sent>> honest;
+  for (const auto& c : cases) {
+    listeners.push_back(std::make_unique<Listener>(limits));
+    const int port = listeners.back()->port;
+    // Left alone, each would hold its listener for 14 s.
+    tricklers.push_back(std::make_unique<Trickler>(port, c.opening, 14000ms / c.interval, c.interval));
+  }
+  std::this_thread::sleep_for(300ms);
+  for (auto& l : listeners)
+    honest.push_back(std::async(std::launch::async, [port = l->port] { return talk(port, {"GET /cb HTTP/1.1\r\n\r\n"}); }));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(status_of(honest[i].get()), "HTTP/1.1 200 OK") << cases[i].what << ": the request behind it is answered";
+    tricklers[i].reset();
+  }
+  EXPECT_TRUE(std::none_of(listeners.begin(), listeners.end(), [](auto& l) { return l->ends_within(0ms); }))
+      << "a cut connection leaves the listener waiting";
+}
+
+TEST(Listener, ItsFlagAndItsLifetimeEndItWhileAConnectionIsHeld) {
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds lifetime;
+    bool cancel;
+  } cases[] = {
+      {"a second sign-in sets the flag", 900s, true},
+      {"a lifetime of 2 s", 2s, false},
+  };
+  for (const auto& c : cases) {
+    si::Limits limits;
+    limits.lifetime = c.lifetime;
+    Listener l(limits);
+    Trickler held(l.port, "GET /cb HTTP/1.1\r\nX-Slow: ", 14, 1000ms);
+    std::this_thread::sleep_for(300ms);
+    Trickler queued(l.port, "GET /cb HTTP/1.1\r\nX-Slow: ", 14, 1000ms);
+    if (c.cancel) {
+      l.cancel->store(true);
+      EXPECT_TRUE(l.ends_within(1s)) << c.what << ": at once, not after the held request";
+    } else {
+      EXPECT_TRUE(l.ends_within(3s)) << c.what << ": at the end of its lifetime (1.7 s from here)";
+    }
+    EXPECT_TRUE(port_closed(l.port)) << c.what;
   }
 }
 
@@ -443,7 +545,7 @@ TEST(SignInCommand, TokensGoIntoThePageAndTheWindowComesForward) {
   fake::App app;
   auto w = app.add_main();
   w->minimized = true;
-  si::to_page(app)(Json{{"access_token", "a"}, {"refresh_token", "r"}, {"expires_at", ""}});
+  commands::tokens_to_page(app)(Json{{"access_token", "a"}, {"refresh_token", "r"}, {"expires_at", ""}});
   EXPECT_TRUE(w->scripts.empty()) << "only on the main thread";
   app.run_posted();
   ASSERT_EQ(w->scripts.size(), 1u);
@@ -451,7 +553,7 @@ TEST(SignInCommand, TokensGoIntoThePageAndTheWindowComesForward) {
   EXPECT_EQ(w->calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
 
   fake::App empty;
-  si::to_page(empty)(Json::object());
+  commands::tokens_to_page(empty)(Json::object());
   empty.run_posted();  // no window: nothing happens
 }
 

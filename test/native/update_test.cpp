@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <thread>
 
 #include "commands/commands.h"
@@ -17,6 +18,8 @@
 #include "startup/st.h"
 #include "update/download.h"
 #include "update/manifest.h"
+#include "util/digits.h"
+#include "util/utf8.h"
 
 extern char** environ;
 
@@ -137,7 +140,7 @@ std::string pattern_digest(std::uint64_t n) {
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctx, out, &len);
   EVP_MD_CTX_free(ctx);
-  return update::hex_lower(out, len);
+  return digits::hex_lower(out, len);
 }
 
 // Events as the page would get them, in order.
@@ -235,6 +238,46 @@ TEST(ManifestReading, NestingLimitAndNothingButWhiteSpaceAfter) {
     EXPECT_TRUE(std::holds_alternative<std::string>(update::parse_limited(bad))) << bad;
 }
 
+TEST(ManifestReading, OnlyWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  const struct {
+    std::string after;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {" \t\r\n", true},
+      {"\0"s, false},
+      {"\0\0"s, false},
+      {"\0junk"s, false},
+      {" \0"s, false},
+      {"x", false},
+      {"\x01", false},
+      {"\xff", false},
+      {"\v", false},
+      {"\f", false},
+      {"{}", false},
+  };
+  for (const auto& c : cases) {
+    const auto r = update::parse_limited("{\"a\":1}" + c.after);
+    EXPECT_EQ(std::holds_alternative<Json>(r), c.ok) << Json(c.after).dump(-1, ' ', true, Json::error_handler_t::replace);
+  }
+  EXPECT_TRUE(std::holds_alternative<std::string>(update::parse_limited("{\"a\":\"\0\"}"s))) << "nor inside a text";
+}
+
+TEST(ManifestReading, ALargerManifestThanTheLimitIsRefused) {
+  // A text value of exactly the limit, then one byte more: the reader stops at the limit.
+  const auto sized = [](std::size_t n, char pad) { return "\"" + std::string(n - 2, pad) + "\""; };
+  EXPECT_TRUE(std::holds_alternative<Json>(update::parse_limited(sized(update::kMaxManifestBytes, 'a'))));
+  std::string zeros = "[0";
+  while (zeros.size() < 20 * 1024 * 1024) zeros += ",0";
+  for (const std::string& big : {sized(update::kMaxManifestBytes + 1, 'a'), "{}" + std::string(update::kMaxManifestBytes, ' '),
+                                 zeros + "]"}) {
+    const auto r = update::parse_limited(big);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << big.size();
+    EXPECT_NE(std::get<std::string>(r).find("larger than 262144 bytes"), std::string::npos) << std::get<std::string>(r);
+  }
+}
+
 TEST(ManifestReading, AddressCarriesTheSecondsAndAnEarlyClockIsZero) {
   EXPECT_EQ(update::manifest_address("https://h/g.json", 1700000000), "https://h/g.json?t=1700000000");
   EXPECT_EQ(update::manifest_address("https://h/g.json", -5), "https://h/g.json?t=0");
@@ -278,6 +321,9 @@ TEST_F(UpdateHost, FailuresAreNetWithTheReason) {
   host().put("/raw/letter.json", "{}a");
   host().put("/raw/ok.json", "{\"schema\":1}");
   host().put("/raw/trunc.json", "{\"schema\":");
+  host().put("/raw/ff.json", "\x7b\x22\x61\x22\x3a\x22\xff\x22\x7d");
+  host().put("/raw/nul.json", std::string("\x7b\x22\x61\x22\x3a\x31\x7d\x00", 8));
+  host().put("/raw/big.json", "{\"notes\":\"" + std::string(20 * 1024 * 1024, 'n') + "\"}");
   struct Case {
     const char* what;
     std::string path;
@@ -294,6 +340,10 @@ TEST_F(UpdateHost, FailuresAreNetWithTheReason) {
       {"129 are refused", "/raw/nest-129/n.json", true, "nesting"},
       {"an object followed by a letter", "/raw/letter.json", true, "parse error"},
       {"a body cut short", "/raw/trunc.json", true, "parse error"},
+      {"a byte that is not UTF-8", "/raw/ff.json", true, "utf-8"},
+      {"a NUL after the value", "/raw/nul.json", true, "nul"},
+      {"20 MB with its length announced", "/raw/big.json", true, "larger than 262144 bytes"},
+      {"20 MB in chunks", "/raw/chunked/big.json", true, "larger than 262144 bytes"},
   };
   for (const auto& c : cases) {
     const auto r = update::fetch_manifest(host().config(c.path, c.trusted), *env.services);
@@ -340,6 +390,24 @@ TEST_F(UpdateHost, TheCommandAnswersFromItsThreadWhileTheMainThreadGoesOn) {
   host().hold("/raw/guncelleme.json", 0);
 }
 
+TEST_F(UpdateHost, AFailedCheckReachesThePageAsAFailureInValidUtf8) {
+  env.vars["ZUVRA_TEST_UPDATE_CA"] = host().ca.string();
+  env.vars["ZUVRA_TEST_UPDATE_ADDR"] = "127.0.0.1:" + std::to_string(host().port);
+  host().put("/raw/guncelleme.json", "\x7b\x22\x61\x22\x3a\x22\xff\x22\x7d");
+  fake::App app;
+  auto handler = commands::make_command_handler(env.services);
+  std::promise<CommandResult> p;
+  shell::Invocation inv{"update_check", Json::object(), "main", [&](CommandResult r) { p.set_value(std::move(r)); }};
+  ASSERT_TRUE(handler(inv, app));
+  auto f = p.get_future();
+  ASSERT_EQ(f.wait_for(30s), std::future_status::ready);
+  const CommandResult r = f.get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.starts_with("net: ")) << r.error;
+  EXPECT_TRUE(utf8::valid(r.error)) << "the reader quotes the bad byte; the page must get a text it can read";
+  EXPECT_NE(r.error.find("\xEF\xBF\xBD"), std::string::npos) << "the byte is replaced, not dropped";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Download.
 
@@ -375,7 +443,7 @@ TEST(DownloadChecks, AddressAndDigest) {
   EXPECT_EQ(update::installer_name(hex), "ZUVRA-Setup-0123456789ab.exe");
 
   const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
-  EXPECT_EQ(update::hex_lower(bytes, 4), "000fa5ff");
+  EXPECT_EQ(digits::hex_lower(bytes, 4), "000fa5ff");
 }
 
 TEST(DownloadChecks, ContentLengthReading) {
