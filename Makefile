@@ -5,7 +5,7 @@ BUILD := build
 NATIVE := $(BUILD)/native
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZUVRA_WERROR=ON,)
 
-.PHONY: run test setup page native serve bench clean
+.PHONY: run test setup page native serve bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +33,12 @@ serve: page
 
 test: native
 	@bash scripts/test-all.sh
+
+# Not part of `make test`: each harness under libFuzzer for FUZZ_TIME seconds (FUZZ_TARGETS: some).
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+fuzz: page
+	@bash scripts/fuzz.sh $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 bench: native
 	@for b in bench/*/run; do echo "== $$b"; bash $$b || exit 1; done

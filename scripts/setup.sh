@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the project needs and is missing: Debian packages, then npm packages.
-# Quiet when everything is already there. Run as root on Debian 12.
+# Quiet when everything is already there. Run as root on Debian 12. --fuzz: the fuzz tools too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,11 @@ PACKAGES=(
   brotli imagemagick locales
   lame
 )
+
+# What `make fuzz` needs besides (scripts/fuzz.sh): clang with libFuzzer and its sanitizers, and
+# the symbolizer for readable stacks. Installed only with --fuzz.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
+if [ "${1:-}" = --fuzz ]; then PACKAGES+=("${FUZZ_PACKAGES[@]}"); fi
 
 missing=()
 # The machine image brings Node.js 20 with npm; Debian's own is the fallback.
