@@ -20,6 +20,9 @@ targets=()
 for h in "${harnesses[@]}"; do targets+=("zuvra-fuzz-$h"); done
 cmake --build "$build" --target "${targets[@]}" -- --quiet
 
+# A run allocates far less than 16 MB, so a small quarantine still catches a use after free, and
+# no fill of new memory: about twice the runs a second. Set ASAN_OPTIONS to choose otherwise.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0}
 mkdir -p "$build/crashes" "$build/logs"
 summary=()
 status=0

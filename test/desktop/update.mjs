@@ -57,6 +57,20 @@ const DIALOG_WATCH = `
 })();
 `;
 
+// The fixture page's check (key "p"): what it reported, with the program still running.
+async function checkInFixture(display, home, env) {
+  const run = launch(testBin, [], { ...display.env, ...env });
+  const id = await findWindow(display, run.child.pid, 60000);
+  await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
+  xdo(display, 'windowactivate', '--sync', id);
+  xdo(display, 'key', '--clearmodifiers', 'p');
+  const [report] = await until('the check to answer', () => {
+    const r = opened(home, 'https://example.test/update?');
+    return r.length ? r : null;
+  }, { timeout: 60000 });
+  return { run, q: new URL(report).searchParams };
+}
+
 const cases = {
   async update_check_leaves_the_page_running(display, home) {
     const { host, env } = await updateHost(home);
@@ -67,16 +81,7 @@ const cases = {
       latest: { version: '4.2.0', code: 60, minCode: 55 },
       windows: { code: 61, url: 'https://updates.zuvra.test/releases/a.exe', sha256: 'c'.repeat(64) },
     }), { hold });
-    const run = launch(testBin, [], { ...display.env, ...env });
-    const id = await findWindow(display, run.child.pid, 60000);
-    await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
-    xdo(display, 'windowactivate', '--sync', id);
-    xdo(display, 'key', '--clearmodifiers', 'p');
-    const [report] = await until('the check to answer', () => {
-      const r = opened(home, 'https://example.test/update?');
-      return r.length ? r : null;
-    }, { timeout: 60000 });
-    const q = new URL(report).searchParams;
+    const { run, q } = await checkInFixture(display, home, env);
     assert.equal(q.get('error'), null, `the check failed: ${q.get('error')}`);
     assert.equal(q.get('code'), '50');
     const latest = JSON.parse(q.get('latest'));
@@ -97,16 +102,7 @@ const cases = {
   async update_check_failure_rejects(display, home) {
     const { host, env } = await updateHost(home);
     host.setFile('/raw/guncelleme.json', Buffer.from('7b2261223a22ff227d', 'hex'));
-    const run = launch(testBin, [], { ...display.env, ...env });
-    const id = await findWindow(display, run.child.pid, 60000);
-    await until('the page to report ready', () => opened(home, 'https://example.test/ready').length, { timeout: 60000 });
-    xdo(display, 'windowactivate', '--sync', id);
-    xdo(display, 'key', '--clearmodifiers', 'p');
-    const [report] = await until('the check to answer', () => {
-      const r = opened(home, 'https://example.test/update?');
-      return r.length ? r : null;
-    }, { timeout: 60000 });
-    const q = new URL(report).searchParams;
+    const { run, q } = await checkInFixture(display, home, env);
     assert.equal(q.get('resolved'), null, `the call resolved with ${q.get('resolved')}`);
     assert.match(q.get('error') || '', /^net: .*UTF-8/, 'rejected as a failed manifest read');
     assert.ok(q.get('error').includes('\uFFFD'), `the bad byte is replaced: ${q.get('error')}`);
