@@ -36,19 +36,31 @@ bool one_of_the_answers(const std::string& a) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return 0;
-  // The client writes from a thread of its own: the listener may answer before reading it all.
-  std::thread client([fd = sv[1], data, size] {
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t k = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
-      if (k <= 0) break;
-      done += static_cast<std::size_t>(k);
-    }
-    ::shutdown(fd, SHUT_WR);
-  });
+  // What fits in the socket's buffer is written at once; the rest, if any, from a thread, since
+  // the listener may answer before reading it all. A thread a run is slow on a busy machine.
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t k = ::send(sv[1], data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (k <= 0) break;
+    done += static_cast<std::size_t>(k);
+  }
+  std::thread client;
+  if (done < size) {
+    client = std::thread([fd = sv[1], data, size, done]() mutable {
+      for (; done < size;) {
+        const ssize_t k = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
+        if (k <= 0) break;
+        done += static_cast<std::size_t>(k);
+      }
+      ::shutdown(fd, SHUT_WR);
+    });
+  } else {
+    ::shutdown(sv[1], SHUT_WR);
+  }
   signin::Limits limits;
   const auto tokens = signin::serve_connection(sv[0], kNonce, limits, signin::Stop{});
   ::close(sv[0]);
-  client.join();
+  if (client.joinable()) client.join();
 
   std::string answer;
   char buf[4096];
