@@ -11,9 +11,11 @@ setup:
 	@bash scripts/setup.sh
 
 # The page as shipped (empty deployment settings) and the page the tests use (servers on 127.0.0.1).
+# READABLE=1 builds both with readable scripts and style sheets, for debugging.
+PAGE_FLAGS := $(if $(READABLE),--readable,)
 page: setup
-	@node tools/build-page.mjs --out dist/index.html --names $(BUILD)/page-names.json
-	@node tools/build-page.mjs --settings config/settings.test.json --out $(BUILD)/page-test/index.html
+	@node tools/build-page.mjs $(PAGE_FLAGS) --out dist/index.html --names $(BUILD)/page-names.json
+	@node tools/build-page.mjs $(PAGE_FLAGS) --settings config/settings.test.json --out $(BUILD)/page-test/index.html
 
 native: page
 	@if [ -f CMakeLists.txt ]; then \

@@ -2,7 +2,10 @@
 // Assembles the game page, dist/index.html, from page/<subsystem>/ sources.
 //
 //   node tools/build-page.mjs [--settings config/settings.json] [--out dist/index.html]
-//                             [--names build/page-names.json] [--set name=value ...]
+//                             [--names build/page-names.json] [--set name=value ...] [--readable]
+//
+// The scripts and style sheets are minified; --readable keeps their names, statements and layout
+// (comments dropped) for reading and debugging in the browser's tools.
 //
 // --set replaces one text value of the settings file (a test page naming a back-end on a port the
 // system chose: --set backendUrl=http://127.0.0.1:40123).
@@ -98,7 +101,7 @@ function settingsScript(settings) {
 
 // One mark on the page's performance timeline; nothing where the page has no such timeline.
 function pageMark(name) {
-  return `try { performance.mark(${JSON.stringify(`zuvra:${name}`)}); } catch (e) { /* no timeline */ }`;
+  return `try{performance.mark(${JSON.stringify(`zuvra:${name}`)})}catch{}`;
 }
 
 function subsystemFiles(pageDir, sub) {
@@ -154,23 +157,62 @@ function parseScript(text, label) {
   }
 }
 
-// A script without its comments and layout: every byte of the page passes the web view's loader
-// and parser before the game starts. Names, strings and statements stay as written. Characters
-// outside ASCII become escapes: the web view keeps a text with a single such character in two
-// bytes a character, and copies the whole text again for every piece of the document it receives.
-function compact(text, label) {
+// Top-level declarations of a classic script with their kinds: var and function declarations
+// are properties of the global object (read through typeof, globalThis[name] and window[name]),
+// let, const and class only names of the shared scope. Minifying must keep every one as it was.
+function topLevelKinds(ast) {
+  const out = [];
+  for (const node of ast.body) {
+    if (node.type === 'VariableDeclaration') out.push(...topLevelNames({ body: [node] }).map((n) => `${node.kind} ${n}`));
+    else if (node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') {
+      out.push(`${node.type === 'ClassDeclaration' ? 'class' : 'function'} ${node.id.name}`);
+    }
+  }
+  return out.sort();
+}
+
+// esbuild keeps some comments where it does not minify; they go, since they may hold any character.
+function withoutComments(text, label) {
+  const cuts = [];
+  try {
+    acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', onComment: (block, _t, start, end) => cuts.push([start, end, block]) });
+  } catch (e) {
+    fail(`${label}: does not parse once rewritten: ${e.message}`);
+  }
+  let out = text;
+  for (const [start, end, block] of cuts.reverse()) out = out.slice(0, start) + (block ? ' ' : '') + out.slice(end);
+  return out.replace(/[ \t]+$/gm, '');
+}
+
+// Scripts are minified: every byte of the page passes the web view's loader and parser before the
+// game starts. Layout, syntax and the names of locals shrink; top-level names are the page's shared
+// names and stay (esbuild renames none in a script without a module format; the build checks it).
+// The readable form keeps names and statements as written and drops only the comments. Characters
+// outside ASCII become escapes: the web view keeps a text with a single such character in two bytes
+// a character, and copies the whole text again for every piece of the document it receives.
+function compact(text, label, { readable, ast }) {
   let out;
   try {
-    out = transformSync(text, { loader: 'js', minifyWhitespace: true, target: 'esnext', charset: 'ascii', legalComments: 'none' }).code;
+    out = transformSync(text, {
+      loader: 'js', target: 'esnext', charset: 'ascii', legalComments: 'none', ...(readable ? {} : { minify: true }),
+    }).code;
   } catch (e) {
-    fail(`${label}: cannot be compacted: ${e.message}`);
+    fail(`${label}: cannot be minified: ${e.message}`);
   }
+  if (readable) out = withoutComments(out, label);
   out = out.replace(/\n*$/, '');
   checkNoClose(out, 'script', label);
   const wide = /[^\x00-\x7f]/.exec(out);
   if (wide) {
     const code = wide[0].codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
     fail(`${label}: keeps "${wide[0]}" (U+${code}) where the build cannot escape it (in a regular expression, write \\u${code})`);
+  }
+  const before = topLevelKinds(ast);
+  const after = topLevelKinds(parseScript(out, `${label} (minified)`));
+  if (before.join('\n') !== after.join('\n')) {
+    const lost = before.filter((d) => !after.includes(d));
+    const gained = after.filter((d) => !before.includes(d));
+    fail(`${label}: minifying changed its top-level names (lost: ${lost.join(', ') || 'none'}; gained: ${gained.join(', ') || 'none'})`);
   }
   return out;
 }
@@ -182,32 +224,30 @@ function jsonAscii(text) {
   return text.replace(/[^\x00-\x7f]/g, (c) => `\\u${hex4(c)}`);
 }
 
-// A style sheet without its comments, in ASCII (see compact): strings and url() stay as written
-// but for CSS's own escape of a character outside ASCII. A comment that parts two tokens with
-// nothing else between them stays as an empty one: "a/**/b" is not "ab", nor "a b".
-function cssCompact(text) {
-  let out = '';
-  let i = 0;
-  const word = (c) => c !== undefined && !/[\s{}();:,>+~]/.test(c);
-  while (i < text.length) {
-    const c = text[i];
-    if (c === '"' || c === "'") {
-      let j = i + 1;
-      while (j < text.length && text[j] !== c && text[j] !== '\n') j += text[j] === '\\' ? 2 : 1;
-      out += text.slice(i, j + 1);
-      i = j + 1;
-    } else if (c === '/' && text[i + 1] === '*') {
-      const end = text.indexOf('*/', i + 2);
-      i = end < 0 ? text.length : end + 2;
-      if (word(out.at(-1)) && word(text[i])) out += '/**/';
-    } else {
-      out += c;
-      i++;
-    }
+// A style sheet minified (readable: only without its comments), in ASCII with CSS's own escapes
+// (see compact).
+function cssCompact(text, label, { readable }) {
+  let out;
+  try {
+    out = transformSync(text, { loader: 'css', charset: 'ascii', legalComments: 'none', ...(readable ? {} : { minify: true }) }).code;
+  } catch (e) {
+    fail(`${label}: cannot be minified: ${e.message}`);
   }
-  out = out.replace(/[^\x00-\x7f]/g, (ch) => `\\${hex4(ch)} `);
-  // Lines that held only a comment.
-  return out.replace(/^[ \t]+$/gm, '').replace(/\n{3,}/g, '\n\n').replace(/^\n+|\n+$/g, '');
+  out = out.replace(/\n*$/, '');
+  checkNoClose(out, 'style', label);
+  return out;
+}
+
+// Markup without the indentation of its lines: a run of white space that holds a line break
+// renders as one space either way, and stays a run of white space, so every text node stays.
+// The content of pre and textarea, where white space shows, stays as written.
+function markupText(text, { readable }) {
+  if (readable) return text;
+  return text.split(/(<(pre|textarea)\b[\s\S]*?<\/\2>)/i).map((part, i) => {
+    if (i % 3 === 1) return part;
+    if (i % 3 === 2) return '';
+    return part.replace(/\n[ \t]+/g, '\n');
+  }).join('');
 }
 
 function checkNoClose(text, tag, label) {
@@ -226,7 +266,7 @@ function withOverrides(settings, overrides) {
 
 // `testScript` (tests only, never the shipped page): one more script after the main script, with
 // its digest in the policy; a desktop test drives the page with it where no browser kit reaches.
-export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides, testScript } = {}) {
+export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides, testScript, readable = false } = {}) {
   const identity = readJson(join(ROOT, 'identity.json'), 'build');
   const settings = withOverrides(readJson(settingsFile, 'settings'), overrides);
   const order = readJson(join(pageDir, 'build.json'), 'build');
@@ -248,8 +288,11 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       const text = load(file);
       const label = rel(file);
       checkNoClose(text, 'script', label);
-      declare(topLevelNames(parseScript(text, label)), label);
-      parts.push(`// ${label}\n${compact(text, label)}`);
+      const ast = parseScript(text, label);
+      declare(topLevelNames(ast), label);
+      const code = compact(text, label, { readable, ast });
+      // The readable form names each file; the minified one keeps a file a line, no more.
+      parts.push(readable ? `// ${label}\n${code}` : code);
     }
     return parts.join('\n');
   };
@@ -289,14 +332,15 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const cssOf = (files) => files.map((f) => {
     const t = load(f);
     checkNoClose(t, 'style', rel(f));
-    return `/* ${rel(f)} */\n${cssCompact(t)}`;
+    const css = cssCompact(t, rel(f), { readable });
+    return readable ? `/* ${rel(f)} */\n${css}` : css;
   }).join('\n');
   const style = cssOf(gather(pageDir, order.style, 'style'));
   const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'));
 
   const markupFiles = gather(pageDir, order.markup, 'markup');
   const markup = markupFiles.length
-    ? markupFiles.map((f) => load(f).replace(/\n*$/, '')).join('\n')
+    ? markupFiles.map((f) => markupText(load(f).replace(/\n*$/, ''), { readable })).join('\n')
     : '<div id="app" lang="tr"></div>';
 
   const trackFile = join(pageDir, order.track);
@@ -356,7 +400,7 @@ export function fillValues(text, file, settingsFile = join(ROOT, 'config/setting
 }
 
 function main(argv) {
-  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null };
+  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null, readable: false };
   const overrides = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -364,12 +408,14 @@ function main(argv) {
       const m = i + 1 < argv.length ? /^([A-Za-z0-9_]+)=(.*)$/s.exec(argv[++i]) : null;
       if (!m) fail('--set needs name=value');
       overrides[m[1]] = m[2];
+    } else if (a === '--readable') {
+      args.readable = true;
     } else if (a === '--settings' || a === '--out' || a === '--names') {
       if (i + 1 >= argv.length) fail(`${a} needs a value`);
       args[a.slice(2)] = resolve(argv[++i]);
     } else fail(`unknown argument ${a}`);
   }
-  const { html, names } = buildPage({ settingsFile: args.settings, overrides });
+  const { html, names } = buildPage({ settingsFile: args.settings, overrides, readable: args.readable });
   mkdirSync(dirname(args.out), { recursive: true });
   writeFileSync(args.out, html);
   if (args.names) {

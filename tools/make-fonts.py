@@ -3,8 +3,10 @@
 
     /usr/bin/python3 tools/make-fonts.py [--check]
 
-Seven faces, each a WOFF subset (basic Latin, Latin-1, the Turkish letters and the few symbols the
-page prints) in a data: address, font-display swap. Sources:
+Seven faces, each a WOFF subset in a data: address, font-display swap. The subset is the set of
+characters the page can show, which tools/page-chars.mjs collects from the page's sources (texts,
+markup, style sheets, both languages' dictionaries); the file records that set, and a test fails
+when a source gains a character the committed faces were not made for. Sources:
   - Inter: Debian's fonts-inter (/usr/share/fonts/opentype/inter), Regular, SemiBold and Bold
     (package 4.0~beta7; the files themselves say version 3.019).
   - Poppins: npm @fontsource/poppins, Regular, Medium and Bold; its "latin" and "latin-ext" files
@@ -13,16 +15,20 @@ page prints) in a data: address, font-display swap. Sources:
     latin-ext merged. It is a development dependency; where node_modules lacks it, it is installed
     (pinned) under build/font-src/ with npm.
 
-fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only. The output is
+fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only; the WOFF
+wrapping from Debian's sfnt2woff-zopfli. The output is
 committed so that the page build does not need any of this. --check only verifies the committed
-file: every face loads and covers the Turkish letters.
+file: every face loads, covers printable ASCII and the Turkish letters, and the set it was made for
+still holds every character of the page's sources.
 """
 import base64
 import io
 import os
 import re
+import json
 import subprocess
 import sys
+import tempfile
 
 try:
     from fontTools import merge, subset
@@ -37,20 +43,52 @@ INTER = '/usr/share/fonts/opentype/inter'
 POPPINS = os.path.join(ROOT, 'node_modules', '@fontsource', 'poppins', 'files')
 NUNITO_PKG = '@fontsource-variable/nunito-sans'
 NUNITO_VERSION = '5.3.0'
+# WOFF with Zopfli's deflate: the same tables in a few per cent fewer bytes than zlib's.
+WOFF_TOOL = 'sfnt2woff-zopfli'
+ZOPFLI_ITERATIONS = 200
 
 TURKISH = 'çğıİöşüÇĞÖŞÜ'
-# Basic Latin, Latin-1, the Turkish letters, the combining dot (what a non-Turkish lower-casing of
-# İ leaves behind) and the punctuation and symbols that the page's texts print.
-CHARS = (
-    [chr(c) for c in range(0x20, 0x7F)]
-    + [chr(c) for c in range(0xA0, 0x100)]
-    + list('ğĞıİşŞ\u0307')
-    + list('–—‘’‚“”„•…′″‹›€₺™−×→←↑↓∞✓★')
-)
+ASCII = ''.join(chr(c) for c in range(0x20, 0x7F))
+CHARS_TAG = 'characters: '
 
-# Layout features kept: the subsetter's defaults plus figures (the score uses tabular figures) and
-# case forms; stylistic sets and character variants would only add glyphs nobody asks for.
-EXTRA_FEATURES = ['tnum', 'pnum', 'lnum', 'onum', 'case', 'locl']
+# Layout features kept: the subsetter's defaults plus the figures the style sheet asks for
+# (tabular-nums, and the proportional and lining ones it leaves in place); stylistic sets, case
+# forms and old-style figures would only add glyphs nobody asks for. Fractions are among the
+# defaults but only ever drawn on request (diagonal-fractions), which the page never makes.
+EXTRA_FEATURES = ['tnum', 'pnum', 'lnum', 'locl']
+UNUSED_FEATURES = {'frac', 'numr', 'dnom'}
+
+
+def page_chars():
+    """The characters the page can show, from tools/page-chars.mjs."""
+    try:
+        out = subprocess.run(['node', os.path.join(ROOT, 'tools', 'page-chars.mjs'), '--json'],
+                             check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError) as e:
+        raise SystemExit(f'make-fonts: cannot collect the page characters: {getattr(e, "stderr", "") or e}')
+    return [chr(c) for c in json.loads(out)]
+
+
+def ranges(chars):
+    """Code points as hexadecimal ranges: '20-7E A0 B7'."""
+    cps = sorted(ord(c) for c in chars)
+    out = []
+    i = 0
+    while i < len(cps):
+        j = i
+        while j + 1 < len(cps) and cps[j + 1] == cps[j] + 1:
+            j += 1
+        out.append(f'{cps[i]:X}' if i == j else f'{cps[i]:X}-{cps[j]:X}')
+        i = j + 1
+    return ' '.join(out)
+
+
+def unranges(text):
+    chars = set()
+    for part in text.split():
+        a, _, b = part.partition('-')
+        chars.update(chr(c) for c in range(int(a, 16), int(b or a, 16) + 1))
+    return chars
 
 
 def log(msg):
@@ -146,21 +184,27 @@ def merge_variable(base_path, ext_path, chars):
     return reload(base)
 
 
-def make_subset(font):
+def make_subset(font, chars):
     opts = subset.Options()
     opts.flavor = 'woff'
     opts.hinting = False
-    opts.layout_features = list(subset.Options().layout_features) + EXTRA_FEATURES
+    opts.layout_features = [f for f in subset.Options().layout_features if f not in UNUSED_FEATURES] + EXTRA_FEATURES
     opts.name_IDs = [0, 1, 2, 3, 4, 5, 6]
     opts.notdef_outline = True
     sub = subset.Subsetter(opts)
-    sub.populate(text=''.join(CHARS))
+    sub.populate(text=''.join(chars))
     sub.subset(font)
-    buf = io.BytesIO()
-    font.flavor = 'woff'
+    font.flavor = None
     font.recalcTimestamp = False
-    font.save(buf)
-    return buf.getvalue()
+    with tempfile.TemporaryDirectory() as tmp:
+        sfnt = os.path.join(tmp, 'face.otf')
+        font.save(sfnt)
+        try:
+            subprocess.run([WOFF_TOOL, '-n', str(ZOPFLI_ITERATIONS), sfnt], check=True, capture_output=True)
+        except (OSError, subprocess.CalledProcessError) as e:
+            raise SystemExit(f'make-fonts: {WOFF_TOOL} failed (Debian sfnt2woff-zopfli): {getattr(e, "stderr", b"").decode() or e}')
+        with open(sfnt[:-4] + '.woff', 'rb') as f:
+            return f.read()
 
 
 def check_face(data, label):
@@ -168,19 +212,19 @@ def check_face(data, label):
     if font.flavor != 'woff':
         raise SystemExit(f'make-fonts: {label} is not a WOFF file')
     cmap = font.getBestCmap()
-    missing = [ch for ch in TURKISH + 'AZaz09' if ord(ch) not in cmap]
+    missing = [ch for ch in TURKISH + ASCII if ord(ch) not in cmap]
     if missing:
         raise SystemExit(f'make-fonts: {label} lacks {"".join(missing)}')
     return font, len(cmap)
 
 
-def faces():
+def faces(chars):
     nunito = nunito_dir()
     p = lambda w, s: os.path.join(POPPINS, f'poppins-{s}-{w}-normal.woff')
     n = lambda s: os.path.join(nunito, f'nunito-sans-{s}-wght-normal.woff2')
     i = lambda w: os.path.join(INTER, f'Inter-{w}.otf')
     return [
-        ("'Nunito Sans'", '400 800', 'Nunito Sans variable', lambda: merge_variable(n('latin'), n('latin-ext'), CHARS)),
+        ("'Nunito Sans'", '400 800', 'Nunito Sans variable', lambda: merge_variable(n('latin'), n('latin-ext'), chars)),
         ("'Poppins'", '400', 'Poppins Regular', lambda: merge_static([p(400, 'latin'), p(400, 'latin-ext')])),
         ("'Poppins'", '500', 'Poppins Medium', lambda: merge_static([p(500, 'latin'), p(500, 'latin-ext')])),
         ("'Poppins'", '600 900', 'Poppins Bold', lambda: merge_static([p(700, 'latin'), p(700, 'latin-ext')])),
@@ -191,12 +235,13 @@ def faces():
 
 
 def build():
+    chars = page_chars()
     rules = []
-    for family, weight, label, make in faces():
+    for family, weight, label, make in faces(chars):
         font = make()
         version = re.sub(r'^Version ', '', font['name'].getDebugName(5).split(';')[0])
         name = f'{label} {version}'
-        data = make_subset(font)
+        data = make_subset(font, chars)
         _, count = check_face(data, f'{family} {weight}')
         log(f'{family} {weight}: {name}, {count} characters, {len(data)} bytes')
         b64 = base64.b64encode(data).decode('ascii')
@@ -207,7 +252,8 @@ def build():
         )
     os.makedirs(OUT_DIR, exist_ok=True)
     header = ('/* Embedded font faces, generated by tools/make-fonts.py: do not edit by hand.\n'
-              '   Basic Latin, Latin-1 and the Turkish letters; SIL Open Font License 1.1. */\n')
+              '   The characters the page can show (tools/page-chars.mjs); SIL Open Font License 1.1.\n'
+              f'   {CHARS_TAG}{ranges(chars)} */\n')
     with open(OUT, 'w', encoding='utf-8', newline='\n') as f:
         f.write(header + '\n'.join(rules) + '\n')
     log(f'wrote {os.path.relpath(OUT, ROOT)} ({os.path.getsize(OUT)} bytes)')
@@ -215,11 +261,23 @@ def build():
 
 def check():
     text = open(OUT, encoding='utf-8').read()
+    made = re.search(re.escape(CHARS_TAG) + r'([0-9A-F -]+?) \*/', text)
+    if not made:
+        raise SystemExit('make-fonts: fonts.css does not say which characters it was made for')
+    made = unranges(made.group(1))
+    new = sorted(set(page_chars()) - made)
+    if new:
+        shown = ' '.join(f'U+{ord(c):04X} {c}' for c in new)
+        raise SystemExit(f'make-fonts: the page now shows characters the faces were not made for ({shown}): '
+                         'run /usr/bin/python3 tools/make-fonts.py')
     found = re.findall(r'font-family:([^;]+);font-style:normal;font-weight:([^;]+);.*?base64,([A-Za-z0-9+/=]+)', text)
     if len(found) != 7:
         raise SystemExit(f'make-fonts: {len(found)} faces in fonts.css, expected 7')
     for family, weight, b64 in found:
-        _, count = check_face(base64.b64decode(b64), f'{family} {weight}')
+        font, count = check_face(base64.b64decode(b64), f'{family} {weight}')
+        extra = sorted(chr(c) for c in font.getBestCmap() if chr(c) not in made)
+        if extra:
+            raise SystemExit(f'make-fonts: {family} {weight} has characters it was not made for: {"".join(extra)}')
         print(f'{family} {weight}: {count} characters, Turkish letters present')
 
 

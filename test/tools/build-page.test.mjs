@@ -4,6 +4,7 @@ import { cpSync, mkdtempSync, writeFileSync, readFileSync, existsSync } from 'no
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import vm from 'node:vm';
 import { transformSync } from 'esbuild';
 import { buildPage, BuildError } from '../../tools/build-page.mjs';
 import { ROOT } from '../lib/paths.mjs';
@@ -122,7 +123,19 @@ test('build values, dictionaries and sources are merged as declared', () => {
   assert.deepEqual(JSON.parse(i18n.text), dict);
 });
 
-test('scripts lose their comments and layout, never a string, a template text or a statement', () => {
+// A fixture page with one more main-script file (and any other changes).
+function withMainFile(text, changes = {}) {
+  const dir = fixtureCopy({ ...changes, 'one/main-b.js': text });
+  const files = JSON.parse(readFileSync(join(dir, 'one/files.json'), 'utf8'));
+  files.main.push('main-b.js');
+  writeFileSync(join(dir, 'one/files.json'), JSON.stringify(files));
+  return dir;
+}
+
+const mainOf = (html) => scriptsOf(html).filter((s) => !/type=/.test(s.attrs)).at(-1).text;
+const MODES = [{ name: 'minified', readable: false }, { name: 'readable', readable: true }];
+
+test('scripts lose their comments and layout, never a string, a template text or a statement', async (t) => {
   const source = [
     '// a comment line',
     'const FOLD = `two  spaces\n  and a line`; /* a block comment */',
@@ -132,23 +145,67 @@ test('scripts lose their comments and layout, never a string, a template text or
     'function gone() { return',
     '  5',
     '}',
-    'window.__out = { FOLD, SLASHES, re: RE.source, n, gone: gone(), src: fromA() };',
+    'const obj = {',
+    '  // a comment inside an object → with an arrow',
+    '  k: 1,',
+    '};',
+    'window.__out = { FOLD, SLASHES, re: RE.source, n, gone: gone(), src: fromA(), k: obj.k };',
   ].join('\n');
-  const dir = fixtureCopy({ 'one/main-b.js': source });
-  const files = JSON.parse(readFileSync(join(dir, 'one/files.json'), 'utf8'));
-  files.main.push('main-b.js');
-  writeFileSync(join(dir, 'one/files.json'), JSON.stringify(files));
-  const { html } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS });
-  const main = scriptsOf(html).filter((s) => !/type=/.test(s.attrs)).at(-1).text;
-  assert.doesNotMatch(main, /a comment line|a block comment/);
-  assert.match(main, /\/\/ \S*one\/main-b\.js\n/, 'each file keeps its label');
-  const window = {};
-  new Function('window', 'performance', main)(window, { mark() {} });
-  // Line breaks that end statements stay statement ends ("++n" its own, "return" returning nothing).
-  assert.deepEqual(window.__out, { FOLD: 'two  spaces\n  and a line', SLASHES: '// not a comment', re: 'a  b', n: 2, gone: undefined, src: 'a' });
+  const dir = withMainFile(source);
+  for (const mode of MODES) {
+    await t.test(mode.name, () => {
+      const main = mainOf(buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: mode.readable }).html);
+      assert.doesNotMatch(main, /a comment line|a block comment|inside an object/);
+      // The readable form names each file; the minified one keeps each on a line of its own.
+      if (mode.readable) assert.match(main, /\/\/ \S*one\/main-b\.js\n/, 'each file keeps its label');
+      else assert.match(main, /\nconst FOLD ?=/, 'each file starts a line');
+      const window = {};
+      new Function('window', 'performance', main)(window, { mark() {} });
+      // Line breaks that end statements stay statement ends ("++n" its own, "return" returning nothing).
+      assert.deepEqual(window.__out, { FOLD: 'two  spaces\n  and a line', SLASHES: '// not a comment', re: 'a  b', n: 2, gone: undefined, src: 'a', k: 1 });
+    });
+  }
 });
 
-test('scripts, the dictionary and style sheets reach the page in ASCII and keep their meaning', () => {
+test('minifying shortens locals but keeps every top-level name, its kind and what reads it by name', async (t) => {
+  const source = [
+    'var shared_var = 1;',
+    'let shared_let = 2;',
+    'const shared_const = 3, { shared_a, nested: [shared_b] } = { shared_a: 4, nested: [5] };',
+    'function shared_fn(aLongParameterName) { const aLongLocalName = aLongParameterName * 2; return aLongLocalName; }',
+    'class SharedClass { twice(v) { return shared_fn(v); } }',
+    'function shared_unused() { return "kept"; }',
+    // Another script of the page reads these: through the shared scope, typeof, the global object.
+    'window.__read = () => ({',
+    '  scope: [shared_var, shared_let, shared_const, shared_a, shared_b, new SharedClass().twice(3)],',
+    "  typeofs: ['shared_fn', 'SharedClass', 'shared_unused'].map((n) => typeof globalThis[n]), classInScope: typeof SharedClass,",
+    "  viaGlobal: globalThis['shared_unused'](), varOnGlobal: globalThis.shared_var, letOnGlobal: 'shared_let' in globalThis,",
+    '});',
+  ].join('\n');
+  const dir = withMainFile(source);
+  const seen = {};
+  for (const mode of MODES) {
+    await t.test(mode.name, () => {
+      const { html, names } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: mode.readable });
+      const main = mainOf(html);
+      // Classic scripts in one context, as the browser runs them: var and function on the global object.
+      const context = vm.createContext({ performance: { mark() {} } });
+      context.window = vm.runInContext('globalThis', context);
+      vm.runInContext(main, context);
+      const read = JSON.parse(vm.runInContext('JSON.stringify(window.__read())', context));
+      assert.deepEqual(read, {
+        // A class, like let and const, names the shared scope but is no property of the global object.
+        scope: [1, 2, 3, 4, 5, 6], typeofs: ['function', 'undefined', 'function'], classInScope: 'function',
+        viaGlobal: 'kept', varOnGlobal: 1, letOnGlobal: false,
+      });
+      assert.equal(/aLongLocalName|aLongParameterName/.test(main), mode.readable, 'locals shrink only when minified');
+      seen[mode.name] = names;
+    });
+  }
+  assert.deepEqual(seen.minified, seen.readable);
+});
+
+test('scripts, the dictionary and style sheets reach the page in ASCII and keep their meaning', async (t) => {
   const css = [
     '/* Ölçü: a comment line */',
     '.a/**/.b { content: "/* kept */ ×"; }',
@@ -156,25 +213,53 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
     "@media (min-width: 1px) { .e::after { content: '\u2013' } }",
   ].join('\n');
   const js = "window.__tr = { s: 'Işık', t: `Çay ${'ğ'}`, k: { 'Ü': 1 }.Ü };\n";
-  const dir = fixtureCopy({ 'one/base.css': css, 'one/main-b.js': js });
-  const files = JSON.parse(readFileSync(join(dir, 'one/files.json'), 'utf8'));
-  files.main.push('main-b.js');
-  writeFileSync(join(dir, 'one/files.json'), JSON.stringify(files));
-  const { html, dict } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS });
-  const body = html.slice(html.indexOf('<style>'));
-  assert.doesNotMatch(body, /[^\x00-\x7f]/, 'nothing after the head is outside ASCII');
-  const style = /<style>([\s\S]*?)<\/style>/.exec(html.replace(/\r\n/g, '\n'))[1];
-  assert.doesNotMatch(style, /a comment line|between/);
-  assert.match(style, /\/\* kept \*\//, 'a string that looks like a comment is a string');
-  // The same rules as the source, as a CSS parser reads both.
-  const rules = (text) => transformSync(text, { loader: 'css' }).code;
-  assert.equal(rules(style.replace(/^\/\* \S+ \*\/\n/, '')), rules(css));
-  assert.match(rules(style), /\.a\.b \{/);
-  const scripts = scriptsOf(html);
-  assert.deepEqual(JSON.parse(scripts.find((s) => /id="i18nEn"/.test(s.attrs)).text), dict);
-  const window = {};
-  new Function('window', 'performance', scripts.filter((s) => !/type=/.test(s.attrs)).at(-1).text)(window, { mark() {} });
-  assert.deepEqual(window.__tr, { s: 'Işık', t: 'Çay ğ', k: 1 });
+  const dir = withMainFile(js, { 'one/base.css': css });
+  for (const mode of MODES) {
+    await t.test(mode.name, () => {
+      const { html, dict } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: mode.readable });
+      const body = html.slice(html.indexOf('<style>'));
+      assert.doesNotMatch(body, /[^\x00-\x7f]/, 'nothing after the head is outside ASCII');
+      const style = /<style>([\s\S]*?)<\/style>/.exec(html.replace(/\r\n/g, '\n'))[1];
+      assert.doesNotMatch(style, /a comment line|between/);
+      assert.match(style, /\/\* kept \*\//, 'a string that looks like a comment is a string');
+      // The rules as a CSS parser reads them: a compound selector, a descendant one, the strings'
+      // characters as CSS escapes, the media block.
+      const rules = transformSync(style, { loader: 'css', charset: 'ascii' }).code;
+      assert.match(rules, /^\.a\.b \{\n {2}content: "\/\* kept \*\/ \\d7";\n\}$/m);
+      assert.match(rules, /^\.c \.d \{\n {2}color: red;\n\}$/m);
+      assert.match(rules, /^@media \(min-width: 1px\) \{\n {2}\.e::?after \{\n {4}content: "\\2013";\n {2}\}\n\}$/m);
+      assert.equal(/\/\* \S*one\/base\.css \*\//.test(style), mode.readable, 'the readable form names each file');
+      const scripts = scriptsOf(html);
+      assert.deepEqual(JSON.parse(scripts.find((s) => /id="i18nEn"/.test(s.attrs)).text), dict);
+      const window = {};
+      new Function('window', 'performance', mainOf(html))(window, { mark() {} });
+      assert.deepEqual(window.__tr, { s: 'Işık', t: 'Çay ğ', k: 1 });
+    });
+  }
+});
+
+test('markup loses the indentation of its lines, never a text node or white space that shows', async (t) => {
+  const markup = [
+    '<div id="app" lang="tr">',
+    '  <p class="x">',
+    '    <b>1</b> <i>kupa</i>',
+    '  </p>',
+    '  <pre>  two\n    four</pre>',
+    '  <textarea id="t">\n  typed\n</textarea>',
+    '</div>',
+  ].join('\n');
+  const dir = fixtureCopy({ 'one/app.html': markup });
+  const cases = [
+    { readable: false, want: '<div id="app" lang="tr">\n<p class="x">\n<b>1</b> <i>kupa</i>\n</p>\n<pre>  two\n    four</pre>\n<textarea id="t">\n  typed\n</textarea>\n</div>' },
+    { readable: true, want: markup },
+  ];
+  for (const c of cases) {
+    await t.test(c.readable ? 'readable' : 'minified', () => {
+      const html = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: c.readable }).html.replace(/\r\n/g, '\n');
+      const at = html.indexOf('<div id="app"');
+      assert.equal(html.slice(at, html.indexOf('</div>\n<script>', at) + 6), c.want);
+    });
+  }
 });
 
 test('the build refuses broken sources with a message that says where', async (t) => {
