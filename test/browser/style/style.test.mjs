@@ -72,6 +72,11 @@ const TOKENS = {
   '--noise': 'none',
 };
 
+// A custom property keeps its value's tokens, and which quote a string token is written with is
+// no part of them (the minified sheet writes double quotes): font stacks compare without it.
+const unquoted = (v) => v.replace(/'/g, '"');
+const sameTokens = (values) => Object.fromEntries(Object.entries(values).map(([k, v]) => [k, unquoted(v)]));
+
 // What the sheet itself says, without a theme's inline values or the player's font classes.
 async function bareRoot(page) {
   await page.evaluate(() => {
@@ -91,7 +96,7 @@ test('the tokens of the document element resolve to the design table', async () 
     return { scheme: cs.colorScheme, values: Object.fromEntries(names.map((n) => [n, cs.getPropertyValue(n).trim()])) };
   }, Object.keys(TOKENS));
   assert.equal(got.scheme, 'light');
-  assert.deepEqual(got.values, TOKENS);
+  assert.deepEqual(sameTokens(got.values), sameTokens(TOKENS));
   await t.close();
 });
 
@@ -131,10 +136,10 @@ test('text scale and font classes: every size follows --fz, the font stacks swit
   }
 
   await set(null, 'f-nunito');
-  assert.equal((await read()).font, "'Nunito Sans',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif");
+  assert.equal(unquoted((await read()).font), unquoted("'Nunito Sans',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif"));
   await set(null, 'f-system');
   const sys = await read();
-  assert.equal(sys.font, "system-ui,-apple-system,'Segoe UI',Roboto,'Helvetica Neue',Arial,sans-serif");
+  assert.equal(unquoted(sys.font), unquoted("system-ui,-apple-system,'Segoe UI',Roboto,'Helvetica Neue',Arial,sans-serif"));
   assert.notEqual(parseFloat(sys.lh), Math.round(15 * 1.32 * 100) / 100, 'the 1.32 line height is for Poppins only');
   await t.page.evaluate(() => { document.documentElement.dataset.ui = 'glass'; });
   assert.match((await read()).bodyFont, /"Inter Custom"/, 'glass with the system font takes the display stack');
