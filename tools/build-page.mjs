@@ -234,19 +234,48 @@ function cssCompact(text, label, { readable }) {
     fail(`${label}: cannot be minified: ${e.message}`);
   }
   out = out.replace(/\n*$/, '');
+  if (!readable) out = tightCalc(out);
   checkNoClose(out, 'style', label);
   return out;
 }
 
-// Markup without the indentation of its lines: a run of white space that holds a line break
-// renders as one space either way, and stays a run of white space, so every text node stays.
-// The content of pre and textarea, where white space shows, stays as written.
+// esbuild keeps the spaces a source writes around "*" and "/" inside calc(), where they are
+// optional (unlike those around "+" and "-"); outside calc() a spaced "*" is a selector's.
+function tightCalc(css) {
+  return css.split(/("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')/).map((part, i) => {
+    if (i % 2) return part; // a string
+    let out = '';
+    let at = 0;
+    for (const m of part.matchAll(/calc\(/gi)) {
+      if (m.index < at) continue;
+      let depth = 0;
+      let end = m.index + 4;
+      for (; end < part.length; end++) {
+        if (part[end] === '(') depth++;
+        else if (part[end] === ')' && --depth === 0) break;
+      }
+      out += part.slice(at, m.index) + part.slice(m.index, end + 1).replace(/ ([*/]) /g, '$1');
+      at = end + 1;
+    }
+    return out + part.slice(at);
+  }).join('');
+}
+
+// A start tag, its attributes quoted or not.
+const START_TAG = /<[a-zA-Z][\w:-]*(?:\s+[\w:.@-]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'=<>`]+))?)*\s*\/?>/g;
+
+// Markup as the HTML parser reads it, in fewer bytes: without the indentation of its lines (a run of
+// white space that holds a line break renders as one space either way, and stays a run of white
+// space, so every text node stays), and without the quotes of attribute values that need none (the
+// same value either way; kept before "/>", where the slash would join the value). The content of
+// pre and textarea, where white space shows, stays as written.
 function markupText(text, { readable }) {
   if (readable) return text;
   return text.split(/(<(pre|textarea)\b[\s\S]*?<\/\2>)/i).map((part, i) => {
     if (i % 3 === 1) return part;
     if (i % 3 === 2) return '';
-    return part.replace(/\n[ \t]+/g, '\n');
+    return part.replace(/\n[ \t]+/g, '\n')
+      .replace(START_TAG, (tag) => tag.replace(/(\s[\w:.@-]+=)"([^\s"'=<>`&]+)"(?!\/)/g, '$1$2'));
   }).join('');
 }
 
@@ -384,7 +413,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
     `<script>${executable[0]}</script>`,
     `<script type="application/json" id="i18nEn">${dictText}</script>`,
     ...executable.slice(1).map((t) => `<script>${t}</script>`),
-    '<!-- Embedded font faces: after the scripts, so they do not hold up the first picture. -->',
+    readable ? '<!-- Embedded font faces: after the scripts, so they do not hold up the first picture. -->' : '<!-- fonts -->',
     `<style>\n${fonts}\n</style>`,
     `<script type="text/plain" id="zuvraTrack">${track}</script>`,
   ];

@@ -189,7 +189,8 @@ def make_subset(font, chars):
     opts.flavor = 'woff'
     opts.hinting = False
     opts.layout_features = [f for f in subset.Options().layout_features if f not in UNUSED_FEATURES] + EXTRA_FEATURES
-    opts.name_IDs = [0, 1, 2, 3, 4, 5, 6]
+    # Copyright, family and style: the page names its families itself, and nothing reads the rest.
+    opts.name_IDs = [0, 1, 2]
     opts.notdef_outline = True
     sub = subset.Subsetter(opts)
     sub.populate(text=''.join(chars))

@@ -35,7 +35,7 @@ test('the document has its elements in the fixed order, CR LF line ends and no d
   assert.ok(!/\n/.test(html.replace(/\r\n/g, '')), 'every line ends with CR LF');
   assert.ok(!/<!doctype/i.test(html));
   const tags = [...html.matchAll(/<(meta|title|style|div|script)\b([^>]*)>|<!--/g)]
-    .map((m) => (m[0] === '<!--' ? 'comment' : m[1] + (/id="(\w+)"/.exec(m[2])?.[1] ? '#' + /id="(\w+)"/.exec(m[2])[1] : '')))
+    .map((m) => (m[0] === '<!--' ? 'comment' : m[1] + (/id="?(\w+)/.exec(m[2])?.[1] ? '#' + /id="?(\w+)/.exec(m[2])[1] : '')))
     .filter((t) => !t.startsWith('div') || t === 'div#app');
   assert.deepEqual(tags, [
     'meta', 'meta', 'meta', 'meta', 'meta', 'title', 'style', 'div#app',
@@ -211,6 +211,7 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
     '.a/**/.b { content: "/* kept */ ×"; }',
     '.c /* between */ .d { color: red }',
     "@media (min-width: 1px) { .e::after { content: '\u2013' } }",
+    '.f * .g { width: calc((100% - 2px) / 3 * var(--fz)); content: "calc(1 * 2)" }',
   ].join('\n');
   const js = "window.__tr = { s: 'Işık', t: `Çay ${'ğ'}`, k: { 'Ü': 1 }.Ü };\n";
   const dir = withMainFile(js, { 'one/base.css': css });
@@ -228,6 +229,9 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
       assert.match(rules, /^\.a\.b \{\n {2}content: "\/\* kept \*\/ \\d7";\n\}$/m);
       assert.match(rules, /^\.c \.d \{\n {2}color: red;\n\}$/m);
       assert.match(rules, /^@media \(min-width: 1px\) \{\n {2}\.e::?after \{\n {4}content: "\\2013";\n {2}\}\n\}$/m);
+      // A spaced "*" is a selector's; in calc() its spaces may go, but not those around "-".
+      assert.match(rules, /^\.f \* \.g \{\n {2}width: calc\(\(100% - 2px\) ?\/ ?3 ?\* ?var\(--fz\)\);\n {2}content: "calc\(1 \* 2\)";\n\}$/m);
+      if (!mode.readable) assert.match(style, /calc\(\(100% - 2px\)\/3\*var\(--fz\)\)/);
       assert.equal(/\/\* \S*one\/base\.css \*\//.test(style), mode.readable, 'the readable form names each file');
       const scripts = scriptsOf(html);
       assert.deepEqual(JSON.parse(scripts.find((s) => /id="i18nEn"/.test(s.attrs)).text), dict);
@@ -238,25 +242,39 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
   }
 });
 
-test('markup loses the indentation of its lines, never a text node or white space that shows', async (t) => {
+test('markup loses indentation and needless quotes, never a text node, a value or white space that shows', async (t) => {
   const markup = [
     '<div id="app" lang="tr">',
-    '  <p class="x">',
+    '  <p class="x y" data-n="12" title="a&amp;b">',
     '    <b>1</b> <i>kupa</i>',
     '  </p>',
+    '  <svg viewBox="0 0 24 24"><circle r="7"/><path d="M1 2" fill="none" /></svg>',
     '  <pre>  two\n    four</pre>',
-    '  <textarea id="t">\n  typed\n</textarea>',
+    '  <textarea id="t" rows="2">\n  typed\n</textarea>',
     '</div>',
   ].join('\n');
   const dir = fixtureCopy({ 'one/app.html': markup });
   const cases = [
-    { readable: false, want: '<div id="app" lang="tr">\n<p class="x">\n<b>1</b> <i>kupa</i>\n</p>\n<pre>  two\n    four</pre>\n<textarea id="t">\n  typed\n</textarea>\n</div>' },
+    {
+      readable: false,
+      want: [
+        '<div id=app lang=tr>',
+        '<p class="x y" data-n=12 title="a&amp;b">',
+        '<b>1</b> <i>kupa</i>',
+        '</p>',
+        // Before "/>" the quotes stay: r=7/> would read as the value "7/".
+        '<svg viewBox="0 0 24 24"><circle r="7"/><path d="M1 2" fill=none /></svg>',
+        '<pre>  two\n    four</pre>',
+        '<textarea id="t" rows="2">\n  typed\n</textarea>',
+        '</div>',
+      ].join('\n'),
+    },
     { readable: true, want: markup },
   ];
   for (const c of cases) {
     await t.test(c.readable ? 'readable' : 'minified', () => {
       const html = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: c.readable }).html.replace(/\r\n/g, '\n');
-      const at = html.indexOf('<div id="app"');
+      const at = html.indexOf('<div id');
       assert.equal(html.slice(at, html.indexOf('</div>\n<script>', at) + 6), c.want);
     });
   }

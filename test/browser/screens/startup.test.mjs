@@ -44,8 +44,9 @@ test('in the desktop shell desk_ready goes once, with the version, 30 ms after s
 });
 
 test('a failing desk_ready is ignored, and without a splash element it is still sent', async () => {
-  const html = testPage().html.replace(/<div id="splash"[\s\S]*?<\/svg>\s*<div class="splash-word">ZÜVRA<\/div>\s*<\/div>/, '');
-  assert.ok(!html.includes('id="splash"'));
+  // The built markup writes a value that needs no quotes without them.
+  const html = testPage().html.replace(/<div id="?splash"?[\s\S]*?<\/svg>\s*<div class="?splash-word"?>ZÜVRA<\/div>\s*<\/div>/, '');
+  assert.ok(!/id="?splash[\s">]/.test(html));
   const t = await start({ html, desk: { replies: { desk_ready: { error: 'boom' } } } });
   await t.page.clock.runFor(30);
   assert.deepEqual(await t.deskCalls(), [{ cmd: 'desk_ready', args: { v: '4.1.0' } }]);
