@@ -29,6 +29,7 @@ import json
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 try:
     from fontTools import merge, subset
@@ -184,7 +185,31 @@ def merge_variable(base_path, ext_path, chars):
     return reload(base)
 
 
+def drop_compositions(font, chars):
+    """Drops the compositions (ccmp ligatures) of a letter and a combining mark into a precomposed
+    letter that is no character of the set. The set's only mark is the dot above, for the lower
+    case of "I" with a dot; the subsetter would keep every dotted letter it composes (some 40 glyphs
+    in Inter) although no text holds one. Such a mark sits on its letter by positioning instead."""
+    if 'GSUB' not in font or not font['GSUB'].table.FeatureList:
+        return
+    cmap = font.getBestCmap()
+    wanted = {cmap[ord(c)] for c in chars if ord(c) in cmap}
+    marks = {cmap[ord(c)] for c in chars if unicodedata.combining(c) and ord(c) in cmap}
+    gsub = font['GSUB'].table
+    lookups = {i for fr in gsub.FeatureList.FeatureRecord if fr.FeatureTag == 'ccmp' for i in fr.Feature.LookupListIndex}
+    for i in sorted(lookups):
+        for st in gsub.LookupList.Lookup[i].SubTable:
+            st = getattr(st, 'ExtSubTable', st)
+            if not hasattr(st, 'ligatures'):
+                continue
+            for first, ligs in list(st.ligatures.items()):
+                ligs[:] = [l for l in ligs if l.LigGlyph in wanted or not marks.intersection(l.Component)]
+                if not ligs:
+                    del st.ligatures[first]
+
+
 def make_subset(font, chars):
+    drop_compositions(font, chars)
     opts = subset.Options()
     opts.flavor = 'woff'
     opts.hinting = False
@@ -192,6 +217,8 @@ def make_subset(font, chars):
     # Copyright, family and style: the page names its families itself, and nothing reads the rest.
     opts.name_IDs = [0, 1, 2]
     opts.notdef_outline = True
+    # The style attributes table only names the instances of a variable face for font menus.
+    opts.drop_tables = list(opts.drop_tables) + ['STAT']
     sub = subset.Subsetter(opts)
     sub.populate(text=''.join(chars))
     sub.subset(font)
