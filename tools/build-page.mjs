@@ -234,14 +234,15 @@ function cssCompact(text, label, { readable }) {
     fail(`${label}: cannot be minified: ${e.message}`);
   }
   out = out.replace(/\n*$/, '');
-  if (!readable) out = tightCalc(out);
+  if (!readable) out = tighter(out);
   checkNoClose(out, 'style', label);
   return out;
 }
 
-// esbuild keeps the spaces a source writes around "*" and "/" inside calc(), where they are
-// optional (unlike those around "+" and "-"); outside calc() a spaced "*" is a selector's.
-function tightCalc(css) {
+// Spaces esbuild keeps where they are optional: around "*" and "/" inside calc() (unlike those
+// around "+" and "-"; outside calc() a spaced "*" is a selector's), and after the colon of a custom
+// property (its value is read without leading white space).
+function tighter(css) {
   return css.split(/("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')/).map((part, i) => {
     if (i % 2) return part; // a string
     let out = '';
@@ -257,7 +258,7 @@ function tightCalc(css) {
       out += part.slice(at, m.index) + part.slice(m.index, end + 1).replace(/ ([*/]) /g, '$1');
       at = end + 1;
     }
-    return out + part.slice(at);
+    return (out + part.slice(at)).replace(/([{;]--[\w-]+): /g, '$1:');
   }).join('');
 }
 
@@ -267,15 +268,17 @@ const START_TAG = /<[a-zA-Z][\w:-]*(?:\s+[\w:.@-]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[
 // Markup as the HTML parser reads it, in fewer bytes: without the indentation of its lines (a run of
 // white space that holds a line break renders as one space either way, and stays a run of white
 // space, so every text node stays), and without the quotes of attribute values that need none (the
-// same value either way; kept before "/>", where the slash would join the value). The content of
+// same value either way; kept before "/>", where the slash would join the value), and without its
+// comments, which nothing reads (a run of white space they stood in stays one). The content of
 // pre and textarea, where white space shows, stays as written.
 function markupText(text, { readable }) {
   if (readable) return text;
   return text.split(/(<(pre|textarea)\b[\s\S]*?<\/\2>)/i).map((part, i) => {
     if (i % 3 === 1) return part;
     if (i % 3 === 2) return '';
-    return part.replace(/\n[ \t]+/g, '\n')
-      .replace(START_TAG, (tag) => tag.replace(/(\s[\w:.@-]+=)"([^\s"'=<>`&]+)"(?!\/)/g, '$1$2'));
+    let out = part.replace(/<!--[\s\S]*?-->/g, '').replace(/\n[ \t]+/g, '\n').replace(/\n{2,}/g, '\n');
+    if (i === 0) out = out.replace(/^\n/, ''); // the files are joined with a line break
+    return out.replace(START_TAG, (tag) => tag.replace(/(\s[\w:.@-]+=)"([^\s"'=<>`&]+)"(?!\/)/g, '$1$2'));
   }).join('');
 }
 

@@ -212,6 +212,7 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
     '.c /* between */ .d { color: red }',
     "@media (min-width: 1px) { .e::after { content: '\u2013' } }",
     '.f * .g { width: calc((100% - 2px) / 3 * var(--fz)); content: "calc(1 * 2)" }',
+    ':root { --tok: #FFF; --say: "a; --b: c"; }',
   ].join('\n');
   const js = "window.__tr = { s: 'Işık', t: `Çay ${'ğ'}`, k: { 'Ü': 1 }.Ü };\n";
   const dir = withMainFile(js, { 'one/base.css': css });
@@ -232,6 +233,9 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
       // A spaced "*" is a selector's; in calc() its spaces may go, but not those around "-".
       assert.match(rules, /^\.f \* \.g \{\n {2}width: calc\(\(100% - 2px\) ?\/ ?3 ?\* ?var\(--fz\)\);\n {2}content: "calc\(1 \* 2\)";\n\}$/m);
       if (!mode.readable) assert.match(style, /calc\(\(100% - 2px\)\/3\*var\(--fz\)\)/);
+      // A custom property's value as written, its leading space optional, never inside a string.
+      assert.match(rules, /^:root \{\n {2}--tok: ?#FFF;\n {2}--say: ?"a; --b: c";\n\}$/m);
+      if (!mode.readable) assert.match(style, /\{--tok:#FFF;--say:"a; --b: c"\}/);
       assert.equal(/\/\* \S*one\/base\.css \*\//.test(style), mode.readable, 'the readable form names each file');
       const scripts = scriptsOf(html);
       assert.deepEqual(JSON.parse(scripts.find((s) => /id="i18nEn"/.test(s.attrs)).text), dict);
@@ -242,11 +246,13 @@ test('scripts, the dictionary and style sheets reach the page in ASCII and keep 
   }
 });
 
-test('markup loses indentation and needless quotes, never a text node, a value or white space that shows', async (t) => {
+test('markup loses indentation, needless quotes and comments, never a text node, a value or white space that shows', async (t) => {
   const markup = [
+    '<!-- the file starts with a comment -->',
     '<div id="app" lang="tr">',
+    '  <!-- a comment line -->',
     '  <p class="x y" data-n="12" title="a&amp;b">',
-    '    <b>1</b> <i>kupa</i>',
+    '    <b>1</b><!-- between --> <i>kupa</i>',
     '  </p>',
     '  <svg viewBox="0 0 24 24"><circle r="7"/><path d="M1 2" fill="none" /></svg>',
     '  <pre>  two\n    four</pre>',
@@ -274,8 +280,10 @@ test('markup loses indentation and needless quotes, never a text node, a value o
   for (const c of cases) {
     await t.test(c.readable ? 'readable' : 'minified', () => {
       const html = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: c.readable }).html.replace(/\r\n/g, '\n');
-      const at = html.indexOf('<div id');
+      const at = html.indexOf(c.readable ? '<!-- the file' : '<div id');
       assert.equal(html.slice(at, html.indexOf('</div>\n<script>', at) + 6), c.want);
+      // A file that started with a comment starts its line, with no empty line before it.
+      if (!c.readable) assert.match(html.slice(0, at + 1), /<\/style>\n<$/);
     });
   }
 });
