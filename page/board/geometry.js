@@ -32,6 +32,11 @@ let boardDark = false;
 let scale = [[], [], []];
 let hidden = new Set();
 
+// Every slot of a board of n slots per ring at full size.
+function bdResetScale(n) {
+  for (let r = 0; r < 3; r++) scale[r] = new Array(n).fill(1);
+}
+
 // Offscreen images: board disc of the equipped look, core disc, glass background.
 let boardImg = null;
 let coreImg = null;

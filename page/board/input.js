@@ -21,6 +21,15 @@ function bdClearHint() {
   hintSlot = null;
 }
 
+function bdSetHint(r, i, at) {
+  hintSlot = { r, i, at };
+}
+
+// A new board drops the drag in progress.
+function bdDropPointer() {
+  ptr = null;
+}
+
 const BD_DRAG_PX = 14;
 const BD_TAP_PX = 22;
 const BD_TAP_TURN = 0.45;

@@ -19,6 +19,16 @@ let confetti = [];
 // The score as displayed, counting towards the round's score.
 let shown = 0;
 
+// A round starts (or resumes) with its score shown as it stands.
+function bdResetShown(score) {
+  shown = Number(score) || 0;
+}
+
+// The active-time clock counts from now.
+function bdRealNow() {
+  realLast = bdNowMs();
+}
+
 function schedule(ms) {
   if (rafPending) return;
   if (sleepTimer) {

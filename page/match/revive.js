@@ -33,7 +33,7 @@ function rvButtons(enabled) {
 }
 
 function offerRevive() {
-  state = 'revive';
+  setPhase('revive');
   saveMatch();
   rvOpen = true;
   rvLoading = false;
@@ -78,7 +78,7 @@ function declineRevive() {
   rvOpen = false;
   rvLoading = false;
   if (typeof resetNav === 'function') mCall(resetNav, null);
-  state = 'ending';
+  setPhase('ending');
   gameOver();
 }
 
@@ -102,7 +102,7 @@ function doRevive() {
   fullT = null;
   endReason = '';
   validMove();
-  state = 'play';
+  setPhase('play');
   markReal();
   if (typeof resetNav === 'function') mCall(resetNav, null);
   Rec.revives++;

@@ -1,8 +1,7 @@
-// The life of one round: start, placements, end check and quitting. MODE, state and G are
-// shared with every page subsystem.
+// The life of one round: start, placements, end check and quitting. MODE and G are shared with
+// every page subsystem (the phase `state` lives in phase.js).
 
 let MODE = 'normal';
-let state = 'intro';
 let G = null;
 let matchEnded = false;
 let endReason = '';
@@ -34,8 +33,7 @@ function setViews(angles) {
 }
 
 function resetScales(n) {
-  if (typeof scale === 'undefined' || !Array.isArray(scale)) return;
-  for (let r = 0; r < 3; r++) scale[r] = new Array(n).fill(1);
+  if (typeof bdResetScale === 'function') mCall(bdResetScale, n);
 }
 
 // The board's animation lists by name; an absent board has none.
@@ -63,13 +61,11 @@ function clearEffects() {
 }
 
 function markReal() {
-  if (typeof realLast !== 'undefined') realLast = mNow();
+  if (typeof bdRealNow === 'function') mCall(bdRealNow);
 }
 
 function cancelDrag() {
-  if (typeof ptr !== 'undefined' && ptr) {
-    try { ptr = null; } catch { /* not ours to clear */ }
-  }
+  if (typeof bdDropPointer === 'function') mCall(bdDropPointer);
   for (const v of views) if (v) { v.drag = false; v.rot = v.target; }
 }
 
@@ -99,10 +95,7 @@ function newGame(mode) {
   blitzNext = false;
   blitzBegin(timed);
 
-  if (inTutorial()) {
-    try { TUT = null; } catch { /* owned by the tutorial; it closes itself */ }
-    mShow('tut', false);
-  }
+  if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
   if (mode) MODE = mode;
 
   let g = null;
@@ -134,9 +127,9 @@ function newGame(mode) {
 
   clearEffects();
   busy = false;
-  state = 'play';
-  if (typeof shown !== 'undefined') shown = 0;
-  if (typeof newAch !== 'undefined' && Array.isArray(newAch)) newAch.length = 0;
+  setPhase('play', true);
+  if (typeof bdResetShown === 'function') mCall(bdResetShown, 0);
+  if (typeof lifeNewRound === 'function') mCall(lifeNewRound);
   fullT = null;
   timedOut = false;
 
@@ -166,7 +159,7 @@ function newGame(mode) {
   const puz = MODE === 'puzzle';
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof hintSlot !== 'undefined') hintSlot = null;
+  if (typeof bdClearHint === 'function') mCall(bdClearHint);
   if (puz) {
     mText('mtNum', '∞');
     if (typeof setArc === 'function') mCall(setArc, 1);
@@ -364,7 +357,7 @@ function endCheck() {
     return;
   }
   if (state !== 'play' || !G || !G.over) return;
-  state = 'ending';
+  setPhase('ending');
   const id = matchId;
   setTimeout(() => {
     if (state === 'ending' && matchId === id) finishRound();
@@ -386,7 +379,7 @@ function moveTimeout() {
   G.over = true;
   endReason = 'move';
   cancelDrag();
-  state = 'ending';
+  setPhase('ending');
   finishRound();
 }
 
@@ -404,7 +397,7 @@ function endMatch() {
   if (typeof resetNav === 'function') mCall(resetNav, null);
   G.over = true;
   endReason = 'quit';
-  state = 'ending';
+  setPhase('ending');
   gameOver();
 }
 

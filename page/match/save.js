@@ -161,10 +161,10 @@ function restoreMatch(m) {
     bestAtStart = Math.max(0, Number(st.bestAtStart) || 0);
     recordShown = !!st.rec;
     setScoreRecordStyle(recordShown);
-    if (typeof shown !== 'undefined') shown = G.score;
+    if (typeof bdResetShown === 'function') mCall(bdResetShown, G.score);
     mText('score', String(G.score));
     rememberLevel();
-    state = 'paused';
+    setPhase('paused');
     saveMatch();
     if (typeof resize === 'function') mCall(resize);
     mHud();
@@ -224,6 +224,6 @@ function restorePending() {
   settleAbandonedRecord(m, true);
   clearMatch();
   newGame('normal');
-  state = 'intro';
+  setPhase('intro');
   return false;
 }

@@ -130,7 +130,7 @@ function achLine() {
 function gameOver() {
   if (matchEnded || !G) return;
   matchEnded = true;
-  state = 'over';
+  setPhase('over');
   const g = G;
   const daily = isDailyRound();
   const timed = BLITZ;

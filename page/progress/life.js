@@ -110,6 +110,10 @@ function lifeBoot() {
 // Names of the achievements earned since the round began (emptied by every new round).
 const newAch = [];
 
+function lifeNewRound() {
+  newAch.length = 0;
+}
+
 function achInTutorial() {
   try {
     return typeof inTutorial === 'function' ? !!inTutorial() : typeof TUT !== 'undefined' && !!TUT;

@@ -158,7 +158,7 @@ function puzHint() {
   puzHints += 1;
   const m = at.move;
   if (m.t === 'p') {
-    if (typeof hintSlot !== 'undefined') hintSlot = { r: m.r, i: m.v, at: puzBoardNow() };
+    if (typeof bdSetHint === 'function') bdSetHint(m.r, m.v, puzBoardNow());
     puzNote(__t('Parlayan yuvaya koy'));
   } else {
     const d = puzTurnSteps(G.offs[m.r], m.v);
@@ -249,7 +249,7 @@ function puzUndoMove() {
   }
   if (typeof resetScales === 'function') puzTry(resetScales, G.n);
   if (typeof clearEffects === 'function') puzTry(clearEffects);
-  if (typeof hintSlot !== 'undefined') hintSlot = null;
+  if (typeof bdClearHint === 'function') bdClearHint();
   const score = puzEl('score');
   if (score) score.textContent = String(G.score || 0);
   if (typeof updateHUD === 'function') puzTry(updateHUD);
@@ -308,14 +308,14 @@ function puzCheck() {
   else if (G.over || (!G.queue.length && !canRotatePop(G))) win = false;
   if (win === null) return;
   puzEnded = true;
-  state = 'ending';
+  if (typeof setPhase === 'function') setPhase('ending');
   if (typeof matchEnded !== 'undefined') matchEnded = true;
   puzUndoButton();
   const id = typeof matchId !== 'undefined' ? matchId : '';
   setTimeout(() => {
     if (typeof matchId !== 'undefined' && matchId !== id) return;
     if (state !== 'ending' || MODE !== 'puzzle') return;
-    state = 'over';
+    if (typeof setPhase === 'function') setPhase('over');
     const res = puzSettle(win);
     if (typeof puzShowResult === 'function') puzShowResult(res);
   }, PUZ_END_MS);

@@ -85,7 +85,7 @@ function puzShowResult(res) {
 // A normal round laid out behind the menu, as at start-up.
 function puzToMenuRound() {
   if (typeof newGame === 'function') puzTry(newGame, 'normal');
-  if (typeof state !== 'undefined') state = 'intro';
+  if (typeof setPhase === 'function') setPhase('intro');
   if (typeof openMenu === 'function') puzTry(openMenu);
 }
 

@@ -20,7 +20,7 @@ function openPause(fromUser) {
     navSound('open');
     navBuzz();
   }
-  state = 'paused';
+  if (typeof setPhase === 'function') setPhase('paused');
   try { if (typeof Rec !== 'undefined' && Rec) Rec.pauses = (Number(Rec.pauses) || 0) + 1; } catch (e) { /* ignored */ }
   disarm('restart', 'Yeniden başlat');
   resetNav('pause');
@@ -28,13 +28,13 @@ function openPause(fromUser) {
 
 // The active-time clock restarts from now, so a pause never counts as play.
 function restartActiveClock() {
-  if (typeof realLast !== 'undefined') realLast = performance.now();
+  if (typeof bdRealNow === 'function') bdRealNow();
 }
 
 function resume() {
   resetNav(null);
   if (roundState() === 'paused') {
-    state = 'play';
+    if (typeof setPhase === 'function') setPhase('play');
     restartActiveClock();
     navSound('close');
   }

@@ -9,6 +9,11 @@ const VS_TICK_MS = 200;
 const VS_SAVED = 'zuvra.__vs';
 const VS_LOBBY_NUDGE_MS = 180000;
 
+// The round's phase changes through its owner.
+function vsPhaseOfRound(to) {
+  if (typeof setPhase === 'function') setPhase(to);
+}
+
 const Vs = (() => {
   let phase = 'idle';
   let room = null;
@@ -538,14 +543,14 @@ const Vs = (() => {
     countSec = -1;
     lastSec = -1;
     if (phase === 'count') {
-      state = 'vsready';
+      vsPhaseOfRound('vsready');
       setText('vsCountN', '');
       const n = el('vsCount');
       const line = n && n.querySelector('span');
       if (line) line.textContent = t('{0} ile maç başlıyor', [oppName()]);
       show('vsCount', true);
     } else {
-      state = 'play';
+      vsPhaseOfRound('play');
       show('vsCount', false);
       if (resumeOps && typeof note === 'function') note(t('Maça geri döndün'));
     }
@@ -621,7 +626,7 @@ const Vs = (() => {
       }
       if (left <= 0) {
         phase = 'play';
-        state = 'play';
+        vsPhaseOfRound('play');
         setText('vsCountN', t('Başla!'));
         clearTimeout(countHideT);
         countHideT = setTimeout(() => { if (phase !== 'count') show('vsCount', false); }, 650);
@@ -668,7 +673,7 @@ const Vs = (() => {
     if (typeof G !== 'undefined' && G) G.over = true;
     if (typeof matchEnded !== 'undefined') matchEnded = true;
     if (typeof endReason !== 'undefined') endReason = reason;
-    state = 'over';
+    vsPhaseOfRound('over');
     show('vsCount', false);
     show('vsWait', false);
     show('vsNet', false);
@@ -845,7 +850,7 @@ const Vs = (() => {
     resumeOps = null;
     if (fresh && wasVs && typeof newGame === 'function') {
       newGame('normal');
-      state = 'intro';
+      vsPhaseOfRound('intro');
     }
   }
 

@@ -34,7 +34,7 @@ function bootClose() {
   // 14.4: a normal round stands behind the menu.
   try {
     if (typeof newGame === 'function') newGame('normal');
-    if (typeof state !== 'undefined') state = 'intro';
+    if (typeof setPhase === 'function') setPhase('intro');
   } catch (e) {
     console.warn('start-up: round', e);
   }
@@ -52,7 +52,7 @@ function bootClose() {
         runBootHooks('restoreFailed', kept);
         if (typeof clearMatch === 'function') clearMatch();
         if (typeof newGame === 'function') newGame('normal');
-        if (typeof state !== 'undefined') state = 'intro';
+        if (typeof setPhase === 'function') setPhase('intro');
       }
     }
   } catch (e) {

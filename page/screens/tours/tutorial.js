@@ -105,8 +105,8 @@ function tutSetup(k) {
   if (typeof matchEnded !== 'undefined') matchEnded = true;
   if (typeof busy !== 'undefined') busy = false;
   if (typeof fullT !== 'undefined') fullT = null;
-  if (typeof state !== 'undefined') state = 'play';
-  if (typeof shown !== 'undefined') shown = 0;
+  if (typeof setPhase === 'function') setPhase('play', true);
+  if (typeof bdResetShown === 'function') bdResetShown(0);
   const sc = uiKit.el('score');
   if (sc) sc.textContent = '0';
   const mt = uiKit.el('mtNum');
@@ -118,6 +118,13 @@ function tutSetup(k) {
     if (typeof invalidate === 'function') invalidate();
   } catch (e) { /* the next frame draws it */ }
   tutShowCard(step, k);
+}
+
+// A new round ends a running tutorial without marking it done.
+function tutReset() {
+  TUT = null;
+  const card = uiKit.el('tut');
+  if (card) card.hidden = true;
 }
 
 function tutStart() {
@@ -208,7 +215,7 @@ function tutEnd() {
   uiKit.profSet('zuvra.tutDone', '1');
   try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
   if (!tourSeen('intro')) {
-    if (typeof state !== 'undefined') state = 'intro';
+    if (typeof setPhase === 'function') setPhase('intro');
     if (typeof openMenu === 'function') openMenu();
     else uiKit.reset('intro');
   }
