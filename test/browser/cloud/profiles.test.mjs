@@ -7,6 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -203,19 +204,30 @@ test('editing the active profile: name, avatar, a photo made square, made privat
   await t.close();
 });
 
-test('screenshots of the profiles screen and the profile form', async () => {
+// What the pictures are for: both profiles with their figures, the form with its fields.
+const PROFILE_TEXTS = {
+  tr: { list: ['Profiller', 'Ada (sen)', 'Bora', 'Kupa 300 · Rekor 4.100 · 12 tur', 'Geç', 'Yeni profil'],
+    form: ['Yeni profil', 'Fotoğraf seç', 'Oyuncu adı', 'Oluştur', 'Vazgeç'] },
+  en: { list: ['Profiles', 'Ada (you)', 'Bora', 'Trophies 300 · Best 4,100 · 12 rounds', 'Switch', 'New profile'],
+    form: ['New profile', 'Choose a photo', 'Player name', 'Create', 'Cancel'] },
+};
+
+test('screenshots of the profiles screen and the profile form: the texts whole, apart and inside the window', async () => {
   const dir = join(ROOT, 'build/screenshots');
   mkdirSync(dir, { recursive: true });
   for (const lang of ['tr', 'en']) {
     const t = await open({ ...TWO, 'zuvrad.lang': lang });
     await ev(t, () => openProfiles());
     await t.page.waitForTimeout(300);
+    await assertLayout(t.page, '#profilesPanel', { texts: PROFILE_TEXTS[lang].list, what: `the profiles screen (${lang})` });
     await t.page.screenshot({ path: join(dir, `profiles-${lang}.png`) });
     await t.page.locator('#profNew').click();
     await until(t, () => !document.getElementById('profileForm').hidden);
     await t.page.locator('#pfName').fill(lang === 'tr' ? 'Çağla' : 'Sam');
     await t.page.waitForTimeout(300);
+    await assertLayout(t.page, '#profileForm', { texts: PROFILE_TEXTS[lang].form, what: `the profile form (${lang})` });
     await t.page.screenshot({ path: join(dir, `profile-form-${lang}.png`) });
+    assert.equal(await t.page.locator('#pfName').inputValue(), lang === 'tr' ? 'Çağla' : 'Sam');
     await t.close();
   }
 });

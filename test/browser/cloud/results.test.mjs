@@ -9,6 +9,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 
 let browser;
 let cloud;
@@ -187,7 +188,15 @@ test('leaderboard signed out: friends ask for a sign-in, other kinds load with a
   await t.close();
 });
 
-test('screenshots of the leaderboard and the account box in both languages', async () => {
+// Besides the six names: the figures in the language's own digits, the player's own row apart.
+const BOARD_TEXTS = {
+  tr: { board: ['Genel Sıralama', 'Bütün oyuncular, kupaya göre.', '3.200', '1.150', '42', 'Deniz', 'sen', '310', 'kupa'],
+    account: ['Hesap', 'Deniz', /^@deniz · kullanıcı adıyla giriş/, 'Çıkış yap'] },
+  en: { board: ['Leaderboard', 'All players, by trophies.', '3,200', '1,150', '42', 'Deniz', 'you', '310', 'trophies'],
+    account: ['Account', 'Deniz', /^@deniz · signed in by user name/, 'Sign out'] },
+};
+
+test('screenshots of the leaderboard and the account box in both languages: whole, apart and inside the window', async () => {
   const dir = join(ROOT, 'build/screenshots');
   mkdirSync(dir, { recursive: true });
   const names = ['Ayşe', 'Mert', 'Zeynep', 'Lina', 'Kaan', 'Ömer'];
@@ -201,11 +210,13 @@ test('screenshots of the leaderboard and the account box in both languages', asy
     await ev(t, () => openLb());
     await until(t, () => document.querySelectorAll('#lbList .lbrow').length === 7);
     await t.page.waitForTimeout(300);
+    await assertLayout(t.page, '#lbPanel', { texts: [...names, ...BOARD_TEXTS[lang].board], what: `the leaderboard (${lang})` });
     await t.page.screenshot({ path: join(dir, `leaderboard-${lang}.png`) });
     await ev(t, () => openSettings());
     await until(t, () => /Çıkış yap|Sign out/.test(document.getElementById('acct').textContent));
     await t.page.locator('#acct').scrollIntoViewIfNeeded();
     await t.page.waitForTimeout(300);
+    await assertLayout(t.page, '#settingsPanel', { texts: BOARD_TEXTS[lang].account, what: `the account box (${lang})` });
     await t.page.screenshot({ path: join(dir, `account-${lang}.png`) });
     await t.close();
   }

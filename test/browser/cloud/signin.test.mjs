@@ -8,6 +8,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 import { shippedHtml, T0 } from '../settings/kit.mjs';
 
 let browser;
@@ -337,7 +338,15 @@ test('a page built without a back-end sends nothing and says the online features
   await t.close();
 });
 
-test('screenshots of the account screen and the account box', async () => {
+// The sign-up form with the password refused, and the box of a signed-in player.
+const ACCOUNT_TEXTS = {
+  tr: { screen: ['Hesap oluştur', 'Kullanıcı adı', 'Şifre (tekrar)', 'Şifre en az 6 karakter olmalı.', 'Google ile giriş yap'],
+    box: ['Hesap', 'Deniz', /^@deniz · kullanıcı adıyla giriş/, 'Çıkış yap', 'Google hesabı'] },
+  en: { screen: ['Create account', 'User name', 'Password (again)', 'Passwords need at least 6 characters.', 'Sign in with Google'],
+    box: ['Account', 'Deniz', /^@deniz · signed in by user name/, 'Sign out', 'Google account'] },
+};
+
+test('screenshots of the account screen and the account box: whole, apart and inside the window', async () => {
   const dir = join(ROOT, 'build/screenshots');
   mkdirSync(dir, { recursive: true });
   for (const lang of ['tr', 'en']) {
@@ -348,7 +357,8 @@ test('screenshots of the account screen and the account box', async () => {
     await t.page.locator('#authSeg [data-auth="up"]').click();
     await t.page.locator('#authUser').fill('deniz');
     await t.page.locator('#authSubmit').click();
-    await t.page.waitForTimeout(900);
+    await until(t, () => document.getElementById('authErr').textContent !== '');
+    await assertLayout(t.page, '#authPanel', { texts: ACCOUNT_TEXTS[lang].screen, what: `the account screen (${lang})` });
     await t.page.screenshot({ path: join(dir, `account-screen-${lang}.png`) });
     await t.close();
     const s = await openPage(browser, { html: cloudPage(cloud), storage: returningPlayer(lang, { 'zuvrad.seen': '1', ...signedIn(cloud, 'deniz') }), test: { noTour: true } });
@@ -357,6 +367,7 @@ test('screenshots of the account screen and the account box', async () => {
     await s.page.evaluate(() => openSettings());
     await s.page.locator('#secAcct').scrollIntoViewIfNeeded();
     await s.page.waitForTimeout(400);
+    await assertLayout(s.page, '#settingsPanel', { texts: ACCOUNT_TEXTS[lang].box, what: `the account box (${lang})` });
     await s.page.screenshot({ path: join(dir, `account-box-${lang}.png`) });
     await s.close();
   }

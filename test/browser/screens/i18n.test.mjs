@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { testPage } from '../../lib/page-vm.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 import { seed, TEST } from './seed.mjs';
 
 let browser;
@@ -107,16 +108,27 @@ test('in English every text that shows on the menu, the drawer, the mode sheet a
   await t.close();
 });
 
-test('screenshots of the menu in Turkish and in English', async () => {
+// What each picture must show, per language: the menu with its mode card and bar, the mode sheet.
+const MENU_TEXTS = {
+  tr: { menu: ['Oyna', 'Normal Oyun', 'Seçili mod', 'Değiştir', 'Mağaza', 'Görevler', 'Profil', 'Deniz'],
+    modes: ['Oyun modu', 'Normal Oyun', 'Yıldırım Maç', 'Günün Turu', 'VS / Düello', 'Günün Bulmacası'] },
+  en: { menu: ['Play', 'Normal Game', 'Selected mode', 'Change', 'Shop', 'Tasks', 'Profile', 'Deniz'],
+    modes: ['Game mode', 'Normal Game', 'Blitz Match', 'Daily Round', 'VS / Duel', 'Daily Puzzle'] },
+};
+
+test('screenshots of the menu in Turkish and in English: every text inside the window, whole and apart', async () => {
   const dir = join(ROOT, 'build/screenshots');
   mkdirSync(dir, { recursive: true });
   for (const lang of ['tr', 'en']) {
     const t = await start({ storage: seed(lang, { 'zuvrad.seen': '1' }), deviceScaleFactor: 2 });
     await t.page.clock.runFor(500);
+    await assertLayout(t.page, 'body', { texts: MENU_TEXTS[lang].menu, what: `the menu (${lang})` });
     await t.page.screenshot({ path: join(dir, `menu-${lang}.png`) });
     await t.page.click('#modeBtn');
     await t.page.clock.runFor(500);
+    await assertLayout(t.page, '#modeSheet', { texts: MENU_TEXTS[lang].modes, what: `the mode sheet (${lang})` });
     await t.page.screenshot({ path: join(dir, `modes-${lang}.png`) });
+    await assertLayout(t.page, 'body', { what: `the mode sheet over the menu (${lang})` });
     await t.close();
   }
 });

@@ -7,6 +7,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { DIR, until, text, player as socPlayer } from './kit.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 
 let browser;
 let cloud;
@@ -150,7 +151,13 @@ test('adding from a card, and the failure texts of the card', async () => {
   await ece.close();
 });
 
-test('screenshots of the friends screen in both languages', async () => {
+// The own code, Can's request, Ada with her figures, the request to Mert.
+const FRIEND_TEXTS = {
+  tr: ['Arkadaş kodun', 'ECE4IK21', 'İstekler', 'Can', 'Kabul', 'Reddet', 'Ada', '940 kupa · bu hafta 3.120', 'Mert', 'İstek gönderildi', 'Geri al'],
+  en: ['Your friend code', 'ECE4IK21', 'Requests', 'Can', 'Accept', 'Decline', 'Ada', '940 trophies · this week 3,120', 'Mert', 'Request sent', 'Undo'],
+};
+
+test('screenshots of the friends screen in both languages: whole, apart and inside the window', async () => {
   mkdirSync(DIR, { recursive: true });
   for (const lang of ['tr', 'en']) {
     cloud.reset();
@@ -167,10 +174,12 @@ test('screenshots of the friends screen in both languages', async () => {
     cloud.account('ada').player.week = 3120;
     await openFriends(t);
     await until(t, () => !document.getElementById('frReqs').hidden);
+    await assertLayout(t.page, '#frPanel', { texts: FRIEND_TEXTS[lang], what: `the friends screen (${lang})` });
     await t.page.screenshot({ path: join(DIR, `social-friends-${lang}.png`) });
     if (lang === 'en') {
       await t.page.locator('#frList .soc-who').first().click();
       await until(t, () => !document.getElementById('plMore').hidden);
+      await assertLayout(t.page, '#playerPage', { texts: ['Ada', 'Friend code: ADA5ZZ99', 'Your friend', 'Trophies', '940'], what: 'the player card' });
       await t.page.screenshot({ path: join(DIR, 'social-card-en.png') });
     }
     await t.close();

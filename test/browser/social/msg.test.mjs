@@ -7,6 +7,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { DIR, until, untilCloud, text, player as socPlayer } from './kit.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 
 let browser;
 let cloud;
@@ -44,6 +45,7 @@ test('the inbox: order with pins, last lines, unread counts, long press, clearin
   const lines = await ece.page.evaluate(() => [...document.querySelectorAll('#msgFriends .msg-row')].map((r) => [r.querySelector('.msg-last').textContent, r.querySelector('.msg-n')?.textContent || '']));
   assert.deepEqual(lines, [['eski mesaj', '1'], ['Sen: benden', ''], ['ada 11', '9+']]);
   mkdirSync(DIR, { recursive: true });
+  await assertLayout(ece.page, '#msgPanel', { texts: ['Mesajlar', 'Can', 'eski mesaj', 'Sen: benden', 'ada 11', '9+'], what: 'the inbox (tr)' });
   await ece.page.screenshot({ path: join(DIR, 'social-inbox-tr.png') });
 
   // A long press on Ada opens the sheet and not the conversation.
@@ -199,7 +201,7 @@ test('preferences: shown signed in, flipped at once, put back when the call is r
   await guest.close();
 });
 
-test('screenshots of the inbox, a chat and a group in English', async () => {
+test('screenshots of the inbox, a chat and a group in English: whole, apart and inside the window', async () => {
   seedPeople();
   for (const u of ['can', 'ada', 'mert']) cloud.befriend('ece', u);
   cloud.chatSay('can', 'ece', 'Ready for a rematch?');
@@ -208,12 +210,14 @@ test('screenshots of the inbox, a chat and a group in English', async () => {
   await openInbox(ece);
   await until(ece, () => document.querySelectorAll('#msgFriends .msg-row').length === 3);
   mkdirSync(DIR, { recursive: true });
+  await assertLayout(ece.page, '#msgPanel', { texts: ['Messages', '+ New group', 'Can', 'Ready for a rematch?', 'Ada', 'You: That combo was wild', 'Mert'], what: 'the inbox (en)' });
   await ece.page.screenshot({ path: join(DIR, 'social-inbox-en.png') });
   await ece.page.locator('#msgFriends .msg-row', { hasText: 'Can' }).click();
   await until(ece, () => /rematch/.test(document.getElementById('chatList').textContent));
   await ece.page.locator('#chatInput').fill('Always. Bring your best rings!');
   await ece.page.locator('#chatSend').click();
   await until(ece, () => document.querySelectorAll('#chatList .chat-m.mine:not(.sending)').length === 1);
+  await assertLayout(ece.page, '#chatPanel', { texts: ['Can', 'Today', 'Ready for a rematch?', 'Always. Bring your best rings!'], what: 'the chat' });
   await ece.page.screenshot({ path: join(DIR, 'social-chat-en.png') });
   await ece.page.locator('#chatBack').click();
   await ece.page.locator('#msgGrpBtn').click();
@@ -221,6 +225,8 @@ test('screenshots of the inbox, a chat and a group in English', async () => {
   await ece.page.locator('#grpName').fill('Ring Squad');
   await ece.page.locator('#grpPick .grp-pick').first().click();
   await ece.page.locator('#grpPick .grp-pick').nth(1).click();
+  await assertLayout(ece.page, '#grpPanel', { texts: ['New group', 'Choose your friends', 'Can', 'Ada', 'Mert', 'Create group (3 people)'], what: 'the new group' });
   await ece.page.screenshot({ path: join(DIR, 'social-group-en.png') });
+  assert.equal(await ece.page.locator('#grpName').inputValue(), 'Ring Squad');
   await ece.close();
 });
