@@ -1,12 +1,15 @@
-// Start-up of the desktop program under Xvfb, beside a floor.
+// Start-up of the desktop program under Xvfb, beside a same-page shell and a floor.
 //
-//   node bench/desktop/bench.mjs PROGRAM FLOOR PAGEFILE_PROGRAM FIXTURE_PAGE
+//   node bench/desktop/bench.mjs PROGRAM FLOOR SAME_PAGE_SHELL PAGEFILE_PROGRAM FIXTURE_PAGE PACKED_PAGE
 //
 // Timing: process start to desk_ready of the real program with the real page (its --smoke result
-// file appears at desk_ready) against process start to the one script message of the floor
-// program (bench/desktop/floor.cpp), in alternating pairs so that the machine's load hits both
-// sides alike; the figure is the median of the pairs' ratios. Memory: the peak PSS of each
-// process tree up to ready. Marks: where the time goes, from the page's own performance timeline
+// file appears at desk_ready), against the same-page shell (bench/desktop/same_page.cpp: the very
+// page the program packs, ready at the page's own desk_ready) and the floor (bench/desktop/
+// floor.cpp: a blank page, ready at its one script message), in rounds whose order turns round
+// each time so that the machine's load hits every side alike; each figure is the median of the
+// rounds' ratios, for the wall time and for the CPU time the process tree has used at ready (less
+// sensitive to the load than the wall time). Memory: the peak PSS of each process tree up to
+// ready. Marks: where the time goes, from the page's own performance timeline
 // (first script, end of each script, each start-up step, the start-up block, desk_ready) and its
 // navigation timing, read back from the program under Xvfb (the page-file program with a small
 // reporter script in front; the report leaves through open_url to the fake browser) and from
@@ -23,65 +26,95 @@ import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
 
-const [program, floor, pagefile, fixturePage] = process.argv.slice(2);
+const [program, floor, samePage, pagefile, fixturePage, packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 21);
 const MEM_RUNS = Number(process.env.ZUVRA_BENCH_MEM || 3);
 const MARK_RUNS = Number(process.env.ZUVRA_BENCH_MARKS || 5);
-const GOAL_TIME = 1.15;
-const GOAL_MEM = 1.10;
+const GOAL_SAME = 1.05;  // time and memory, against the same-page shell
+const GOAL_TIME = 1.40;
+const GOAL_MEM = 1.20;
+// The program shows its window 4 s after start whatever the page does; a start slower than that
+// (a loaded machine) then paints the page while it starts, and so does the same-page shell.
+const SHOW_FALLBACK_MS = 4000;
+const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import.meta.url), 'utf8')).identifier;
 
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const now = () => performance.timeOrigin + performance.now();
 
-function children() {
-  const kids = new Map();
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push(Number(d));
-    } catch {}
-  }
-  return kids;
-}
-
-export function treePss(root) {
-  const kids = children();
-  let total = 0;
+// The processes below root (WebKit starts its helpers from any of the program's threads).
+function tree(root) {
+  const out = [];
   const todo = [root];
   while (todo.length) {
     const pid = todo.pop();
+    out.push(pid);
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {}
+    for (const t of tasks) {
+      try {
+        todo.push(...readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(' ').filter(Boolean).map(Number));
+      } catch {}
+    }
+  }
+  return out;
+}
+
+export function treePss(root) {
+  let total = 0;
+  for (const pid of tree(root)) {
     try {
       const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
       if (m) total += Number(m[1]);
     } catch {}
-    todo.push(...(kids.get(pid) || []));
   }
   return total; // kB
 }
 
-// One start to ready: the program writes its result file at desk_ready, the floor at its message.
+// CPU time (ms) used so far by the tree: the program's own process, the web process, the rest.
+const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim() || 100);
+function treeCpu(root) {
+  const cpu = { own: 0, web: 0, other: 0 };
+  for (const pid of tree(root)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // utime, stime, and those of children already waited for
+      const ms = (Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14])) * TICK_MS;
+      cpu[pid === root ? 'own' : comm.startsWith('WebKitWebProc') ? 'web' : 'other'] += ms;
+    } catch {}
+  }
+  return { ...cpu, total: cpu.own + cpu.web + cpu.other };
+}
+
+// One start to ready: the program writes its result file at desk_ready, the shells at theirs.
+// Without sampling: the wall time and the tree's CPU time at ready. With it: the peak PSS of
+// the tree over the samples taken wholly before ready (after it the program shows its window,
+// the shells end: neither is start-up).
 async function once(bin, args, env, marker, { sample = false } = {}) {
   rmSync(marker, { force: true });
   const t0 = process.hrtime.bigint();
   const run = launch(bin, args, { ...env, ZUVRA_SMOKE_OUT: marker, ZUVRA_FLOOR_OUT: marker });
-  let peak = 0, ready = null, sampled = 0;
+  let peak = 0, ready = null, cpu = null;
   while (ready === null) {
     if (existsSync(marker)) {
       ready = Number(process.hrtime.bigint() - t0) / 1e6;
+      if (!sample) cpu = treeCpu(run.child.pid);
       break;
     }
     if (run.child.exitCode !== null) throw new Error(`${bin} ended early: ${run.stderr()}`);
-    if (sample && sampled++ % 10 === 0) peak = Math.max(peak, treePss(run.child.pid));
+    if (sample) {
+      const kb = treePss(run.child.pid);
+      if (!existsSync(marker)) peak = Math.max(peak, kb);
+    }
     if (Number(process.hrtime.bigint() - t0) > 100e9) throw new Error(`${bin} never got ready`);
     await new Promise((r) => setTimeout(r, 2));
   }
-  if (sample) peak = Math.max(peak, treePss(run.child.pid));
   const r = await withTimeout(run.exited, 20000, 'exit');
   if (r.code !== 0) throw new Error(`${bin} exited ${r.code}: ${r.err}`);
-  return { ms: ready, pssKb: peak };
+  return { ms: ready, cpu, pssKb: peak };
 }
 
 const median = (xs) => {
@@ -315,42 +348,61 @@ async function main() {
     ];
     // Marks first: their first run seeds the returning player the timed runs then start as.
     const desk = await deskMarks(pages, env, home);
+    // The three sides: the program, the same-page shell (bench/desktop/same_page.cpp: the least a
+    // WebKitGTK program does to show the very page the program packs) and the floor.
+    const sides = [
+      { name: 'program', bin: program, args: ['--smoke'] },
+      { name: 'same-page shell', bin: samePage, args: [packedPage, IDENTIFIER] },
+      { name: 'floor', bin: floor, args: [] },
+    ];
     // Warm-up: the first start of each fills its caches; players start warm.
-    await once(program, ['--smoke'], env, marker);
-    await once(floor, [], env, marker);
-    // Timing runs read nothing of the processes; memory is sampled in runs of its own. Each pair
-    // starts with the side the last one ended with, so drift hits both alike.
-    const pairs = [];
+    for (const side of sides) await once(side.bin, side.args, env, marker);
+    // Timing runs read the processes only at ready; memory is sampled in runs of its own. The
+    // order turns round every round, so drift hits every side alike.
+    const order = (i) => (i % 2 ? [...sides].reverse() : sides);
+    const rounds = [];
     for (let i = 0; i < PAIRS; i++) {
-      let p, f;
-      if (i % 2 === 0) {
-        p = await once(program, ['--smoke'], env, marker);
-        f = await once(floor, [], env, marker);
-      } else {
-        f = await once(floor, [], env, marker);
-        p = await once(program, ['--smoke'], env, marker);
-      }
-      pairs.push({ p: p.ms, f: f.ms });
+      const round = {};
+      for (const side of order(i)) round[side.name] = await once(side.bin, side.args, env, marker);
+      rounds.push(round);
     }
-    const progMem = [], floMem = [];
+    const mem = Object.fromEntries(sides.map((side) => [side.name, 0]));
     for (let i = 0; i < MEM_RUNS; i++) {
-      progMem.push((await once(program, ['--smoke'], env, marker, { sample: true })).pssKb);
-      floMem.push((await once(floor, [], env, marker, { sample: true })).pssKb);
+      for (const side of order(i)) {
+        const { pssKb } = await once(side.bin, side.args, env, marker, { sample: true });
+        mem[side.name] = Math.max(mem[side.name], pssKb);
+      }
     }
     const pss = await deskPss(pages.filter((p) => p.name !== 'test page'), env, home, MEM_RUNS);
     const chrome = await chromiumMarks(pages);
     const loadAfter = loadavg();
 
-    const ratio = median(pairs.map((x) => x.p / x.f));
-    const p = median(pairs.map((x) => x.p)), f = median(pairs.map((x) => x.f));
-    const memP = Math.max(...progMem), memF = Math.max(...floMem);
     const mb = (kb) => (kb / 1024).toFixed(1);
     const verdict = (v, goal) => (v <= goal ? `within ${goal.toFixed(2)}x` : `above ${goal.toFixed(2)}x`);
+    const of = (name, f) => median(rounds.map((r) => f(r[name])));
+    const ratio = (a, b, f) => median(rounds.map((r) => f(r[a]) / f(r[b])));
+    const wall = (x) => x.ms, cpu = (x) => x.cpu.total;
     console.log(`load average before / after: ${loadBefore} / ${loadAfter}`);
-    console.log(`desktop start to desk_ready (median of ${PAIRS}): ${p.toFixed(0)} ms`);
-    console.log(`floor start to its ready message (median of ${PAIRS}): ${f.toFixed(0)} ms`);
-    console.log(`ratio program / floor, median of ${PAIRS} alternating pairs: ${ratio.toFixed(2)} (${verdict(ratio, GOAL_TIME)})`);
-    console.log(`peak PSS of the process tree up to ready (highest of ${MEM_RUNS}): program ${mb(memP)} MB, floor ${mb(memF)} MB, ratio ${(memP / memF).toFixed(2)} (${verdict(memP / memF, GOAL_MEM)})`);
+    console.log(`start to ready, median of ${PAIRS} rounds (wall; CPU time of the process tree at ready: its own process, ` +
+      `the web process, the other helpers):`);
+    for (const side of sides) {
+      const c = (k) => of(side.name, (x) => x.cpu[k]).toFixed(0);
+      const slow = rounds.filter((r) => r[side.name].ms > SHOW_FALLBACK_MS).length;
+      console.log(`  ${side.name.padEnd(16)} ${of(side.name, wall).toFixed(0).padStart(6)} ms   CPU ${c('total').padStart(6)} ms ` +
+        `(${c('own')} + ${c('web')} + ${c('other')})` + (slow ? `; ${slow} of ${PAIRS} after the 4 s show` : ''));
+    }
+    const line = (a, b, goal) => {
+      const w = ratio(a, b, wall), c = ratio(a, b, cpu);
+      console.log(`ratio ${a} / ${b}, median of ${PAIRS} alternating pairs: wall ${w.toFixed(2)} (${verdict(w, goal)}), ` +
+        `CPU ${c.toFixed(2)} (${verdict(c, goal)})`);
+    };
+    line('program', 'same-page shell', GOAL_SAME);
+    line('program', 'floor', GOAL_TIME);
+    line('same-page shell', 'floor', Infinity);
+    console.log(`peak PSS of the process tree up to ready (highest of ${MEM_RUNS}): ` +
+      sides.map((side) => `${side.name} ${mb(mem[side.name])} MB`).join(', ') + '; ratios program / same-page shell ' +
+      `${(mem.program / mem['same-page shell']).toFixed(2)} (${verdict(mem.program / mem['same-page shell'], GOAL_SAME)}), ` +
+      `program / floor ${(mem.program / mem.floor).toFixed(2)} (${verdict(mem.program / mem.floor, GOAL_MEM)})`);
     const dcl = (runs) => median(runs.map((r) => r.rows['DOMContentLoaded end']));
     const alone = dcl(desk['document alone']), bare = dcl(desk.floor);
     console.log(`the game's document alone (its scripts inert), start to DOMContentLoaded in the page-file program: ` +

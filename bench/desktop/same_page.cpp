@@ -2,9 +2,9 @@
 // so that what the desktop program costs beyond it is the program's own. A hidden window on the
 // program's persistent data store (the page starts as the same returning player) loads the page
 // file named on the command line from the program's custom scheme, answered with its bytes and
-// length. A desk bridge that answers every command with null stands in for the program's; when
-// the page sends desk_ready, the shell writes "ok\n" to the file named by ZUVRA_FLOOR_OUT and
-// exits.
+// length, with the program's renderer choice. A desk bridge that answers every command with null
+// stands in for the program's; when the page sends desk_ready, the shell writes "ok\n" to the
+// file named by ZUVRA_FLOOR_OUT and exits.
 //
 //   zuvra-bench-samepage PAGE IDENTIFIER
 #include <gtk/gtk.h>
@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(win), 460, 820);
   gtk_container_add(GTK_CONTAINER(win), view);
   gtk_widget_show(view);
+  // Shown after 4 s whatever the page does, as the program's window is: on a loaded machine the
+  // page is then painted while it still starts, on both sides alike.
+  g_timeout_add_seconds(4, [](gpointer w) -> gboolean {
+    gtk_widget_show(GTK_WIDGET(w));
+    return G_SOURCE_REMOVE;
+  }, win);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "zuvra://app/index.html");
   gtk_main();
   return 0;
