@@ -2,6 +2,8 @@
 
 #include <brotli/decode.h>
 
+#include <system_error>
+
 namespace zuvra::assets {
 
 const Asset* find(std::span<const Asset> table, std::string_view key) {
@@ -19,6 +21,23 @@ std::optional<std::string> unpack(const Asset& asset) {
                                          reinterpret_cast<uint8_t*>(out.data()));
   if (r != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) return std::nullopt;
   return out;
+}
+
+UnpackedAhead::UnpackedAhead(const Asset& asset) : asset_(asset) {
+  try {
+    ahead_ = std::async(std::launch::async, [&asset] { return unpack(asset); });
+  } catch (const std::system_error&) {
+    // no thread: take() unpacks
+  }
+}
+
+std::optional<std::string> UnpackedAhead::take() {
+  std::unique_lock lock(lock_);
+  if (!ahead_.valid()) {
+    lock.unlock();
+    return unpack(asset_);
+  }
+  return ahead_.get();  // leaves the future empty: later calls unpack anew
 }
 
 }  // namespace zuvra::assets

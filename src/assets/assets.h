@@ -1,6 +1,8 @@
 // Files packed into the program at build time (see tools/native/pack.cpp).
 #pragma once
 #include <cstddef>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,5 +26,21 @@ std::span<const Asset> icon_assets();
 const Asset* find(std::span<const Asset> table, std::string_view key);
 // The asset's bytes as they were before packing; nothing when the stored data is damaged.
 std::optional<std::string> unpack(const Asset& asset);
+
+// An asset unpacked on a thread of its own from construction on, so that whoever asks for it
+// first finds it done: the page is unpacked while the shell opens the display and starts the web
+// process, not while the web process waits for its first byte. take() hands those bytes over
+// once (waiting for them if need be); every later call unpacks anew, as unpack() does, so the
+// bytes are not kept once served. Without a thread to spare, take() unpacks when asked.
+class UnpackedAhead {
+ public:
+  explicit UnpackedAhead(const Asset& asset);
+  std::optional<std::string> take();
+
+ private:
+  const Asset& asset_;
+  std::mutex lock_;
+  std::future<std::optional<std::string>> ahead_;
+};
 
 }  // namespace zuvra::assets

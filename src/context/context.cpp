@@ -52,11 +52,14 @@ AppContext build_app_context() {
   sc.access = resolved_access_list();
 
   const auto page = assets::page_assets();
-  if (!assets::find(page, "/index.html")) throw std::runtime_error("the packaged page \"/index.html\" is missing");
-  sc.asset = [page](std::string_view path) -> std::optional<std::pair<std::string, std::string>> {
+  const assets::Asset* index = assets::find(page, "/index.html");
+  if (!index) throw std::runtime_error("the packaged page \"/index.html\" is missing");
+  // Unpacked from now on, beside the shell's own start, and ready when the page is first asked for.
+  auto first = std::make_shared<assets::UnpackedAhead>(*index);
+  sc.asset = [page, index, first](std::string_view path) -> std::optional<std::pair<std::string, std::string>> {
     const assets::Asset* a = assets::find(page, path == "/" ? std::string_view("/index.html") : path);
     if (!a) return std::nullopt;
-    auto bytes = assets::unpack(*a);
+    auto bytes = a == index ? first->take() : assets::unpack(*a);
     if (!bytes) return std::nullopt;
     return std::make_pair(std::move(*bytes), std::string("text/html; charset=utf-8"));
   };

@@ -39,6 +39,31 @@ TEST(PackedPage, DamagedDataIsRefused) {
   EXPECT_FALSE(assets::unpack(wrong_size));
 }
 
+// Unpacked ahead or anew, every take gives the asset's bytes, and a damaged one nothing, never
+// a stale or empty page.
+TEST(PackedPage, UnpackedAheadGivesThePageEveryTimeItIsTaken) {
+  const auto* a = assets::find(assets::page_assets(), "/index.html");
+  ASSERT_NE(a, nullptr);
+  const std::string page = read_file(ZUVRA_PAGE_PATH);
+  assets::Asset cut = *a;
+  cut.stored_size /= 2;
+  const struct {
+    const char* name;
+    const assets::Asset* asset;
+    bool intact;
+  } cases[] = {{"intact", a, true}, {"damaged", &cut, false}};
+  for (const auto& c : cases) {
+    assets::UnpackedAhead ahead(*c.asset);
+    for (int take = 1; take <= 3; ++take) {
+      auto bytes = ahead.take();
+      ASSERT_EQ(static_cast<bool>(bytes), c.intact) << c.name << ", take " << take;
+      if (bytes) {
+        EXPECT_TRUE(*bytes == page) << c.name << ", take " << take << ": " << bytes->size() << " bytes";
+      }
+    }
+  }
+}
+
 TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
   const context::AppContext ctx = context::build_app_context();
   EXPECT_EQ(ctx.product, "ZUVRA");
@@ -51,6 +76,12 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->first == read_file(ZUVRA_PAGE_PATH)) << "served page differs from the packed one";
   EXPECT_EQ(page->second, "text/html; charset=utf-8");
+  // A reload after a crash asks again: the same page, though the first one was handed over.
+  for (const char* path : {"/index.html", "/"}) {
+    auto again = ctx.shell.asset(path);
+    ASSERT_TRUE(again) << path;
+    EXPECT_TRUE(again->first == page->first) << path;
+  }
   EXPECT_FALSE(ctx.shell.asset("/other.html"));
   EXPECT_FALSE(ctx.shell.asset("/INDEX.HTML"));
 
