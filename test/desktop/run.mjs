@@ -81,6 +81,16 @@ const cases = {
     }
   },
 
+  async window_shows_the_program_icons(display, home) {
+    const run = await start(display, home);
+    // The window manager reads the icon list from the window: the packed sizes in bundle order
+    // (GDK's X11 backend keeps the list under its size limit and leaves the 256-pixel one out).
+    const icon = tryRun('xprop', ['-id', run.id, '_NET_WM_ICON'], display.env) || '';
+    assert.deepEqual([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`), ['32x32', '128x128'],
+      icon.slice(0, 200));
+    await close(display, run);
+  },
+
   async close_saves_and_restores(display, home) {
     // Under a Turkish locale (decimal comma), as a player in Türkiye runs it.
     if (process.env.ZUVRA_TEST_LOCPATH && existsSync(join(process.env.ZUVRA_TEST_LOCPATH, 'tr_TR.UTF-8'))) {

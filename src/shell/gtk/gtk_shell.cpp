@@ -323,7 +323,14 @@ class GtkApp final : public App, public Runtime {
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(context_, std::string(kScheme).c_str(), &GtkApp::serve, this, nullptr);
+    return true;
+  }
 
+  // Decoded once the page has begun to load: the web process starts meanwhile, and the window,
+  // hidden until then, takes the default list whenever it is set.
+  void set_default_icons() {
+    if (icons_set_) return;
+    icons_set_ = true;
     GList* icons = nullptr;
     for (const auto& png : config_.icons) {
       GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -340,7 +347,6 @@ class GtkApp final : public App, public Runtime {
       gtk_window_set_default_icon_list(icons);
       g_list_free_full(icons, g_object_unref);
     }
-    return true;
   }
 
   // App
@@ -385,6 +391,7 @@ class GtkApp final : public App, public Runtime {
       windows_[c.label] = w;
     }
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), c.url.c_str());
+    set_default_icons();
     return w;
   }
 
@@ -533,6 +540,7 @@ class GtkApp final : public App, public Runtime {
   SetupHook setup_;
   std::thread::id main_thread_;
   WebKitWebContext* context_ = nullptr;
+  bool icons_set_ = false;
   GMainLoop* loop_ = nullptr;
   std::atomic<bool> running_{false};
   bool quitting_ = false;
