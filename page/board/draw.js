@@ -528,6 +528,10 @@ function bdDrawPops(ctx) {
 }
 
 function draw(t) {
+  if (bdHeld) {
+    bdDrawDue = true;
+    return;
+  }
   bdSized();
   const ctx = bdCanvasCtx();
   if (!ctx || !bdCanvas) return;

@@ -79,14 +79,44 @@ function bdSizes() {
 // not while the page starts: reading it at the canvas's set-up would lay the whole page out before
 // start-up has put its font, theme and classes in place, and then again after them.
 let bdSizeDue = false;
+// From the canvas's set-up to the end of start-up the board is held: a resize only marks the size
+// due and a draw only marks the picture due. Start-up's rounds, looks and menu would otherwise each
+// lay out a page still being put together, rebuild the sprites and draw a picture nobody sees
+// before the next; released, the board reads its size once and draws once.
+let bdHeld = false;
+let bdDrawDue = false;
 
 function bdSized() {
   if (!bdSizeDue) return;
   bdSizeDue = false;
-  resize();
+  bdMeasure();
+}
+
+function bdBootHold() {
+  bdHeld = true;
+}
+
+function bdBootRelease() {
+  if (!bdHeld) return;
+  bdHeld = false;
+  bdSized();
+  if (!bdDrawDue) return;
+  bdDrawDue = false;
+  const now = performance.now();
+  draw(now / 1000);
+  lastIdleDraw = now;
 }
 
 function resize() {
+  if (bdHeld) {
+    bdSizeDue = true;
+    invalidate();
+    return;
+  }
+  bdMeasure();
+}
+
+function bdMeasure() {
   bdSizeDue = false;
   const stage = bdEl('stage');
   const cv = bdEl('cv');

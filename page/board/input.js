@@ -342,10 +342,11 @@ function inputInit() {
   window.addEventListener('keydown', bdKey);
 }
 
-// The canvas comes alive: sizes follow the window.
+// The canvas comes alive: sizes follow the window; the board is held until start-up ends.
 function boardInit() {
   bdCanvasCtx();
   setBoardTone();
   window.addEventListener('resize', () => resize());
   bdSizeDue = true;
+  bdBootHold();
 }

@@ -86,6 +86,8 @@ function bdAnimatedLook() {
 
 function frame(now) {
   rafPending = false;
+  // A start-up that never reached its end still gets its board.
+  if (bdHeld) bdBootRelease();
   const dt = Math.min(0.05, Math.max(0, (now - lastT) / 1000));
   lastT = now;
   const real = bdNowMs();

@@ -72,8 +72,9 @@ function bootClose() {
   // 14.8, 14.9: the splash and its ready signals, then the first frame.
   try { startSplash(); } catch (e) { console.warn('start-up: splash', e); }
   try { if (typeof schedule === 'function') schedule(0); } catch (e) { /* ignored */ }
-  // The board's size, once the menu and the page's looks are in place: one layout, not two.
-  try { if (typeof bdSized === 'function') bdSized(); } catch (e) { /* sized at its first frame */ }
+  // The board's size and picture, once the round, the menu and the page's looks are in place:
+  // one layout and one drawing, not one per step that touched the board.
+  try { if (typeof bdBootRelease === 'function') bdBootRelease(); } catch (e) { /* drawn at its first frame */ }
   bootMark('block');
 }
 

@@ -43,6 +43,50 @@ test('in the desktop shell desk_ready goes once, with the version, 30 ms after s
   await t.close();
 });
 
+// Start-up reads the board's size once, after the round, the looks and the menu are in place, and
+// has the board drawn behind the menu before any frame runs (the clock is paused).
+test('start-up reads the board size once and leaves the board drawn behind the menu before any frame', async (ctx) => {
+  const probe = await start();
+  const saved = await probe.page.evaluate(() => {
+    newGame('normal');
+    for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) if (G.rings[r].slots[i] === -1) { place(r, i); saveMatch(); return localStorage.getItem('zuvra.match'); }
+    return null;
+  });
+  await probe.close();
+  const countReads = () => {
+    window.__stageReads = 0;
+    const box = Element.prototype.getBoundingClientRect;
+    Element.prototype.getBoundingClientRect = function () {
+      if (this.id === 'stage') window.__stageReads++;
+      return box.call(this);
+    };
+  };
+  const cases = [
+    { name: 'light theme, a fresh round behind the menu', storage: seed('tr'), state: 'intro' },
+    { name: 'glass theme', storage: seed('tr', { 'zuvra.ui': 'glass' }), state: 'intro' },
+    { name: 'a kept round, restored paused', storage: seed('tr', { 'zuvra.match': saved, 'zuvrad.seen': '1' }), state: 'paused' },
+  ];
+  for (const c of cases) {
+    await ctx.test(c.name, async () => {
+      const t = await start({ storage: c.storage, init: countReads });
+      const before = await t.page.evaluate(() => ({
+        reads: window.__stageReads, frames: drawCount, state, picture: $('cv').toDataURL(), w: W,
+      }));
+      assert.equal(before.state, c.state);
+      assert.equal(before.frames, 0);
+      assert.equal(before.reads, 1);
+      assert.ok(before.w > 0);
+      // A draw of the same moment paints what start-up left on the canvas.
+      const again = await t.page.evaluate(() => {
+        draw(performance.now() / 1000);
+        return $('cv').toDataURL();
+      });
+      assert.ok(before.picture === again, 'the canvas at load differs from a fresh draw');
+      await t.close();
+    });
+  }
+});
+
 test('a failing desk_ready is ignored, and without a splash element it is still sent', async () => {
   // The built markup writes a value that needs no quotes without them.
   const html = testPage().html.replace(/<div id="?splash"?[\s\S]*?<\/svg>\s*<div class="?splash-word"?>ZÜVRA<\/div>\s*<\/div>/, '');
