@@ -1,56 +1,128 @@
 // Board drawing benchmark. Real time (no fake clock): a full board with links, the landing plan and
-// the glow of a dragged ring, drawn frame after frame; then the idle loop watched for a few seconds.
+// the glow of a dragged ring, drawn frame after frame in every interface theme, plain and with the
+// heaviest worn look, then every ring look; the glow easing in as a drag starts; then the idle loop
+// watched for a few seconds.
+//
+//   bench/board/run                      this tree's page
+//   bench/board/run --against old.html   the same cases on another build of the page, measured in
+//                                        alternating turns with this one, and the ratio new / old
+//   BOARD_ONLY=regex                     only the cases whose label matches
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
-import { fullBoard } from './full-board.mjs';
+import { fullBoard, wearLook } from './full-board.mjs';
 
-const FRAMES = Number(process.env.BOARD_FRAMES || 400);
+const FRAMES = Number(process.env.BOARD_FRAMES || 300);
 const IDLE_MS = Number(process.env.BOARD_IDLE_MS || 4000);
+const TURNS = Number(process.env.BOARD_TURNS || 2);
+const STORAGE = { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1', 'zuvrad.glass41': '1' };
 
-function timeFrames(n) {
+const argv = process.argv.slice(2);
+const against = argv.includes('--against') ? argv[argv.indexOf('--against') + 1] : null;
+
+// Runs in the page: the case's look and theme, the full board, then n timed frames. `ease` starts
+// every ring's glow from 0 again each 40 frames and eases it as a held ring does at 120 Hz, so the
+// frames pay for whatever the glow's changes cost.
+function timeFrames({ n, theme, look, ring, ease }) {
+  wearLook(look, ring);
+  applyUITheme(theme);
+  fullBoard();
+  const heavy = look === 'heavy';
+  const prep = (k) => {
+    if (ease) views.forEach((v) => { v.glow = k % 40 === 0 ? 0 : v.glow + (1 - v.glow) * (10 / 120); });
+    if (!heavy) return;
+    dots.length = 0;
+    for (let j = 0; j < 30; j++) dots.push({ r: j % 3, i: j % 12, ang: j * 0.7, sp: 0.9, c: COLORS[j % 6], t: ((k + j) % 40) / 40 });
+    bursts.length = 0;
+    bursts.push({ x: cx, y: cy - 0.5 * R, t: (k % 30) / 30, type: 'cosmic', c: COLORS[1], seed: 0.4 });
+  };
   const t = [];
-  for (let k = 0; k < 20; k++) draw(k / 60);
-  for (let k = 0; k < n; k++) {
+  for (let k = 0; k < 20 + n; k++) {
+    prep(k);
     const a = performance.now();
     draw(k / 60);
     // Reading one pixel makes the frame's drawing finish inside the measurement.
     bdCtx.getImageData(0, 0, 1, 1);
-    t.push(performance.now() - a);
+    if (k >= 20) t.push(performance.now() - a);
   }
-  t.sort((x, y) => x - y);
-  const q = (p) => t[Math.min(t.length - 1, Math.floor(p * t.length))];
-  return { median: q(0.5), p90: q(0.9) };
+  dots.length = 0;
+  bursts.length = 0;
+  return t;
 }
 
-async function frameCost(browser, dpr) {
-  const t = await openPage(browser, { deviceScaleFactor: dpr, storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
-  await t.page.waitForTimeout(1500);
-  await t.page.evaluate(fullBoard);
-  const r = await t.page.evaluate(timeFrames, FRAMES);
-  await t.context.close();
-  return r;
-}
-
-async function idleRate(browser, st) {
-  const t = await openPage(browser, { storage: { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1' }, test: { noTour: true } });
-  await t.page.waitForTimeout(1500);
+async function idleRate(t, st) {
   await t.page.evaluate(fullBoard);
   await t.page.evaluate((s) => { state = s; views.forEach((v) => { v.glow = 0; }); validMove(); }, st);
   await t.page.waitForTimeout(500);
   const d0 = await t.page.evaluate(() => drawCount);
   await t.page.waitForTimeout(IDLE_MS);
   const d1 = await t.page.evaluate(() => drawCount);
-  await t.context.close();
   return ((d1 - d0) * 1000) / IDLE_MS;
+}
+
+const stats = (t) => {
+  const s = t.slice().sort((x, y) => x - y);
+  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  return { median: q(0.5), p90: q(0.9) };
+};
+const ms = (v) => `${v.toFixed(3).padStart(7)} ms`;
+const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+
+async function open(browser, dpr, html) {
+  const t = await openPage(browser, { html, deviceScaleFactor: dpr, storage: STORAGE, test: { noTour: true } });
+  await t.page.waitForTimeout(1500);
+  await t.page.evaluate(`window.fullBoard = ${fullBoard}; window.wearLook = ${wearLook};`);
+  await t.page.evaluate(fullBoard);
+  return t;
 }
 
 const browser = await launchBrowser();
 try {
+  console.log(`load average at start: ${load()}`);
+  const oldHtml = against ? readFileSync(against, 'utf8') : null;
+  const pages = {};
   for (const dpr of [1, 2]) {
-    const r = await frameCost(browser, dpr);
-    console.log(`full-board frame, pixel ratio ${dpr}: ${r.median.toFixed(3)} ms median, ${r.p90.toFixed(3)} ms p90 (${FRAMES} frames)`);
+    pages[dpr] = { now: await open(browser, dpr) };
+    if (oldHtml) pages[dpr].old = await open(browser, dpr, oldHtml);
   }
-  console.log(`idle draws per second, in play:     ${(await idleRate(browser, 'play')).toFixed(2)}`);
-  console.log(`idle draws per second, behind menu: ${(await idleRate(browser, 'intro')).toFixed(2)}`);
+  const themes = await pages[2].now.page.evaluate(() => UI_THEMES.filter((t) => !t.auto).map((t) => t.id));
+  const rings = ['ring_dotted', 'ring_double', 'ring_beads', 'ring_glow', 'ring_rainbow', 'ring_dash', 'ring_fruit', 'ring_bakery', 'ring_spice', 'ring_cookie', 'ring_disco', 'ring_ladybugs'];
+  const cases = [
+    { label: 'default theme, ratio 1', dpr: 1, theme: 'glass', look: 'plain' },
+    ...themes.flatMap((theme) => [
+      { label: `${theme}, ratio 2, nothing worn`, dpr: 2, theme, look: 'plain' },
+      { label: `${theme}, ratio 2, heaviest look`, dpr: 2, theme, look: 'heavy' },
+    ]),
+    ...rings.map((ring) => ({ label: `glass, ratio 2, ${ring}`, dpr: 2, theme: 'glass', look: 'ring', ring })),
+    { label: 'glass, ratio 2, glow easing in', dpr: 2, theme: 'glass', look: 'plain', ease: true },
+    { label: 'light, ratio 2, glow easing in', dpr: 2, theme: 'light', look: 'plain', ease: true },
+    { label: 'glass, ratio 2, heaviest, glow easing', dpr: 2, theme: 'glass', look: 'heavy', ease: true },
+  ];
+  const only = process.env.BOARD_ONLY ? new RegExp(process.env.BOARD_ONLY) : null;
+  if (only) cases.splice(0, cases.length, ...cases.filter((c) => only.test(c.label)));
+  console.log(`full-board frame (${FRAMES} frames x ${TURNS} turns per case; median, p90${oldHtml ? '; against the other build, ratio new/old' : ''})`);
+  for (const c of cases) {
+    const got = { now: [], old: [] };
+    for (let k = 0; k < TURNS; k++) {
+      for (const which of oldHtml ? ['now', 'old'] : ['now']) {
+        got[which].push(...await pages[c.dpr][which].page.evaluate(timeFrames, { n: FRAMES, ...c }));
+      }
+    }
+    const a = stats(got.now);
+    let line = `  ${c.label.padEnd(40)} ${ms(a.median)} ${ms(a.p90)}`;
+    if (oldHtml) {
+      const b = stats(got.old);
+      line += `   | other ${ms(b.median)} ${ms(b.p90)}   x${(a.median / b.median).toFixed(2)}`;
+    }
+    console.log(line);
+  }
+  for (const dpr of [1, 2]) {
+    for (const t of Object.values(pages[dpr])) await t.page.evaluate(() => { wearLook('plain'); applyUITheme('glass'); });
+  }
+  console.log(`idle draws per second, in play:     ${(await idleRate(pages[1].now, 'play')).toFixed(2)}`);
+  console.log(`idle draws per second, behind menu: ${(await idleRate(pages[1].now, 'intro')).toFixed(2)}`);
+  for (const p of Object.values(pages)) for (const t of Object.values(p)) await t.context.close();
+  console.log(`load average at end: ${load()}`);
 } finally {
   await browser.close();
 }

@@ -14,3 +14,14 @@ export function fullBoard() {
   state = 'play';
   resize();
 }
+
+// Runs in the page: wears nothing ('plain'), the heaviest look ('heavy': a dark background with a
+// decoration and stars, neon rings with their glow, a generated set's icon particles, a cosmic
+// burst and the galaxy aura) or one ring look ('ring', a trophy look or a set's part).
+export function wearLook(look, ring) {
+  const heavy = { bg: 'bg_galaxy', ring: 'ring_neon', pop: 'pop_burger', burst: 'burst_galaxy', aura: 'aura_galaxy' };
+  const want = look === 'heavy' ? heavy : look === 'ring' ? { ring } : {};
+  for (const id of Object.values(want)) tro.unlocked[id] = true;
+  tro.equip = { ...tro.equip, bg: 'off', ring: 'off', pop: 'off', burst: 'off', aura: 'off', ...want };
+  applyLook();
+}

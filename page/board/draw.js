@@ -22,24 +22,22 @@ function bdLookId() {
   return typeof palId === 'string' ? palId : '';
 }
 
-function bdOffscreen(w, h) {
+function bdOffscreen(w, h, opaque) {
   const c = document.createElement('canvas');
   c.width = Math.max(1, Math.round(w));
   c.height = Math.max(1, Math.round(h));
+  if (opaque) c.getContext('2d', { alpha: false });
   return c;
 }
 
-function bdGlassImage() {
-  const cv = bdCanvas;
-  const top = cv ? cv.getBoundingClientRect().top : 0;
+// The glass backdrop at device pixels: a fill of "#0b0e14" and three soft glows placed in
+// viewport coordinates, shifted by the canvas's top edge.
+function bdPaintGlass(x, w, h) {
+  const top = bdTop;
   const vw = window.innerWidth || W;
   const vh = window.innerHeight || H;
-  const key = `${cv ? cv.width : 0}x${cv ? cv.height : 0}|${Math.round(top)}|${vw}x${vh}`;
-  if (glassImg && glassImg.key === key) return glassImg.img;
-  const img = bdOffscreen(W * dpr, H * dpr);
-  const x = img.getContext('2d');
   x.fillStyle = '#0b0e14';
-  x.fillRect(0, 0, img.width, img.height);
+  x.fillRect(0, 0, w, h);
   const glow = (gx, gy, rx, ry, col) => {
     x.save();
     x.translate(gx * dpr, (gy - top) * dpr);
@@ -55,17 +53,29 @@ function bdGlassImage() {
   glow(vw * 0.5, 0, vw * 1.2, vh * 0.8, 'rgba(27,33,48,1)');
   glow(0, vh * 0.45, vw * 0.55, vh * 0.35, 'rgba(110,70,200,.22)');
   glow(vw, vh * 0.85, vw * 0.6, vh * 0.35, 'rgba(255,130,70,.16)');
-  glassImg = { key, img };
-  return img;
 }
 
-// The equipped background: gradient disc, its decoration and, for some, a field of faint stars.
-function bdBoardImage(look) {
-  const key = `${W}x${H}@${dpr}|${bdLookId()}`;
-  if (boardImg && boardImg.key === key) return boardImg.img;
-  const img = bdOffscreen(W * dpr, H * dpr);
-  const x = img.getContext('2d');
-  x.scale(dpr, dpr);
+function bdGlassKey() {
+  return `${Math.round(bdTop)}|${window.innerWidth || W}x${window.innerHeight || H}`;
+}
+
+// The faint disc of the glass look without a board look, in CSS pixels.
+function bdPaintGlassDisc(x) {
+  const rr = R * 1.04;
+  const lg = x.createLinearGradient(cx - rr, cy - rr, cx + rr, cy + rr);
+  lg.addColorStop(0, 'rgba(255,255,255,.075)');
+  lg.addColorStop(1, 'rgba(255,255,255,.025)');
+  bdCircle(x, cx, cy, rr);
+  x.fillStyle = lg;
+  x.fill();
+  x.lineWidth = 1;
+  x.strokeStyle = 'rgba(255,255,255,.12)';
+  x.stroke();
+}
+
+// The equipped background, in CSS pixels: gradient disc, its decoration and, for some, a field of
+// faint stars.
+function bdPaintBoard(x, look) {
   const rr = R * 1.04;
   const bg = Array.isArray(look.bg) ? look.bg : ['#FFFFFF', '#EEEEEE'];
   const g = x.createRadialGradient(cx - rr * 0.35, cy - rr * 0.35, rr * 0.05, cx, cy, rr);
@@ -100,8 +110,109 @@ function bdBoardImage(look) {
     }
     x.globalAlpha = 1;
   }
-  boardImg = { key, img };
+}
+
+// Runs fn with the board's hooks painting on x instead of the board canvas.
+function bdPaintInto(x, fn) {
+  const prev = bdTarget;
+  bdTarget = x;
+  try {
+    return fn();
+  } finally {
+    bdTarget = prev;
+  }
+}
+
+// The background and the board disc: they change only with the size, the theme or the look.
+function bdUnderBase(glass, look) {
+  const key = `${W}x${H}@${dpr}|${glass ? bdGlassKey() : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
+  if (underBase && underBase.key === key) return underBase;
+  const img = bdOffscreen(W * dpr, H * dpr, true);
+  const x = img.getContext('2d', { alpha: false });
+  if (glass) bdPaintGlass(x, img.width, img.height);
+  else {
+    x.fillStyle = CANVAS_BG;
+    x.fillRect(0, 0, img.width, img.height);
+  }
+  x.setTransform(dpr, 0, 0, dpr, 0, 0);
+  if (look) bdPaintBoard(x, look);
+  else if (glass) bdPaintGlassDisc(x);
+  underBase = { key, img };
+  return underBase;
+}
+
+// A dragged ring's glow is drawn in steps of 1/64, so the picture under the spheres is painted
+// again when a step changes rather than on every frame of the easing.
+function bdGlowStep(glow) {
+  return glow > 0 ? Math.min(1, Math.round(glow * 64) / 64) : 0;
+}
+
+// Everything that decides how the rings look, but their glow.
+function bdRingKey(glass) {
+  const set = bdEqPart('ring');
+  return `${glass ? 'g' : ''}${boardDark ? 'd' : ''}|${bdEq('ring') || ''}|${bdThemeLook() ? 't' : ''}|${set && set.id ? set.id : ''}|${R}`;
+}
+
+// Rings whose look moves with the frame time are drawn on every frame, over the picture.
+function bdRingsMove() {
+  return bdEq('ring') === 'ring_rainbow' && !bdEqPart('ring');
+}
+
+// What lies under the spheres and does not move between frames: the background, the board disc
+// and the rings at their glow, painted into one picture and copied once per frame.
+function bdUnder(t, glass, look, glows, liveRings) {
+  const base = bdUnderBase(glass, look);
+  const key = `${base.key}|${liveRings ? '-' : bdRingKey(glass)}|${glows.join(',')}`;
+  if (underImg && underImg.key === key) return underImg.img;
+  const same = underImg && underImg.img.width === base.img.width && underImg.img.height === base.img.height;
+  const img = same ? underImg.img : bdOffscreen(base.img.width, base.img.height, true);
+  const x = img.getContext('2d', { alpha: false });
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  x.globalAlpha = 1;
+  x.drawImage(base.img, 0, 0);
+  if (!liveRings) {
+    x.setTransform(dpr, 0, 0, dpr, 0, 0);
+    x.save();
+    bdPaintInto(x, () => bdDrawRings(x, t, glows));
+    x.restore();
+  }
+  underImg = { key, img };
   return img;
+}
+
+// The blurred glow of a ring stroke, drawn once per ring, size and blur at full strength, without
+// the stroke itself (it is stroked far outside the picture and only its shadow falls inside), and
+// copied at the stroke's opacity times the glow colour's: the copy equals the stroke's own shadow.
+function bdRingShadow(rr, width, blur, rgb) {
+  const key = `${rr}|${width}|${blur}|${rgb}|${cx},${cy}@${dpr}`;
+  let s = ringShadows.get(key);
+  if (s) return s;
+  const ext = rr + width / 2 + (1.5 * blur) / dpr + 2;
+  const x0 = Math.floor((cx - ext) * dpr);
+  const y0 = Math.floor((cy - ext) * dpr);
+  const img = bdOffscreen(Math.ceil((cx + ext) * dpr) - x0, Math.ceil((cy + ext) * dpr) - y0);
+  const x = img.getContext('2d');
+  const away = 4 * (img.width + img.height);
+  x.setTransform(dpr, 0, 0, dpr, -x0 - away, -y0);
+  x.shadowColor = `rgb(${rgb})`;
+  x.shadowBlur = blur;
+  x.shadowOffsetX = away;
+  x.lineWidth = width;
+  x.strokeStyle = '#000000';
+  bdCircle(x, cx, cy, rr);
+  x.stroke();
+  s = { img, x0, y0 };
+  if (ringShadows.size > 12) ringShadows.clear();
+  ringShadows.set(key, s);
+  return s;
+}
+
+function bdDrawShadow(ctx, s, a) {
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = a;
+  ctx.drawImage(s.img, s.x0, s.y0);
+  ctx.restore();
 }
 
 function bdCoreImage(cr) {
@@ -134,13 +245,14 @@ function bdThemeLook() {
   return !!bdEq('theme');
 }
 
-function bdDrawRings(ctx, t) {
+// The rings at the given glow of each (0 to 1). A blurred stroke is its shadow's picture copied
+// at the stroke's opacity, then the stroke without a shadow.
+function bdDrawRings(ctx, t, glows) {
   const ringLook = bdEq('ring');
   const themeLook = bdThemeLook();
   const glassRing = bdGlass() && !themeLook && !ringLook;
   for (let r = 0; r < 3; r++) {
-    const v = bdView(r);
-    const glow = v && v.glow > 0 ? Math.min(1, v.glow) : 0;
+    const glow = glows ? glows[r] : bdGlowStep(bdView(r) ? bdView(r).glow : 0);
     const rr = R * RF[r];
     if (typeof ringStyle === 'function' && bdTry(ringStyle, r, glow) === true) continue;
     ctx.save();
@@ -149,13 +261,12 @@ function bdDrawRings(ctx, t) {
       ctx.lineWidth = 10;
       ctx.strokeStyle = `rgba(255,255,255,${0.035 + 0.04 * glow})`;
       ctx.stroke();
-      ctx.shadowColor = `rgba(120,170,255,${0.45 + 0.3 * glow})`;
-      ctx.shadowBlur = 8;
+      const line = 0.5 + 0.35 * glow;
+      bdDrawShadow(ctx, bdRingShadow(rr, 2, 8, '120,170,255'), (0.45 + 0.3 * glow) * line);
+      bdCircle(ctx, cx, cy, rr);
       ctx.lineWidth = 2;
-      ctx.strokeStyle = `rgba(210,228,255,${0.5 + 0.35 * glow})`;
+      ctx.strokeStyle = `rgba(210,228,255,${line})`;
       ctx.stroke();
-      ctx.shadowBlur = 0;
-      ctx.shadowColor = 'rgba(0,0,0,0)';
       ctx.lineWidth = 1;
       bdCircle(ctx, cx, cy, rr + 5.5);
       ctx.strokeStyle = `rgba(255,255,255,${0.06 + 0.05 * glow})`;
@@ -189,8 +300,7 @@ function bdDrawRings(ctx, t) {
     } else if (ringLook === 'ring_glow') {
       rgb = '61,155,240';
       a = 0.5 + 0.3 * glow;
-      ctx.shadowColor = 'rgba(61,155,240,.8)';
-      ctx.shadowBlur = 9;
+      bdDrawShadow(ctx, bdRingShadow(rr, 2, 9, rgb), 0.8 * a);
     } else if (ringLook === 'ring_dash') {
       ctx.setLineDash([10, 7]);
       ctx.lineCap = 'round';
@@ -545,35 +655,21 @@ function draw(t) {
   ctx.globalAlpha = 1;
   ctx.setLineDash([]);
   const glass = bdGlass();
-  if (glass) ctx.drawImage(bdGlassImage(), 0, 0);
-  else {
-    ctx.fillStyle = CANVAS_BG;
-    ctx.fillRect(0, 0, bdCanvas.width, bdCanvas.height);
+  if (!g || !(R > 0)) {
+    if (glass) bdPaintGlass(ctx, bdCanvas.width, bdCanvas.height);
+    else {
+      ctx.fillStyle = CANVAS_BG;
+      ctx.fillRect(0, 0, bdCanvas.width, bdCanvas.height);
+    }
+    return;
   }
-  if (!g || !(R > 0)) return;
   const n = g.n;
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-
   const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
-  if (look) {
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(bdBoardImage(look), 0, 0);
-    ctx.restore();
-  } else if (glass) {
-    const rr = R * 1.04;
-    const lg = ctx.createLinearGradient(cx - rr, cy - rr, cx + rr, cy + rr);
-    lg.addColorStop(0, 'rgba(255,255,255,.075)');
-    lg.addColorStop(1, 'rgba(255,255,255,.025)');
-    bdCircle(ctx, cx, cy, rr);
-    ctx.fillStyle = lg;
-    ctx.fill();
-    ctx.lineWidth = 1;
-    ctx.strokeStyle = 'rgba(255,255,255,.12)';
-    ctx.stroke();
-  }
-
-  bdDrawRings(ctx, t);
+  const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
+  const liveRings = bdRingsMove();
+  ctx.drawImage(bdUnder(t, glass, look, glows, liveRings), 0, 0);
+  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  if (liveRings) bdDrawRings(ctx, t, glows);
 
   const inPlay = bdInPlay();
   const q0 = g.queue ? g.queue[0] : undefined;

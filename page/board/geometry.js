@@ -37,15 +37,21 @@ function bdResetScale(n) {
   for (let r = 0; r < 3; r++) scale[r] = new Array(n).fill(1);
 }
 
-// Offscreen images: board disc of the equipped look, core disc, glass background.
-let boardImg = null;
+// Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
+// then the glass disc or the equipped look's disc), that picture with the rings on it, the core
+// disc, and the glow of each blurred ring.
+let underBase = null;
+let underImg = null;
 let coreImg = null;
-let glassImg = null;
+const ringShadows = new Map();
 
 let bdCanvas = null;
 let bdCtx = null;
+// The context the board's drawing hooks paint on while a picture of the board is being built.
+let bdTarget = null;
 
 function bdCanvasCtx() {
+  if (bdTarget) return bdTarget;
   if (!bdCanvas || !bdCanvas.isConnected) {
     bdCanvas = bdEl('cv');
     bdCtx = bdCanvas ? bdCanvas.getContext('2d', { alpha: false }) : null;
@@ -54,9 +60,10 @@ function bdCanvasCtx() {
 }
 
 function dropCaches() {
-  boardImg = null;
+  underBase = null;
+  underImg = null;
   coreImg = null;
-  glassImg = null;
+  ringShadows.clear();
 }
 
 // A dark board: the equipped background says so, else (none equipped) the UI theme does.
@@ -107,6 +114,10 @@ function bdBootRelease() {
   lastIdleDraw = now;
 }
 
+// The canvas's top edge in the viewport (the canvas fills the stage), read with its size: the
+// glass backdrop lines up with the page's own, and reading it per frame would lay the page out.
+let bdTop = 0;
+
 function resize() {
   if (bdHeld) {
     bdSizeDue = true;
@@ -120,9 +131,10 @@ function bdMeasure() {
   bdSizeDue = false;
   const stage = bdEl('stage');
   const cv = bdEl('cv');
-  const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0 };
+  const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0, top: 0 };
   W = Math.max(0, box.width);
   H = Math.max(0, box.height);
+  bdTop = Number(box.top) || 0;
   const ratio = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
   dpr = Math.min(2, ratio);
   if (cv) {

@@ -289,6 +289,16 @@ function drawSprite(k, x, y, s, a) {
   const side = spriteSize * s;
   const prev = ctx.globalAlpha;
   if (alpha !== 1) ctx.globalAlpha = prev * Math.min(1, alpha);
-  ctx.drawImage(img, x - side / 2, y - side / 2, side, side);
+  const m = s === 1 ? ctx.getTransform() : null;
+  if (m && m.a === dpr && m.d === dpr && m.b === 0 && m.c === 0) {
+    // A sphere at rest is copied pixel for pixel onto whole device pixels: a plain copy, where a
+    // scaled one would be filtered.
+    const half = (spriteSize * dpr) / 2;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(img, Math.round(m.a * x + m.e - half), Math.round(m.d * y + m.f - half));
+    ctx.setTransform(m);
+  } else {
+    ctx.drawImage(img, x - side / 2, y - side / 2, side, side);
+  }
   ctx.globalAlpha = prev;
 }

@@ -1,0 +1,103 @@
+// Main-thread time to open each screen, in headless Chromium at pixel ratio 2: the busy time of
+// the page's main thread (script, style, layout, paint; Chromium's TaskDuration) over the 300 ms
+// that follow the opening call from the main menu, less that of 300 quiet ms. This takes in the
+// work a screen does after its first frame (pictures drawn as they come near the view, a second
+// layout pass). The first opening is counted apart (nothing drawn or cached yet), then the median
+// of later ones. A player with a few sets under way, some trophies and gold.
+//
+//   node bench/cosmetics/screens.mjs [--against old.html]   (alternating turns, ratio new / old)
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
+
+const RUNS = Number(process.env.SCREEN_RUNS || 9);
+const WINDOW_MS = 300;
+const SCREENS = [
+  ['collection', 'openColl'],
+  ['shop', 'openShop'],
+  ['ball designer', 'openBalls'],
+  ['trophy road', 'openRoad'],
+  ['profile', 'openProfilePage'],
+  ['puzzle panel', 'puzOpen'],
+  ['theme shop', 'openUIThemes'],
+  ['achievements', 'openAch'],
+  ['settings', 'openSettings'],
+];
+const STORAGE = {
+  'zuvrad.lang': 'tr', 'zuvrad.seen': '1', 'zuvra.tutDone': '1', 'zuvrad.glass41': '1',
+  'zuvra.wallet': { v: 2, gold: 5000, boxes: [], opened: [], seen: {} },
+};
+
+const argv = process.argv.slice(2);
+const against = argv.includes('--against') ? argv[argv.indexOf('--against') + 1] : null;
+const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+
+async function open(browser, html) {
+  const t = await openPage(browser, { html, deviceScaleFactor: 2, storage: STORAGE, test: { noTour: true } });
+  await t.page.waitForFunction(() => typeof openColl === 'function' && typeof SETS !== 'undefined' && typeof tro !== 'undefined');
+  await t.page.waitForTimeout(1500);
+  await t.page.evaluate(() => {
+    const owned = SETS.slice(0, 40).flatMap((s) => setParts(s).slice(0, 3));
+    for (const id of owned) tro.unlocked[id] = true;
+    tro.total = Math.max(Number(tro.total) || 0, 420);
+    resetNav('intro');
+  });
+  t.cdp = await t.context.newCDPSession(t.page);
+  await t.cdp.send('Performance.enable');
+  return t;
+}
+
+async function busy(t) {
+  const m = await t.cdp.send('Performance.getMetrics');
+  return m.metrics.find((x) => x.name === 'TaskDuration').value * 1000;
+}
+
+// Busy milliseconds over the window after calling fn (none: a quiet window), from the menu.
+async function windowed(t, fn) {
+  await t.page.evaluate(() => new Promise((ok) => { resetNav('intro'); requestAnimationFrame(() => setTimeout(ok, 120)); }));
+  const b0 = await busy(t);
+  await t.page.evaluate(([name, ms]) => new Promise((ok) => {
+    if (name) window[name]();
+    setTimeout(ok, ms);
+  }), [fn, WINDOW_MS]);
+  return (await busy(t)) - b0;
+}
+
+async function measure(t, fn) {
+  const quiet = [];
+  for (let k = 0; k < 3; k++) quiet.push(await windowed(t, null));
+  return (await windowed(t, fn)) - median(quiet);
+}
+
+const browser = await launchBrowser();
+try {
+  console.log(`load average at start: ${load()}`);
+  const builds = { now: await open(browser) };
+  if (against) builds.old = await open(browser, readFileSync(against, 'utf8'));
+  const got = {};
+  for (const [label, fn] of SCREENS) {
+    got[label] = {};
+    for (const [which, t] of Object.entries(builds)) got[label][which] = { first: await measure(t, fn), again: [] };
+  }
+  for (let k = 0; k < RUNS; k++) {
+    for (const [label, fn] of SCREENS) {
+      for (const [which, t] of Object.entries(builds)) got[label][which].again.push(await measure(t, fn));
+    }
+  }
+  const f = (v) => `${v.toFixed(1).padStart(6)} ms`;
+  console.log(`main-thread time to open a screen (first opening; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
+  for (const [label] of SCREENS) {
+    const a = got[label].now;
+    let line = `  ${label.padEnd(16)} first ${f(a.first)}   again ${f(median(a.again))}`;
+    if (against) {
+      const b = got[label].old;
+      line += `   | other first ${f(b.first)}   again ${f(median(b.again))}   x${(median(a.again) / median(b.again)).toFixed(2)}`;
+    }
+    console.log(line);
+  }
+  for (const t of Object.values(builds)) await t.context.close();
+  console.log(`load average at end: ${load()}`);
+} finally {
+  await browser.close();
+}
