@@ -1,0 +1,139 @@
+// The picture under the spheres (background, board disc, rings at their glow) is painted once and
+// copied per frame: it must follow every change, cost no blur or layout on a steady frame, and a
+// blurred ring copied from its picture must look like the stroke with its own shadow.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from '../../lib/browser.mjs';
+import { openBoard, geometry, paint, pixel } from './board-kit.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const EMPTY = () => new Array(12).fill(-1);
+const dist = (a, b) => Math.max(...a.map((v, k) => Math.abs(v - b[k])));
+
+// A point on ring r halfway between two slots (nothing but the ring is drawn there).
+const onRing = (page, r) => page.evaluate((rr) => {
+  const a = (0.5 + G.offs[rr]) * step;
+  return [cx + R * RF[rr] * Math.sin(a), cy - R * RF[rr] * Math.cos(a)];
+}, r);
+
+test('the picture follows glow steps, theme, worn ring and size, and comes back as it was', async () => {
+  const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()] });
+  const glow = (g) => t.page.evaluate((v) => { views.forEach((w, r) => { w.glow = v[r]; }); }, g);
+  const probe = async (r) => { await paint(t.page); return pixel(t.page, ...(await onRing(t.page, r))); };
+  const rest = [await probe(0), await probe(2)];
+
+  await glow([0, 0, 1]);
+  const lit = await probe(2);
+  assert.ok(dist(lit, rest[1]) >= 20, `a held ring is stronger: ${lit} against ${rest[1]}`);
+  assert.deepEqual(await probe(0), rest[0], 'the other rings stay');
+  await glow([0, 0, 0.5]);
+  const half = await probe(2);
+  assert.ok(dist(half, rest[1]) > 4 && dist(half, lit) > 4, `half a glow lies between: ${half}`);
+  await glow([0, 0, 0]);
+  assert.deepEqual(await probe(2), rest[1]);
+
+  const cases = [
+    ['the dark theme', () => applyUITheme('dark'), () => applyUITheme('light')],
+    ['the glass theme', () => applyUITheme('glass'), () => applyUITheme('light')],
+    ['a worn ring', () => { tro.unlocked.ring_cookie = true; equipPart('ring_cookie'); }, () => { tro.equip.ring = 'off'; applyLook(); }],
+    ['a worn background', () => { tro.unlocked.bg_halloween = true; equipPart('bg_halloween'); }, () => { tro.equip.bg = 'off'; applyLook(); }],
+  ];
+  for (const [what, on, off] of cases) {
+    await t.page.evaluate(on);
+    assert.ok(dist(await probe(2), rest[1]) >= 20, `${what} changes the ring`);
+    await t.page.evaluate(off);
+    assert.deepEqual(await probe(2), rest[1], `without ${what} the ring is as it was`);
+  }
+
+  // A smaller stage: the rings move in, and the picture with them.
+  const before = await geometry(t.page);
+  await t.page.setViewportSize({ width: 400, height: 700 });
+  await t.page.evaluate(() => resize());
+  const after = await geometry(t.page);
+  assert.ok(after.R < before.R - 10);
+  assert.deepEqual(await probe(2), rest[1], 'the ring is drawn where it now runs');
+  await t.close();
+});
+
+test('a steady frame copies the picture: no blur, no gradient, no layout read, whatever the theme or glow', async () => {
+  const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()] });
+  await t.page.evaluate(() => {
+    const P = CanvasRenderingContext2D.prototype;
+    const d = Object.getOwnPropertyDescriptor(P, 'shadowBlur');
+    window.__n = { blur: 0, grad: 0, box: 0 };
+    Object.defineProperty(P, 'shadowBlur', { get: d.get, set(v) { if (v > 0) window.__n.blur++; d.set.call(this, v); } });
+    for (const m of ['createLinearGradient', 'createRadialGradient']) {
+      const f = P[m];
+      P[m] = function (...a) { window.__n.grad++; return f.apply(this, a); };
+    }
+    const box = Element.prototype.getBoundingClientRect;
+    Element.prototype.getBoundingClientRect = function () { window.__n.box++; return box.call(this); };
+  });
+  const frames = async (setup) => {
+    await t.page.evaluate(setup);
+    return t.page.evaluate(() => {
+      draw(1);
+      window.__n = { blur: 0, grad: 0, box: 0 };
+      draw(1.5);
+      draw(2);
+      return window.__n;
+    });
+  };
+  const cases = {
+    'glass, rings held': () => { applyUITheme('glass'); views.forEach((v) => { v.glow = 0.6; }); },
+    'glass, the blue glowing rings': () => { tro.unlocked.ring_glow = true; tro.equip.ring = 'ring_glow'; applyLook(); applyUITheme('glass'); },
+    'neon set rings on a dark background': () => {
+      tro.equip.ring = 'off';
+      for (const id of ['ring_disco', 'bg_galaxy']) { tro.unlocked[id] = true; equipPart(id); }
+    },
+    light: () => { tro.equip.ring = 'off'; tro.equip.bg = 'off'; applyLook(); applyUITheme('light'); },
+  };
+  for (const [what, setup] of Object.entries(cases)) {
+    assert.deepEqual(await frames(setup), { blur: 0, grad: 0, box: 0 }, what);
+  }
+  await t.close();
+});
+
+test('a blurred ring copied from its picture looks like the stroke with its own shadow', async () => {
+  // An odd width puts the board's centre between device pixels at ratio 1.
+  for (const dpr of [1, 2]) {
+    const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr, viewport: { width: 461, height: 820 } });
+    const worst = await t.page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = bdCanvas.width;
+      c.height = bdCanvas.height;
+      const x = c.getContext('2d', { alpha: false });
+      const ring = (rr, blur, rgb, shadowA, lineA, copied) => {
+        x.setTransform(1, 0, 0, 1, 0, 0);
+        x.fillStyle = '#0b0e14';
+        x.fillRect(0, 0, c.width, c.height);
+        x.setTransform(dpr, 0, 0, dpr, 0, 0);
+        x.lineWidth = 2;
+        x.strokeStyle = `rgba(210,228,255,${lineA})`;
+        if (copied) bdDrawShadow(x, bdRingShadow(rr, 2, blur, rgb), shadowA * lineA);
+        else {
+          x.shadowColor = `rgba(${rgb},${shadowA})`;
+          x.shadowBlur = blur;
+        }
+        x.beginPath();
+        x.arc(cx, cy, rr, 0, TAU);
+        x.stroke();
+        x.shadowBlur = 0;
+        return x.getImageData(0, 0, c.width, c.height).data;
+      };
+      let max = 0;
+      for (const [r, blur, rgb, sa, la] of [[2, 8, '120,170,255', 0.63, 0.71], [0, 8, '120,170,255', 0.45, 0.5], [1, 9, '61,155,240', 0.8, 0.8]]) {
+        const a = ring(R * RF[r], blur, rgb, sa, la, false);
+        const b = ring(R * RF[r], blur, rgb, sa, la, true);
+        for (let k = 0; k < a.length; k++) max = Math.max(max, Math.abs(a[k] - b[k]));
+      }
+      return { max, half: cx * dpr % 1 };
+    });
+    assert.ok(worst.max <= 3, `ratio ${dpr}: the copy differs from the stroke's shadow by ${worst.max}`);
+    if (dpr === 1) assert.equal(worst.half, 0.5, 'the centre lies between device pixels');
+    await t.close();
+  }
+});
