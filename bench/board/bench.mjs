@@ -20,13 +20,18 @@ const STORAGE = { 'zuvrad.lang': 'tr', 'zuvrad.seen': '1', 'zuvrad.glass41': '1'
 const argv = process.argv.slice(2);
 const against = argv.includes('--against') ? argv[argv.indexOf('--against') + 1] : null;
 
-// Runs in the page: the case's look and theme, the full board, then n timed frames. `ease` starts
-// every ring's glow from 0 again each 40 frames and eases it as a held ring does at 120 Hz, so the
-// frames pay for whatever the glow's changes cost.
-function timeFrames({ n, theme, look, ring, ease }) {
+// Runs in the page: the case's look and theme and the full board, then a few frames to warm up.
+function setUp({ theme, look, ring }) {
   wearLook(look, ring);
   applyUITheme(theme);
   fullBoard();
+  window.__k = 0;
+}
+
+// Runs in the page: n timed frames, each time of its own. `ease` starts every ring's glow from 0
+// again each 40 frames and eases it as a held ring does at 120 Hz, so the frames pay for whatever
+// the glow's changes cost.
+function timeFrames({ n, look, ease }) {
   const heavy = look === 'heavy';
   const prep = (k) => {
     if (ease) views.forEach((v) => { v.glow = k % 40 === 0 ? 0 : v.glow + (1 - v.glow) * (10 / 120); });
@@ -37,17 +42,36 @@ function timeFrames({ n, theme, look, ring, ease }) {
     bursts.push({ x: cx, y: cy - 0.5 * R, t: (k % 30) / 30, type: 'cosmic', c: COLORS[1], seed: 0.4 });
   };
   const t = [];
-  for (let k = 0; k < 20 + n; k++) {
+  for (let j = 0; j < n; j++) {
+    const k = window.__k++;
     prep(k);
     const a = performance.now();
     draw(k / 60);
     // Reading one pixel makes the frame's drawing finish inside the measurement.
     bdCtx.getImageData(0, 0, 1, 1);
-    if (k >= 20) t.push(performance.now() - a);
+    t.push(performance.now() - a);
   }
   dots.length = 0;
   bursts.length = 0;
   return t;
+}
+
+// CPU milliseconds of the page's main thread and of its whole renderer process so far: on a
+// loaded machine they count the work, where wall time also counts the waits for a core.
+async function cpu(t) {
+  const m = await t.cdp.send('Performance.getMetrics');
+  const v = (name) => m.metrics.find((x) => x.name === name).value * 1000;
+  return { thread: v('ThreadTime'), process: v('ProcessTime') };
+}
+
+// The frames of one case on one page: wall times of each, and CPU time per frame.
+async function run(t, c, n) {
+  await t.page.evaluate(setUp, c);
+  await t.page.evaluate(timeFrames, { ...c, n: 20 });
+  const c0 = await cpu(t);
+  const wall = await t.page.evaluate(timeFrames, { ...c, n });
+  const c1 = await cpu(t);
+  return { wall, thread: (c1.thread - c0.thread) / n, process: (c1.process - c0.process) / n };
 }
 
 async function idleRate(t, st) {
@@ -65,6 +89,7 @@ const stats = (t) => {
   const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
   return { median: q(0.5), p90: q(0.9) };
 };
+const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
 const ms = (v) => `${v.toFixed(3).padStart(7)} ms`;
 const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 
@@ -73,6 +98,8 @@ async function open(browser, dpr, html) {
   await t.page.waitForTimeout(1500);
   await t.page.evaluate(`window.fullBoard = ${fullBoard}; window.wearLook = ${wearLook};`);
   await t.page.evaluate(fullBoard);
+  t.cdp = await t.context.newCDPSession(t.page);
+  await t.cdp.send('Performance.enable');
   return t;
 }
 
@@ -100,19 +127,23 @@ try {
   ];
   const only = process.env.BOARD_ONLY ? new RegExp(process.env.BOARD_ONLY) : null;
   if (only) cases.splice(0, cases.length, ...cases.filter((c) => only.test(c.label)));
-  console.log(`full-board frame (${FRAMES} frames x ${TURNS} turns per case; median, p90${oldHtml ? '; against the other build, ratio new/old' : ''})`);
+  console.log(`full-board frame (${FRAMES} frames x ${TURNS} turns per case): wall median, p90 | CPU per frame, main thread and renderer process${oldHtml ? ' || the other build, ratio new/old of main-thread CPU' : ''}`);
   for (const c of cases) {
     const got = { now: [], old: [] };
     for (let k = 0; k < TURNS; k++) {
-      for (const which of oldHtml ? ['now', 'old'] : ['now']) {
-        got[which].push(...await pages[c.dpr][which].page.evaluate(timeFrames, { n: FRAMES, ...c }));
-      }
+      for (const which of oldHtml ? ['now', 'old'] : ['now']) got[which].push(await run(pages[c.dpr][which], c, FRAMES));
     }
-    const a = stats(got.now);
-    let line = `  ${c.label.padEnd(40)} ${ms(a.median)} ${ms(a.p90)}`;
+    const show = (runs) => {
+      const a = stats(runs.flatMap((r) => r.wall));
+      const th = median(runs.map((r) => r.thread));
+      const pr = median(runs.map((r) => r.process));
+      return { text: `${ms(a.median)} ${ms(a.p90)} | cpu ${ms(th)} ${ms(pr)}`, th };
+    };
+    const a = show(got.now);
+    let line = `  ${c.label.padEnd(40)} ${a.text}`;
     if (oldHtml) {
-      const b = stats(got.old);
-      line += `   | other ${ms(b.median)} ${ms(b.p90)}   x${(a.median / b.median).toFixed(2)}`;
+      const b = show(got.old);
+      line += `   || other ${b.text}   x${(a.th / b.th).toFixed(2)}`;
     }
     console.log(line);
   }

@@ -1,6 +1,7 @@
-// Main-thread time to open each screen, in headless Chromium at pixel ratio 2: the busy time of
-// the page's main thread (script, style, layout, paint; Chromium's TaskDuration) over the 300 ms
-// that follow the opening call from the main menu, less that of 300 quiet ms. This takes in the
+// Main-thread time to open each screen, in headless Chromium at pixel ratio 2: the CPU time of
+// the page's main thread (script, style, layout, paint; Chromium's ThreadTime, which a loaded
+// machine inflates less than wall time) over the 300 ms that follow the opening call from the main
+// menu, less that of 300 quiet ms; beside it the busy wall time of its tasks (TaskDuration). This takes in the
 // work a screen does after its first frame (pictures drawn as they come near the view, a second
 // layout pass). The first opening is counted apart (nothing drawn or cached yet), then the median
 // of later ones. A player with a few sets under way, some trophies and gold.
@@ -50,7 +51,8 @@ async function open(browser, html) {
 
 async function busy(t) {
   const m = await t.cdp.send('Performance.getMetrics');
-  return m.metrics.find((x) => x.name === 'TaskDuration').value * 1000;
+  const v = (name) => m.metrics.find((x) => x.name === name).value * 1000;
+  return { cpu: v('ThreadTime'), wall: v('TaskDuration') };
 }
 
 // Busy milliseconds over the window after calling fn (none: a quiet window), from the menu.
@@ -61,13 +63,15 @@ async function windowed(t, fn) {
     if (name) window[name]();
     setTimeout(ok, ms);
   }), [fn, WINDOW_MS]);
-  return (await busy(t)) - b0;
+  const b1 = await busy(t);
+  return { cpu: b1.cpu - b0.cpu, wall: b1.wall - b0.wall };
 }
 
 async function measure(t, fn) {
   const quiet = [];
   for (let k = 0; k < 3; k++) quiet.push(await windowed(t, null));
-  return (await windowed(t, fn)) - median(quiet);
+  const m = await windowed(t, fn);
+  return { cpu: m.cpu - median(quiet.map((q) => q.cpu)), wall: m.wall - median(quiet.map((q) => q.wall)) };
 }
 
 const browser = await launchBrowser();
@@ -86,13 +90,17 @@ try {
     }
   }
   const f = (v) => `${v.toFixed(1).padStart(6)} ms`;
-  console.log(`main-thread time to open a screen (first opening; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
+  const show = (r) => {
+    const cpu = median(r.again.map((m) => m.cpu));
+    return { cpu, text: `first ${f(r.first.cpu)} (${f(r.first.wall)})   again ${f(cpu)} (${f(median(r.again.map((m) => m.wall)))})` };
+  };
+  console.log(`main-thread CPU time to open a screen, and in brackets its tasks' wall time (first opening; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
   for (const [label] of SCREENS) {
-    const a = got[label].now;
-    let line = `  ${label.padEnd(16)} first ${f(a.first)}   again ${f(median(a.again))}`;
+    const a = show(got[label].now);
+    let line = `  ${label.padEnd(14)} ${a.text}`;
     if (against) {
-      const b = got[label].old;
-      line += `   | other first ${f(b.first)}   again ${f(median(b.again))}   x${(median(a.again) / median(b.again)).toFixed(2)}`;
+      const b = show(got[label].old);
+      line += `   || other ${b.text}   x${(a.cpu / b.cpu).toFixed(2)}`;
     }
     console.log(line);
   }
