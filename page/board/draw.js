@@ -330,6 +330,8 @@ function bdDrawRings(ctx, t, glows) {
   }
 }
 
+// Links of one colour go into one path and one stroke. They overlap only at the slot centres,
+// which the spheres cover.
 function bdDrawLinks(ctx, g, n) {
   const cols = bdColors();
   const stone = bdStoneValue();
@@ -337,29 +339,36 @@ function bdDrawLinks(ctx, g, n) {
   ctx.save();
   ctx.lineCap = 'round';
   ctx.lineWidth = Math.max(2, sr * 0.28);
-  for (let r = 0; r < 3; r++) {
-    const rr = R * RF[r];
-    const rot = bdRot(r);
-    for (let i = 0; i < n; i++) {
-      const c = cellColor(r, i);
-      if (c < 0 || c === stone || c >= cols.length || !Number.isInteger(c)) continue;
-      ctx.strokeStyle = rgba(cols[c], 0.55);
-      if (cellColor(r, (i + 1) % n) === c) {
-        const a0 = i * step + rot;
-        bdArc(ctx, cx, cy, rr, a0 + 0.02, a0 + step - 0.02);
-        ctx.stroke();
-      }
-      if (cross && r < 2) {
-        const j = bdMod(i + g.offs[r] - g.offs[r + 1], n);
-        if (cellColor(r + 1, j) === c) {
-          const p = slotPos(r, i);
-          const q = slotPos(r + 1, j);
-          ctx.beginPath();
-          ctx.moveTo(p[0], p[1]);
-          ctx.lineTo(q[0], q[1]);
-          ctx.stroke();
+  for (let c = 0; c < cols.length; c++) {
+    let any = false;
+    for (let r = 0; r < 3; r++) {
+      const rr = R * RF[r];
+      const rot = bdRot(r);
+      for (let i = 0; i < n; i++) {
+        if (cellColor(r, i) !== c || c === stone) continue;
+        if (cellColor(r, (i + 1) % n) === c) {
+          if (!any) ctx.beginPath();
+          any = true;
+          const a0 = i * step + rot + 0.02 - Math.PI / 2;
+          ctx.moveTo(cx + rr * Math.cos(a0), cy + rr * Math.sin(a0));
+          ctx.arc(cx, cy, rr, a0, a0 + step - 0.04);
+        }
+        if (cross && r < 2) {
+          const j = bdMod(i + g.offs[r] - g.offs[r + 1], n);
+          if (cellColor(r + 1, j) === c) {
+            if (!any) ctx.beginPath();
+            any = true;
+            const p = slotPos(r, i);
+            const q = slotPos(r + 1, j);
+            ctx.moveTo(p[0], p[1]);
+            ctx.lineTo(q[0], q[1]);
+          }
         }
       }
+    }
+    if (any) {
+      ctx.strokeStyle = rgba(cols[c], 0.55);
+      ctx.stroke();
     }
   }
   ctx.restore();
