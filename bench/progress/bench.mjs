@@ -7,9 +7,9 @@ const map = new Map();
 globalThis.localStorage = { getItem: (k) => (map.has(k) ? map.get(k) : null), setItem: (k, v) => map.set(k, String(v)), removeItem: (k) => map.delete(k) };
 globalThis.__t = (s, a) => (a ? String(s).replace(/\{(\d+)\}/g, (m, k) => (a[k] === undefined ? m : String(a[k]))) : s);
 globalThis.window = globalThis;
-const files = ['page/host/hooks.js', 'page/cloud/store.js', 'page/progress/econ.js', 'page/progress/wallet.js',
+const files = ['page/host/hooks.js', 'page/progress/econ.js', 'page/progress/wallet.js',
   'page/progress/economy.js', 'page/progress/admin.js', 'page/progress/reward-text.js'];
-vm.runInThisContext([pageScripts().trophies, ...files.map(sourceFile)].join('\n;\n'), { filename: 'progress' });
+vm.runInThisContext([sourceFile('page/store/store.js'), pageScripts().trophies, ...files.map(sourceFile)].join('\n;\n'), { filename: 'progress' });
 const run = (code) => vm.runInThisContext(code);
 
 const rars = ['common', 'rare', 'epic', 'legend'];

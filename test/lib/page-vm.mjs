@@ -55,8 +55,12 @@ export function makeStorage(initial = {}) {
   return s;
 }
 
+// The page's storage owner: in the page it opens the first script element built from files.
+export const STORE_FILE = 'page/store/store.js';
+
 // Loads the named script elements into a fresh context, then single source `files` (paths from the
 // project root, with build values filled in) for code of the main script that can be tried alone.
+// The storage owner comes first, as in the page, unless its script element is among `scripts`.
 // `globals` are set on the global object first (they may replace Math, Date, a Bridge, ...).
 export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], storage = makeStorage(), globals = {}, html } = {}) {
   const texts = pageScripts(html);
@@ -65,6 +69,7 @@ export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], 
   if (typeof globals.__t === 'function' && !('i18nCount' in globals)) sandbox.i18nCount = (n, text, args) => globals.__t(text, args);
   const context = vm.createContext(sandbox);
   sandbox.window = vm.runInContext('globalThis', context);
+  if (!scripts.includes('i18n')) vm.runInContext(sourceFile(STORE_FILE), context, { filename: STORE_FILE });
   for (const name of scripts) {
     if (name === 'dictionary') continue;
     if (!(name in texts)) throw new Error(`no script named ${name}`);

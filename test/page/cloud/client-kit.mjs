@@ -8,7 +8,7 @@ import { fakeDate } from '../../lib/fake-date.mjs';
 // The Turkish texts as they are (the dictionary has its own check).
 export const turkish = (text, args) => (Array.isArray(args) ? String(text).replace(/\{(\d+)\}/g, (m, n) => (n < args.length ? String(args[n]) : m)) : text);
 
-const FILES = ['page/host/hooks.js', 'page/cloud/store.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/sync.js', 'page/cloud/google.js'];
+const FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/sync.js', 'page/cloud/google.js'];
 
 export function fakeClock(start = Date.now()) {
   let now = start;

@@ -6,7 +6,7 @@ import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { fill } from '../progress/helpers.mjs';
 
 const FILES = [
-  'page/host/hooks.js', 'page/cloud/store.js', 'page/board/color.js',
+  'page/host/hooks.js', 'page/board/color.js',
   'page/cosmetics/colors.js', 'page/cosmetics/palettes.js', 'page/cosmetics/balls.js', 'page/cosmetics/current.js',
   'page/cosmetics/ballwork.js',
 ];

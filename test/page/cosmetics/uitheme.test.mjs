@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 
 const FILES = [
-  'page/host/hooks.js', 'page/cloud/store.js', 'page/board/color.js',
+  'page/host/hooks.js', 'page/board/color.js',
   'page/cosmetics/colors.js', 'page/cosmetics/palettes.js', 'page/cosmetics/balls.js', 'page/cosmetics/current.js',
   'page/cosmetics/uitheme.js',
 ];

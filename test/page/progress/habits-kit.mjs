@@ -36,7 +36,7 @@ export function fakeClock(start) {
 // A page with trophies, the economy and the three habits. `boot` runs start-up steps 4 and 9.
 // Records of the page: p.json('Login.rec'), ...; spies: p.json('__notes'), '__sounds', '__buzz'.
 export function habitsPage({ storage = makeStorage(), clock = fakeClock('2026-03-10T12:00:00Z'), globals = {}, boot = true, before = '' } = {}) {
-  const files = ['page/host/hooks.js', 'page/cloud/store.js', ...CORE_FILES.map((f) => `page/progress/${f}`), 'page/progress/ui.js', 'page/match/daily.js',
+  const files = ['page/host/hooks.js', ...CORE_FILES.map((f) => `page/progress/${f}`), 'page/progress/ui.js', 'page/match/daily.js',
     ...HABIT_FILES.map((f) => `page/progress/${f}`)];
   const p = loadPage({
     scripts: ['settings', 'engine', 'trophies'],

@@ -16,7 +16,7 @@ export function fill(text, args) {
 
 // A page with trophies and the economy; `boot` runs start-up steps 4 and 9 as the page does.
 export function progressPage({ storage = makeStorage(), globals = {}, boot = true, before = '' } = {}) {
-  const files = ['page/host/hooks.js', 'page/cloud/store.js', ...CORE_FILES.map((f) => `page/progress/${f}`)];
+  const files = ['page/host/hooks.js', ...CORE_FILES.map((f) => `page/progress/${f}`)];
   const p = loadPage({ scripts: ['settings', 'trophies'], storage, files, globals: { __t: fill, LOC: 'tr-TR', ...globals } });
   if (before) p.run(before);
   if (boot) p.run("runBootHooks(4); runBootHooks(9);");

@@ -10,7 +10,7 @@ const PALETTE_FILES = ['colors.js', 'palettes.js', 'balls.js', 'current.js'].map
 
 // boot runs start-up steps 4, 7 and 9 as the page does; palettes loads the palette files first.
 export function looksPage({ storage = makeStorage(), globals = {}, boot = true, palettes = false, before = '' } = {}) {
-  const files = ['page/host/hooks.js', 'page/cloud/store.js', ...(palettes ? PALETTE_FILES : []),
+  const files = ['page/host/hooks.js', ...(palettes ? PALETTE_FILES : []),
     ...[...CORE_FILES, ...LOOK_FILES].map((f) => `page/progress/${f}`)];
   const p = loadPage({ scripts: ['settings', 'trophies'], storage, files, globals: { __t: fill, LOC: 'tr-TR', ...globals } });
   if (before) p.run(before);

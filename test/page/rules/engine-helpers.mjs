@@ -45,7 +45,7 @@ function tSnap(g) {
 `;
 
 export function engine({ storage, globals, files = [] } = {}) {
-  const p = loadPage({ scripts: ['settings', 'engine', 'dda'], files: ['page/cloud/store.js', ...files], storage, globals });
+  const p = loadPage({ scripts: ['settings', 'engine', 'dda'], files, storage, globals });
   p.run(HELPERS);
   return p;
 }

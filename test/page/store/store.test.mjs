@@ -1,0 +1,102 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage, makeStorage, testPage, pageScripts, SCRIPT_NAMES } from '../../lib/page-vm.mjs';
+
+function page({ storage = makeStorage(), bridge } = {}) {
+  const globals = bridge === undefined ? {} : { Bridge: bridge };
+  return loadPage({ scripts: ['settings'], storage, globals });
+}
+
+test('store.get gives the stored text, or null when absent or when storage fails', () => {
+  const storage = makeStorage({ 'zuvra.a': 'x', 'zuvra.e': '' });
+  const p = page({ storage });
+  assert.deepEqual(p.json('[store.get("zuvra.a"), store.get("zuvra.e"), store.get("zuvra.none")]'), ['x', '', null]);
+  storage.failing = true;
+  assert.equal(p.run('store.get("zuvra.a")'), null);
+});
+
+test('store.set writes, then marks progress as changed for any key', () => {
+  let touched = 0;
+  const storage = makeStorage();
+  const p = page({ storage, bridge: { touch: () => { touched += 1; } } });
+  p.run('store.set("zuvra.a", "1"); store.set("zuvrad.x", "2"); store.set("other", "3")');
+  assert.deepEqual(storage.dump(), { 'zuvra.a': '1', 'zuvrad.x': '2', other: '3' });
+  assert.equal(touched, 3);
+  // A failing write is ignored and still counts as a change.
+  storage.failing = true;
+  storage.failOn = new Set(['setItem']);
+  assert.equal(p.run('store.set("zuvra.b", "4")'), undefined);
+  assert.equal(touched, 4);
+  assert.equal(p.run('store.get("zuvra.a")'), '1');
+});
+
+test('store.set works without a Bridge, without touch, and when touch throws', () => {
+  for (const bridge of [undefined, null, {}, { touch: 5 }, { touch() { throw new Error('offline'); } }]) {
+    const storage = makeStorage();
+    const p = page({ storage, bridge });
+    assert.doesNotThrow(() => p.run('store.set("zuvra.k", "v")'), String(bridge));
+    assert.equal(storage.getItem('zuvra.k'), 'v');
+  }
+});
+
+test('profile writes and removals mark progress; local ones never do', () => {
+  let touched = 0;
+  const storage = makeStorage({ 'zuvra.gone': 'x', 'zuvrad.gone': 'y' });
+  const p = page({ storage, bridge: { touch: () => { touched += 1; } } });
+  const cases = [
+    ['store.set("zuvra.a", "1")', 1],
+    ['store.setJson("zuvra.j", { n: 1 })', 1],
+    ['store.remove("zuvra.gone")', 1],
+    ['store.local.set("zuvrad.a", "2")', 0],
+    ['store.local.setJson("zuvrad.j", [1])', 0],
+    ['store.local.remove("zuvrad.gone")', 0],
+  ];
+  for (const [code, marks] of cases) {
+    const before = touched;
+    p.run(code);
+    assert.equal(touched - before, marks, code);
+  }
+  assert.deepEqual(storage.dump(), { 'zuvra.a': '1', 'zuvra.j': '{"n":1}', 'zuvrad.a': '2', 'zuvrad.j': '[1]' });
+});
+
+test('json reads give the parsed record, or null when absent, unreadable or failing', () => {
+  const storage = makeStorage({ ok: '{"a":[1,2]}', num: '7', bad: '{oops', empty: '' });
+  const p = page({ storage });
+  for (const side of ['store', 'store.local']) {
+    assert.deepEqual(p.json(`["ok", "num", "bad", "empty", "none"].map((k) => ${side}.json(k))`), [{ a: [1, 2] }, 7, null, null, null], side);
+  }
+  storage.failing = true;
+  assert.equal(p.run('store.json("ok")'), null);
+});
+
+test('local writes tell whether they held; a failing storage never throws', () => {
+  const storage = makeStorage({ k: 'v' });
+  const p = page({ storage });
+  assert.deepEqual(p.json('[store.local.set("a", "1"), store.local.remove("a"), store.local.setJson("b", {})]'), [true, true, true]);
+  storage.failing = true;
+  for (const code of ['store.local.set("a", "1")', 'store.local.remove("k")', 'store.local.setJson("b", 1)']) {
+    assert.equal(p.run(code), false, code);
+  }
+  for (const code of ['store.set("a", "1")', 'store.remove("k")', 'store.setJson("b", 1)', 'store.local.get("k")']) {
+    assert.doesNotThrow(() => p.run(code), code);
+  }
+  assert.deepEqual(p.json('store.keys()'), []);
+  storage.failing = false;
+  assert.deepEqual(storage.dump(), { k: 'v', b: '{}' });
+});
+
+test('keys lists every key as a copy that survives removals while walking it', () => {
+  const storage = makeStorage({ 'zuvra.a': '1', 'zuvrad.b': '2', other: '3' });
+  const p = page({ storage });
+  assert.deepEqual(p.json('store.keys().sort()'), ['other', 'zuvra.a', 'zuvrad.b']);
+  p.run('for (const k of store.keys()) store.local.remove(k)');
+  assert.deepEqual(storage.dump(), {});
+});
+
+test('the storage owner is the first page file of the document', () => {
+  const { names } = testPage();
+  assert.equal(names.store, 'page/store/store.js');
+  const scripts = pageScripts();
+  const all = SCRIPT_NAMES.filter((n) => n !== 'dictionary').map((n) => scripts[n]).join('\n');
+  assert.equal(all.match(/^\/\/ (page\/\S+)$/m)[1], 'page/store/store.js');
+});
