@@ -7,24 +7,6 @@ function ballDefaults() {
 
 let BALLS = ballDefaults();
 
-function cosStoreGet(key) {
-  try {
-    if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(key);
-    return localStorage.getItem(key);
-  } catch (e) {
-    return null;
-  }
-}
-
-function cosStoreSet(key, value) {
-  try {
-    if (typeof store !== 'undefined' && store && typeof store.set === 'function') store.set(key, value);
-    else localStorage.setItem(key, value);
-  } catch (e) {
-    // full or blocked storage: the choice holds for this visit
-  }
-}
-
 // A text of the cosmetics screens in the interface language; with a count n, in the form for it.
 function cosT(text, args, n) {
   if (n !== undefined && typeof i18nCount === 'function') return i18nCount(n, text, args);
@@ -45,12 +27,7 @@ function ballCleanPal(p) {
 
 // The stored setting, cleaned field by field; anything unreadable gives the defaults.
 function ballLoad() {
-  let o = null;
-  try {
-    o = JSON.parse(cosStoreGet('zuvra.balls'));
-  } catch (e) {
-    o = null;
-  }
+  const o = store.json('zuvra.balls');
   if (!o || typeof o !== 'object' || o.v !== 1) return ballDefaults();
   const pals = [];
   for (const p of Array.isArray(o.pals) ? o.pals : []) {
@@ -68,7 +45,7 @@ function ballLoad() {
 }
 
 function ballSave() {
-  cosStoreSet('zuvra.balls', JSON.stringify(BALLS));
+  store.setJson('zuvra.balls', BALLS);
 }
 
 // The colours a setting lays over the palette, or null when the palette's own are in force.

@@ -24,12 +24,8 @@ function cosCall(name, ...args) {
 
 // Whether the stored progression record unlocks an item; read directly, a bad record owns nothing.
 function palStoredItem(item) {
-  try {
-    const t = JSON.parse(localStorage.getItem('zuvra.trophy'));
-    return !!(t && t.unlocked && typeof t.unlocked === 'object' && t.unlocked[item] === true);
-  } catch (e) {
-    return false;
-  }
+  const t = store.json('zuvra.trophy');
+  return !!(t && t.unlocked && typeof t.unlocked === 'object' && t.unlocked[item] === true);
 }
 
 // The item is unlocked: in the live record once it exists, else in the stored one.
@@ -68,23 +64,12 @@ function palOpen(pal) {
 // Start-up choice, before the progression record is loaded. The first start of this version moves
 // players off the old default "pastel" (and those with nothing stored) to "vivid", once.
 function palStartId() {
-  let id = null;
-  try {
-    const v = localStorage.getItem('zuvra.palette');
-    id = typeof v === 'string' && v ? v : null;
-  } catch (e) {
-    id = null;
-  }
-  let first = false;
-  try {
-    first = localStorage.getItem('zuvra.palV2') === null;
-    if (first) localStorage.setItem('zuvra.palV2', '1');
-  } catch (e) {
-    first = false;
-  }
+  let id = store.get('zuvra.palette') || null;
+  // Read and marked directly: a storage that cannot keep the mark moves nobody.
+  const first = store.local.get('zuvra.palV2') === null && store.local.set('zuvra.palV2', '1');
   if (first && (!id || id === 'pastel')) {
     id = 'vivid';
-    cosStoreSet('zuvra.palette', 'vivid');
+    store.set('zuvra.palette', 'vivid');
   }
   if (!id) return 'vivid';
   const p = PALETTES.slice(0, PAL_LITERAL).find((x) => x.id === id);
@@ -147,7 +132,7 @@ function applyPalette(id) {
   const p = palById(id) || PALETTES[0];
   palId = p.id;
   palSetColors(effColors(p));
-  cosStoreSet('zuvra.palette', p.id);
+  store.set('zuvra.palette', p.id);
   setBoard(p);
   palRedraw();
   if (palLookReady()) cosCall('applyLook');

@@ -284,12 +284,7 @@ function setTrophies() {
 
 // The longer of a stored record's best and current streak; an unreadable record counts 0.
 function setStreakOf(key) {
-  let rec = null;
-  try {
-    rec = JSON.parse(typeof store !== 'undefined' && store ? store.get(key) : localStorage.getItem(key));
-  } catch (e) {
-    return 0;
-  }
+  const rec = store.json(key);
   if (!rec || typeof rec !== 'object') return 0;
   const n = (v) => (Number.isFinite(Number(v)) ? Number(v) : 0);
   return Math.max(n(rec.best), n(rec.streak));
@@ -336,30 +331,9 @@ function champSync() {
 
 const COLL_NEW_MAX = 200;
 
-function collGet(key) {
-  try {
-    return typeof store !== 'undefined' && store ? store.get(key) : localStorage.getItem(key);
-  } catch (e) {
-    return null;
-  }
-}
-
-function collSet(key, value) {
-  try {
-    if (typeof store !== 'undefined' && store) store.set(key, value);
-    else localStorage.setItem(key, value);
-  } catch (e) {
-    /* kept for this visit only */
-  }
-}
-
 function collList(key) {
-  try {
-    const v = JSON.parse(collGet(key));
-    return Array.isArray(v) ? v.filter((x) => typeof x === 'string') : [];
-  } catch (e) {
-    return [];
-  }
+  const v = store.json(key);
+  return Array.isArray(v) ? v.filter((x) => typeof x === 'string') : [];
 }
 
 // Part ids that became owned since the last look at them, oldest first.
@@ -376,7 +350,7 @@ function collSeen(ids) {
   const drop = new Set((Array.isArray(ids) ? ids : [ids]).map(String));
   const list = collNewIds();
   const left = list.filter((x) => !drop.has(x));
-  if (left.length !== list.length) collSet('zuvra.collNew', JSON.stringify(left));
+  if (left.length !== list.length) store.setJson('zuvra.collNew', left);
   return left.length;
 }
 
@@ -384,9 +358,8 @@ function collSeen(ids) {
 function collTrack() {
   const all = [];
   for (const id of PART_SET.keys()) if (partHas(id)) all.push(id);
-  const stored = collGet('zuvra.collKnown');
-  if (stored === null) {
-    collSet('zuvra.collKnown', JSON.stringify(all));
+  if (store.get('zuvra.collKnown') === null) {
+    store.setJson('zuvra.collKnown', all);
     return [];
   }
   const known = new Set(collList('zuvra.collKnown'));
@@ -395,8 +368,8 @@ function collTrack() {
     const list = collNewIds();
     const have = new Set(list);
     for (const id of added) if (!have.has(id)) { list.push(id); have.add(id); }
-    collSet('zuvra.collNew', JSON.stringify(list.slice(-COLL_NEW_MAX)));
-    collSet('zuvra.collKnown', JSON.stringify(all));
+    store.setJson('zuvra.collNew', list.slice(-COLL_NEW_MAX));
+    store.setJson('zuvra.collKnown', all);
   }
   return added;
 }
@@ -404,7 +377,7 @@ function collTrack() {
 // Once: owners of a themed palette get its set's background, equipped when that palette is worn
 // and no background is.
 function collMigrate() {
-  if (collGet('zuvra.collV1')) return false;
+  if (store.get('zuvra.collV1')) return false;
   if (typeof tro === 'undefined' || !tro || !tro.unlocked) return false;
   if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
   for (const s of SETS) {
@@ -414,7 +387,7 @@ function collMigrate() {
     if (typeof palId !== 'undefined' && palId === s.pal && (!cur || cur === 'off')) tro.equip.bg = 'bg_' + s.id;
   }
   if (typeof saveTro === 'function') saveTro();
-  collSet('zuvra.collV1', '1');
+  store.set('zuvra.collV1', '1');
   return true;
 }
 

@@ -65,22 +65,6 @@ function uiOpen(id) {
   return !!t.free || cosAdmin() || uiUnlocked('ui:' + t.id);
 }
 
-function uiLocalGet(key) {
-  try {
-    return localStorage.getItem(key);
-  } catch (e) {
-    return null;
-  }
-}
-
-function uiLocalSet(key, value) {
-  try {
-    localStorage.setItem(key, value);
-  } catch (e) {
-    /* the migration runs again next time */
-  }
-}
-
 function uiSaveTro() {
   try {
     if (typeof saveTro === 'function') saveTro();
@@ -97,16 +81,16 @@ function uiStoredChoice() {
     e = null;
   }
   if (typeof e === 'string' && e.startsWith('ui:') && e.length > 3) return e.slice(3);
-  const s = cosStoreGet('zuvra.ui');
+  const s = store.get('zuvra.ui');
   return typeof s === 'string' && s ? s : null;
 }
 
 // Once per device: the old default "light" gives way to the new default "glass".
 function uiMigrate() {
-  if (uiLocalGet('zuvrad.glass41') !== null) return;
-  uiLocalSet('zuvrad.glass41', '1');
+  if (store.local.get('zuvrad.glass41') !== null) return;
+  store.local.set('zuvrad.glass41', '1');
   if (uiStoredChoice() !== 'light') return;
-  cosStoreSet('zuvra.ui', 'glass');
+  store.set('zuvra.ui', 'glass');
   try {
     if (typeof tro !== 'undefined' && tro) {
       if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
@@ -199,7 +183,7 @@ function setUITheme(id) {
   } catch (e) {
     /* the stored key holds the choice */
   }
-  cosStoreSet('zuvra.ui', s);
+  store.set('zuvra.ui', s);
   uiPreview = null;
   applyUITheme(s);
   uiMenuLook();

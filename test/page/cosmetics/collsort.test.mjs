@@ -68,7 +68,7 @@ test('parts: a kind, open ones first under rarity, new ones first under completi
   const p = collPage({ 'zuvra.trophy': troWith(['bg_fruit']), 'zuvra.collKnown': '[]' });
   p.run('checkSets()');
   assert.deepEqual(p.json('collNewIds()'), ['bg_fruit']);
-  p.run(`tro.unlocked.bg_bakery = true; saveTro(); collSet('zuvra.collNew', '[]'); collSet('zuvra.collKnown', JSON.stringify(['bg_bakery', 'bg_fruit']));`);
+  p.run(`tro.unlocked.bg_bakery = true; saveTro(); store.set('zuvra.collNew', '[]'); store.set('zuvra.collKnown', JSON.stringify(['bg_bakery', 'bg_fruit']));`);
   p.run(`tro.unlocked.bg_jazz = true; checkSets()`);
   const all = p.json(`collPartList({ kind: 'all' })`);
   assert.equal(all.length, 2400);
