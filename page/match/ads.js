@@ -65,19 +65,19 @@ const Ads = {
   },
 
   countMatch() {
-    const n = parseInt(mDevGet('zuvrad.adMatches') || '0', 10);
-    mDevSet('zuvrad.adMatches', String((Number.isFinite(n) && n > 0 ? n : 0) + 1));
+    const n = parseInt(store.local.get('zuvrad.adMatches') || '0', 10);
+    store.local.set('zuvrad.adMatches', String((Number.isFinite(n) && n > 0 ? n : 0) + 1));
   },
 
   afterMatch(next) {
     const go = typeof next === 'function' ? next : () => {};
     const s = Ads.status();
-    const n = parseInt(mDevGet('zuvrad.adMatches') || '0', 10) || 0;
+    const n = parseInt(store.local.get('zuvrad.adMatches') || '0', 10) || 0;
     if (s.mode === 'off' || Ads.usedThisMatch || n < adEvery() || !s.interstitial) {
       go();
       return;
     }
-    mDevSet('zuvrad.adMatches', '0');
+    store.local.set('zuvrad.adMatches', '0');
     Ads.show('interstitial', '', () => go());
   },
 };

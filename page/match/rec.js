@@ -136,18 +136,16 @@ function recSubmit(rec) {
     mSend(Bridge, 'logGame', rec);
     return;
   }
-  if (mDevGet('zuvralog.off') === '1') return;
-  let dev = mDevGet('zuvralog.dev');
+  if (store.local.get('zuvralog.off') === '1') return;
+  let dev = store.local.get('zuvralog.dev');
   if (!dev) {
     dev = 'd' + Date.now().toString(36) + recRand36(8);
-    mDevSet('zuvralog.dev', dev);
+    store.local.set('zuvralog.dev', dev);
   }
-  let q = [];
-  try {
-    const v = JSON.parse(mDevGet(LOG_QUEUE_KEY) || '[]');
-    if (Array.isArray(v)) q = v;
-  } catch { /* a broken queue starts fresh */ }
+  // A broken queue starts fresh.
+  const v = store.local.json(LOG_QUEUE_KEY);
+  let q = Array.isArray(v) ? v : [];
   q = q.filter((r) => r && r.match_id !== rec.match_id);
   q.push(Object.assign({}, rec, { device_id: dev }));
-  mDevSet(LOG_QUEUE_KEY, JSON.stringify(q.slice(-LOG_QUEUE_MAX)));
+  store.local.setJson(LOG_QUEUE_KEY, q.slice(-LOG_QUEUE_MAX));
 }

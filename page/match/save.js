@@ -42,7 +42,7 @@ function bestKey() {
 }
 
 function readBest(key) {
-  const v = parseInt(mGet(key) || '0', 10);
+  const v = parseInt(store.get(key) || '0', 10);
   return Number.isFinite(v) && v > 0 ? v : 0;
 }
 
@@ -59,7 +59,7 @@ function saveBest() {
   if (!G || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
   if (!(G.score > best)) return;
   best = G.score;
-  mSet(bestKey(), String(best));
+  store.set(bestKey(), String(best));
   if (bestAtStart > 0 && !recordShown) {
     recordShown = true;
     setScoreRecordStyle(true);
@@ -88,22 +88,16 @@ function saveMatch() {
     moves: G.moves,
     st: g ? { v: 1, mode: MODE, day: MODE === 'daily' ? roundDay : '', bestAtStart, rec: recordShown, g } : null,
   };
-  mSet(MATCH_KEY, JSON.stringify(rec));
+  store.setJson(MATCH_KEY, rec);
 }
 
 function clearMatch() {
-  mSet(MATCH_KEY, '');
+  store.set(MATCH_KEY, '');
 }
 
 function readMatch() {
-  const raw = mGet(MATCH_KEY);
-  if (!raw) return null;
-  try {
-    const m = JSON.parse(raw);
-    return m && typeof m === 'object' ? m : null;
-  } catch {
-    return null;
-  }
+  const m = store.json(MATCH_KEY);
+  return m && typeof m === 'object' ? m : null;
 }
 
 function isInt(v, lo, hi) {
@@ -202,7 +196,7 @@ function settleAbandonedRecord(m, atLoad) {
 // with a placement is settled as abandoned, and the key is cleared.
 function settleAbandoned() {
   pendingRestore = null;
-  const raw = mGet(MATCH_KEY);
+  const raw = store.get(MATCH_KEY);
   const m = readMatch();
   if (m && m.id && m.moves >= 1 && m.st && m.st.v === 1 && m.st.g && !m.st.g.over) {
     pendingRestore = m;

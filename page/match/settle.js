@@ -38,7 +38,7 @@ function lifeUpdate(g) {
   life.stonesTotal = (life.stonesTotal | 0) + (g.stonesBroken | 0);
   life.activeTotal = (Number(life.activeTotal) || 0) + Math.round(activeS);
   if (typeof saveLife === 'function') mCall(saveLife);
-  else mSet('zuvra.life', JSON.stringify(life));
+  else store.setJson('zuvra.life', life);
 }
 
 function fillResult(g) {

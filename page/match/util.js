@@ -54,31 +54,6 @@ function mShow(id, on) {
   return el;
 }
 
-// Profile keys go through the page's store; before it exists, local storage in try/catch.
-function mGet(key) {
-  if (typeof store !== 'undefined' && store && typeof store.get === 'function') {
-    try { return store.get(key); } catch { return null; }
-  }
-  try { return localStorage.getItem(key); } catch { return null; }
-}
-
-function mSet(key, value) {
-  if (typeof store !== 'undefined' && store && typeof store.set === 'function') {
-    try { store.set(key, value); } catch { /* store ignores failures itself */ }
-    return;
-  }
-  try { localStorage.setItem(key, value); } catch { /* not resumable then */ }
-}
-
-// Device keys go to local storage directly.
-function mDevGet(key) {
-  try { return localStorage.getItem(key); } catch { return null; }
-}
-
-function mDevSet(key, value) {
-  try { localStorage.setItem(key, value); } catch { /* ignored */ }
-}
-
 function mLoc() {
   return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
 }
