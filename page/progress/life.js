@@ -31,42 +31,25 @@ function lifeClean(raw) {
   return out;
 }
 
-function lifeRead(key) {
-  try {
-    const text = typeof store !== 'undefined' && store ? store.get(key) : localStorage.getItem(key);
-    return typeof text === 'string' ? JSON.parse(text) : null;
-  } catch (e) {
-    return null;
-  }
-}
-
 function lifeLoad() {
-  return lifeClean(lifeRead(LIFE_KEY));
+  return lifeClean(store.json(LIFE_KEY));
 }
 
 let life = lifeLoad();
 
 function saveLife() {
-  const text = JSON.stringify(life);
-  if (typeof store !== 'undefined' && store && typeof store.set === 'function') {
-    store.set(LIFE_KEY, text);
-    return;
-  }
-  try { localStorage.setItem(LIFE_KEY, text); } catch (e) { /* the record lives on in memory */ }
+  store.setJson(LIFE_KEY, life);
 }
 
 // The highest best score of the device's "zuvra.best…" keys (round bests; daily bests are named
 // otherwise).
 function lifeBestOfKeys() {
   let top = 0;
-  try {
-    for (let i = 0; i < localStorage.length; i++) {
-      const k = localStorage.key(i);
-      if (typeof k !== 'string' || !k.startsWith('zuvra.best')) continue;
-      const v = parseInt(localStorage.getItem(k) || '0', 10);
-      if (Number.isFinite(v) && v > top) top = v;
-    }
-  } catch (e) { /* what was read so far */ }
+  for (const k of store.keys()) {
+    if (!k.startsWith('zuvra.best')) continue;
+    const v = parseInt(store.get(k) || '0', 10);
+    if (Number.isFinite(v) && v > top) top = v;
+  }
   return top;
 }
 
@@ -144,12 +127,12 @@ function achLiveRound() {
 }
 
 function achDailyRec() {
-  const d = lifeRead('zuvra.daily');
+  const d = store.json('zuvra.daily');
   return lifePlain(d) ? d : null;
 }
 
 function achPuzDone() {
-  const p = lifeRead('zuvra.puz');
+  const p = store.json('zuvra.puz');
   if (!lifePlain(p) || !lifePlain(p.done)) return 0;
   return Object.values(p.done).filter(Boolean).length;
 }
@@ -182,7 +165,7 @@ const STATS = {
   puzDone: achPuzDone,
   puzStreak: achPuzStreak,
   puzMade: () => {
-    const m = lifeRead('zuvra.puzMine');
+    const m = store.json('zuvra.puzMine');
     return Array.isArray(m) ? m.length : 0;
   },
 };

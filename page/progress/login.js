@@ -48,15 +48,6 @@ function habitText(v) {
   return typeof v === 'string' ? v : '';
 }
 
-function habitRead(key) {
-  try {
-    const raw = store.get(key);
-    return raw ? JSON.parse(raw) : null;
-  } catch (e) {
-    return null;
-  }
-}
-
 function habitCall(fn, ...args) {
   try {
     return fn(...args);
@@ -128,7 +119,7 @@ const Login = {
   get rec() { return loginRec; },
 
   load() {
-    const raw = habitRead(LOGIN_KEY);
+    const raw = store.json(LOGIN_KEY);
     loginRec = loginClean(raw);
     loginDropDeviceTs();
     // An impossible time goes from the stored copy too, even when today's visit saves nothing.
@@ -139,7 +130,7 @@ const Login = {
   },
 
   save() {
-    store.set(LOGIN_KEY, JSON.stringify(loginRec));
+    store.setJson(LOGIN_KEY, loginRec);
   },
 
   // The latest clock time the device or the record has seen.
@@ -157,7 +148,7 @@ const Login = {
   seen() {
     const now = Date.now();
     if (now <= loginDeviceTs()) return;
-    try { localStorage.setItem(LOGIN_MAXTS_KEY, String(now)); } catch (e) { /* the record's maxTs still guards */ }
+    store.local.set(LOGIN_MAXTS_KEY, String(now));
   },
 
   // A visit: counts today once, breaking the streak after a day without one.
@@ -304,18 +295,11 @@ const Login = {
 };
 
 function loginDeviceTs() {
-  try {
-    return loginTime(localStorage.getItem(LOGIN_MAXTS_KEY), Date.now());
-  } catch (e) {
-    return 0;
-  }
+  return loginTime(store.local.get(LOGIN_MAXTS_KEY), Date.now());
 }
 
 function loginDropDeviceTs() {
-  try {
-    const v = localStorage.getItem(LOGIN_MAXTS_KEY);
-    if (v !== null && !loginDeviceTs()) localStorage.removeItem(LOGIN_MAXTS_KEY);
-  } catch (e) { /* the reading ignores it all the same */ }
+  if (store.local.get(LOGIN_MAXTS_KEY) !== null && !loginDeviceTs()) store.local.remove(LOGIN_MAXTS_KEY);
 }
 
 function loginSigned() {

@@ -148,7 +148,7 @@ const Daily = {
   get rec() { return dailyRec; },
 
   load() {
-    const raw = habitRead(DAILY_KEY);
+    const raw = store.json(DAILY_KEY);
     dailyRec = dailyClean(raw);
     const migrated = !!raw && raw.v === 1 && raw.rv !== 2;
     if (!Daily.ensure() && migrated) Daily.save();
@@ -156,7 +156,7 @@ const Daily = {
   },
 
   save() {
-    store.set(DAILY_KEY, JSON.stringify(dailyRec));
+    store.setJson(DAILY_KEY, dailyRec);
   },
 
   // Today's list, made at the first use of a local day. True when a new list was made.

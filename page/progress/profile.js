@@ -136,7 +136,7 @@ function ppTrophyCard() {
 }
 
 function ppRec(key) {
-  const r = lifeRead(key);
+  const r = store.json(key);
   return lifePlain(r) ? r : {};
 }
 

@@ -6,12 +6,8 @@ const SK_SHOWN_KEY = 'zuvrad.skShown';
 let skWaiting = false;
 
 function skShown() {
-  try {
-    const v = JSON.parse(localStorage.getItem(SK_SHOWN_KEY) || 'null');
-    return v && typeof v === 'object' ? { l: habitWhole(v.l), w: habitWhole(v.w) } : null;
-  } catch (e) {
-    return null;
-  }
+  const v = store.local.json(SK_SHOWN_KEY);
+  return v && typeof v === 'object' ? { l: habitWhole(v.l), w: habitWhole(v.w) } : null;
 }
 
 function skSetText(id, text) {
@@ -68,7 +64,7 @@ function renderStreaks() {
   if (was && g.streak > was.l) habitRise(progEl('skLoginN'));
   if (was && cur > was.w) habitRise(progEl('skWinN'));
   if (!was || was.l !== g.streak || was.w !== cur) {
-    try { localStorage.setItem(SK_SHOWN_KEY, JSON.stringify({ l: g.streak, w: cur })); } catch (e) { /* shown again next time */ }
+    store.local.setJson(SK_SHOWN_KEY, { l: g.streak, w: cur });
   }
 }
 

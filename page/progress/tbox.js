@@ -111,7 +111,7 @@ function progTodayBest() {
   } catch (e) { /* the stored best below */ }
   try {
     const day = typeof dayKey === 'function' ? dayKey() : '';
-    const raw = typeof store !== 'undefined' && store ? store.get('zuvra.dailyBest.' + day) : null;
+    const raw = store.get('zuvra.dailyBest.' + day);
     return Math.max(0, Number(raw) || 0);
   } catch (e) {
     return 0;

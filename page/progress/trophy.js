@@ -201,29 +201,12 @@ function settleMatch(profile, matchId, score, activeS, reason) {
 let tro = trophyDefault();
 
 function trophyLoad() {
-  let raw = null;
-  try {
-    raw = typeof store !== 'undefined' && store ? store.get(TRO_KEY) : localStorage.getItem(TRO_KEY);
-  } catch (e) {
-    raw = null;
-  }
-  let rec = null;
-  try {
-    rec = typeof raw === 'string' ? JSON.parse(raw) : null;
-  } catch (e) {
-    rec = null;
-  }
-  tro = trophyValidate(rec);
+  tro = trophyValidate(store.json(TRO_KEY));
   return tro;
 }
 
 function saveTro() {
-  const text = JSON.stringify(tro);
-  if (typeof store !== 'undefined' && store && typeof store.set === 'function') {
-    store.set(TRO_KEY, text);
-    return;
-  }
-  try { localStorage.setItem(TRO_KEY, text); } catch (e) { /* the record lives on in memory */ }
+  store.setJson(TRO_KEY, tro);
 }
 
 // The id in use in a kind: set, not switched off, and open.

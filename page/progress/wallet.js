@@ -72,15 +72,6 @@ function walletClean(raw, now) {
   return w;
 }
 
-function walletStored() {
-  try {
-    const text = typeof store !== 'undefined' && store ? store.get(WALLET_KEY) : localStorage.getItem(WALLET_KEY);
-    return typeof text === 'string' ? text : null;
-  } catch (e) {
-    return null;
-  }
-}
-
 const Wallet = {
   st: null,
   // The stored text as this tab last read or wrote it: another text there was written by another
@@ -89,7 +80,7 @@ const Wallet = {
 
   load() {
     let raw = null;
-    const text = walletStored();
+    const text = store.get(WALLET_KEY);
     try {
       raw = text === null ? null : JSON.parse(text);
     } catch (e) {
@@ -105,19 +96,15 @@ const Wallet = {
     const w = Wallet.st;
     if (!w) return;
     if (w.admin) w.gold = ADMIN_GOLD;
-    const text = JSON.stringify(w);
-    if (typeof store !== 'undefined' && store && typeof store.set === 'function') store.set(WALLET_KEY, text);
-    else {
-      try { localStorage.setItem(WALLET_KEY, text); } catch (e) { /* kept in memory */ }
-    }
+    store.setJson(WALLET_KEY, w);
     // Read back: a write that failed (full storage) must not look like another tab's change.
-    Wallet.seen = walletStored();
+    Wallet.seen = store.get(WALLET_KEY);
   },
 
   // Takes the stored record when another tab changed it since; true when it did. Every payment
   // and purchase starts here, so that it adds to what is stored rather than undoing it.
   sync() {
-    if (!Wallet.st || walletStored() === Wallet.seen) return false;
+    if (!Wallet.st || store.get(WALLET_KEY) === Wallet.seen) return false;
     Wallet.load();
     return true;
   },

@@ -68,12 +68,12 @@ const WinStreak = {
   get rec() { return winRec; },
 
   load() {
-    winRec = winClean(habitRead(WIN_KEY));
+    winRec = winClean(store.json(WIN_KEY));
     return winRec;
   },
 
   save() {
-    store.set(WIN_KEY, JSON.stringify(winRec));
+    store.setJson(WIN_KEY, winRec);
   },
 
   pos(n) {
