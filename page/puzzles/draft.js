@@ -19,13 +19,13 @@ function puzDraftOk(d) {
 
 // The stored draft; a damaged or foreign one reads as the empty draft.
 function puzDraftLoad() {
-  const d = puzParse(puzGet(PUZ_DRAFT_KEY));
+  const d = store.json(PUZ_DRAFT_KEY);
   return puzDraftOk(d) ? { b: d.b.slice(), q: d.q } : puzEmptyDraft();
 }
 
 function puzDraftSave(d) {
   const v = puzDraftOk(d) ? { b: d.b.slice(), q: d.q } : puzEmptyDraft();
-  puzPut(PUZ_DRAFT_KEY, JSON.stringify(v));
+  store.setJson(PUZ_DRAFT_KEY, v);
   return v;
 }
 

@@ -10,24 +10,6 @@ const PUZ_STREAK_STEPS = 400;
 const PUZ_DAY_MS = 86400000;
 const PUZ_MINE_CODE_MAX = 1300;
 
-function puzGet(key) {
-  if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(key);
-  try { return localStorage.getItem(key); } catch (e) { return null; }
-}
-
-function puzPut(key, value) {
-  if (typeof store !== 'undefined' && store && typeof store.set === 'function') {
-    store.set(key, value);
-    return;
-  }
-  try { localStorage.setItem(key, value); } catch (e) { /* the game goes on without it */ }
-}
-
-function puzParse(text) {
-  if (typeof text !== 'string') return null;
-  try { return JSON.parse(text); } catch (e) { return null; }
-}
-
 function puzIsObj(v) {
   return !!v && typeof v === 'object' && !Array.isArray(v);
 }
@@ -85,14 +67,14 @@ function puzProgClean(raw) {
 }
 
 function puzProg() {
-  return puzProgClean(puzParse(puzGet(PUZ_PROG_KEY)));
+  return puzProgClean(store.json(PUZ_PROG_KEY));
 }
 
 function puzProgSave(p) {
   const out = { done: p.done, daily: p.daily, arch: p.arch, stars: p.stars };
   if (p.pend) out.pend = p.pend;
   if (p.intro === 1) out.intro = 1;
-  puzPut(PUZ_PROG_KEY, JSON.stringify(out));
+  store.setJson(PUZ_PROG_KEY, out);
 }
 
 function puzIsDone(n) {
@@ -222,14 +204,14 @@ function puzMineClean(raw) {
 }
 
 function puzMine() {
-  return puzMineClean(puzParse(puzGet(PUZ_MINE_KEY)));
+  return puzMineClean(store.json(PUZ_MINE_KEY));
 }
 
 function puzMineAdd(code, at) {
   const list = puzMine().filter((e) => e.code !== code);
   list.unshift({ code, at: Number.isFinite(at) ? at : Date.now() });
   const out = list.slice(0, PUZ_MINE_MAX);
-  puzPut(PUZ_MINE_KEY, JSON.stringify(out));
+  store.setJson(PUZ_MINE_KEY, out);
   return out;
 }
 
