@@ -25,30 +25,9 @@ function updPlainObject(v) {
   return !!v && typeof v === 'object' && !Array.isArray(v);
 }
 
-function updStoreGet(k) {
-  try {
-    if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(k);
-    return localStorage.getItem(k);
-  } catch (e) {
-    return null;
-  }
-}
-
-function updStoreSet(k, v) {
-  try {
-    if (typeof store !== 'undefined' && store && typeof store.set === 'function') store.set(k, v);
-    else localStorage.setItem(k, v);
-  } catch (e) { /* full or blocked storage: the settings stay in memory */ }
-}
-
 // The settings record with its defaults; anything unreadable gives the defaults.
 function updLoad() {
-  let r = null;
-  try {
-    r = JSON.parse(updStoreGet(UPD_KEY));
-  } catch (e) {
-    r = null;
-  }
+  let r = store.json(UPD_KEY);
   if (!updPlainObject(r)) r = {};
   const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
   // Keyed by the update host's version texts: no inherited names.
@@ -77,7 +56,7 @@ const UPD = {
 };
 
 function updSave() {
-  updStoreSet(UPD_KEY, JSON.stringify(UPD.st));
+  store.setJson(UPD_KEY, UPD.st);
 }
 
 // Dotted versions part by part; a missing or unreadable part counts as 0.
@@ -170,48 +149,34 @@ function updBackupText(k, v) {
 }
 
 function updBackup() {
-  try {
-    const data = {};
-    for (let i = 0; i < localStorage.length; i++) {
-      const k = localStorage.key(i);
-      const v = updBackupText(k, localStorage.getItem(k));
-      if (v !== null) data[k] = v;
-    }
-    const text = JSON.stringify({ v: 1, t: Date.now(), from: APP_VERSION, data });
-    if (text.length >= UPD_BAK_MAX) return false;
-    localStorage.setItem(UPD_BAK, text);
-    return true;
-  } catch (e) {
-    return false;
+  const data = {};
+  for (const k of store.keys()) {
+    const v = updBackupText(k, store.local.get(k));
+    if (v !== null) data[k] = v;
   }
+  const text = JSON.stringify({ v: 1, t: Date.now(), from: APP_VERSION, data });
+  if (text.length >= UPD_BAK_MAX) return false;
+  return store.local.set(UPD_BAK, text);
 }
 
 // At sign-out and account deletion: a backup taken earlier (or by an older version that kept
 // everything) loses what it must not hold, so no copy of the ended session stays at rest.
 function updScrubBackup() {
-  try {
-    const text = localStorage.getItem(UPD_BAK);
-    if (text === null) return;
-    let rec = null;
-    try {
-      rec = JSON.parse(text);
-    } catch (e) {
-      rec = null;
-    }
-    if (!updPlainObject(rec) || !updPlainObject(rec.data)) {
-      // Nothing can be restored from it, and nothing can be taken out of it either.
-      localStorage.removeItem(UPD_BAK);
-      return;
-    }
-    const data = {};
-    let changed = false;
-    for (const [k, v] of Object.entries(rec.data)) {
-      const kept = updBackupText(k, v);
-      if (kept !== v) changed = true;
-      if (kept !== null) data[k] = kept;
-    }
-    if (changed) localStorage.setItem(UPD_BAK, JSON.stringify(Object.assign({}, rec, { data })));
-  } catch (e) { /* blocked storage: there is nothing to read either */ }
+  if (store.local.get(UPD_BAK) === null) return;
+  const rec = store.local.json(UPD_BAK);
+  if (!updPlainObject(rec) || !updPlainObject(rec.data)) {
+    // Nothing can be restored from it, and nothing can be taken out of it either.
+    store.local.remove(UPD_BAK);
+    return;
+  }
+  const data = {};
+  let changed = false;
+  for (const [k, v] of Object.entries(rec.data)) {
+    const kept = updBackupText(k, v);
+    if (kept !== v) changed = true;
+    if (kept !== null) data[k] = kept;
+  }
+  if (changed) store.local.setJson(UPD_BAK, Object.assign({}, rec, { data }));
 }
 
 function updReload() {
@@ -224,20 +189,17 @@ function updAfterBoot() {
   const st = UPD.st;
   if (st.lastVer && st.lastVer !== APP_VERSION) {
     st.lastUpdate = Date.now();
-    try {
-      const rec = JSON.parse(localStorage.getItem(UPD_BAK));
-      let n = 0;
-      if (updPlainObject(rec) && rec.v === 1 && updPlainObject(rec.data)) {
-        for (const [k, v] of Object.entries(rec.data)) {
-          // A backup of an older version may still hold what a backup must not.
-          const kept = updBackupText(k, v);
-          if (kept === null || localStorage.getItem(k) !== null) continue;
-          localStorage.setItem(k, kept);
-          n++;
-        }
+    const rec = store.local.json(UPD_BAK);
+    let n = 0;
+    if (updPlainObject(rec) && rec.v === 1 && updPlainObject(rec.data)) {
+      for (const [k, v] of Object.entries(rec.data)) {
+        // A backup of an older version may still hold what a backup must not.
+        const kept = updBackupText(k, v);
+        if (kept === null || store.local.get(k) !== null) continue;
+        if (store.local.set(k, kept)) n++;
       }
-      if (n > 0) setTimeout(updReload, 50);
-    } catch (e) { /* no backup or no storage: nothing to restore */ }
+    }
+    if (n > 0) setTimeout(updReload, 50);
   }
   st.lastVer = APP_VERSION;
   updSave();
