@@ -57,21 +57,8 @@ function presetFor(mode) {
 // balance panel, so a running round keeps the rules it started with.
 let CFG = presetFor('cross');
 
-function rulesRead(key) {
-  if (typeof store === 'undefined' || !store || typeof store.get !== 'function') return null;
-  try {
-    return store.get(key);
-  } catch (e) {
-    return null;
-  }
-}
-
 function devOk() {
-  try {
-    return localStorage.getItem('zuvrad.dev') === '1';
-  } catch (e) {
-    return false;
-  }
+  return store.local.get('zuvrad.dev') === '1';
 }
 
 // Ranges of the balance panel's steppers. The custom configuration travels with the cloud copy,
@@ -127,14 +114,7 @@ function loadCfg() {
 
 function rulesLoadCustom() {
   if (!devOk()) return null;
-  const text = rulesRead('zuvra.cfg7');
-  if (typeof text !== 'string') return null;
-  let stored;
-  try {
-    stored = JSON.parse(text);
-  } catch (e) {
-    return null;
-  }
+  const stored = store.json('zuvra.cfg7');
   if (!rulesIsRecord(stored)) return null;
   // Older custom configurations started with 3 colours; they are raised once and marked.
   if (stored.colorsStart === 3 && !Object.hasOwn(stored, 'c4')) {

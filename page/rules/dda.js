@@ -85,18 +85,9 @@ function ddaDefaultProfile() {
 // The profile in force; replaced by loadDda at start-up and after every counted round.
 let dda = ddaDefaultProfile();
 
-function ddaRead() {
-  if (typeof store === 'undefined' || !store || typeof store.get !== 'function') return null;
-  try {
-    return store.get('zuvra.dda');
-  } catch (e) {
-    return null;
-  }
-}
-
 // The stored profile, repaired field by field, or the default one. Also sets `dda`.
 function loadDda() {
-  dda = ddaParse(ddaRead());
+  dda = ddaParse(store.get('zuvra.dda'));
   return dda;
 }
 
@@ -124,10 +115,5 @@ function ddaParse(text) {
 }
 
 function saveDda() {
-  if (typeof store === 'undefined' || !store || typeof store.set !== 'function') return;
-  try {
-    store.set('zuvra.dda', JSON.stringify(dda));
-  } catch (e) {
-    // storage is best effort; the profile stays in memory
-  }
+  store.setJson('zuvra.dda', dda);
 }

@@ -11,7 +11,7 @@ const LOCK_BLOCK_MS = 60000;
 let lockBusy = false;
 
 function lockNum(key) {
-  const n = Number(uiKit.devGet(key) || 0);
+  const n = Number(store.local.get(key) || 0);
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
@@ -65,7 +65,7 @@ function openLock() {
 
 // The settings row: the panel in developer mode, else the lock.
 function openTuneEntry() {
-  if (typeof devOk === 'function' ? devOk() : uiKit.devGet('zuvrad.dev') === '1') openTune();
+  if (typeof devOk === 'function' ? devOk() : store.local.get('zuvrad.dev') === '1') openTune();
   else openLock();
 }
 
@@ -97,20 +97,20 @@ async function lockSubmit() {
   if (!lockSame(got, DEV_LOCK.digest)) {
     const fails = lockNum('zuvrad.lockFails') + 1;
     if (fails >= LOCK_MAX_FAILS) {
-      uiKit.profSet('zuvrad.lockUntil', String(Date.now() + LOCK_BLOCK_MS));
-      uiKit.profSet('zuvrad.lockFails', '0');
+      store.set('zuvrad.lockUntil', String(Date.now() + LOCK_BLOCK_MS));
+      store.set('zuvrad.lockFails', '0');
       lockErr(lockBlockedText(LOCK_BLOCK_MS));
     } else {
-      uiKit.profSet('zuvrad.lockFails', String(fails));
+      store.set('zuvrad.lockFails', String(fails));
       lockErr(uiKit.t('Şifre yanlış.'));
     }
     if (pwEl) pwEl.value = '';
     uiKit.hapName('blocked');
     return 'wrong';
   }
-  uiKit.profSet('zuvrad.lockFails', '0');
-  uiKit.devSet('zuvrad.dev', '1');
-  if (uiKit.devGet('zuvrad.dev') !== '1') {
+  store.set('zuvrad.lockFails', '0');
+  store.local.set('zuvrad.dev', '1');
+  if (store.local.get('zuvrad.dev') !== '1') {
     // Storage refused the flag: developer mode stays off.
     lockErr(uiKit.t('Bu cihazda kilit açılamıyor.'));
     return 'unavailable';

@@ -176,7 +176,7 @@ function openTune() {
 function tuneApply() {
   if (!tuneWork) return;
   CFG = tuneCopy(tuneWork);
-  uiKit.profSet('zuvra.cfg7', JSON.stringify(tuneWork));
+  store.setJson('zuvra.cfg7', tuneWork);
   const running = typeof G !== 'undefined' && G && G.moves >= 1 && !G.over
     && !(typeof matchEnded !== 'undefined' && matchEnded);
   try {
@@ -186,7 +186,7 @@ function tuneApply() {
 }
 
 function tuneLockAgain() {
-  uiKit.devDel('zuvrad.dev');
+  store.local.remove('zuvrad.dev');
   if (typeof loadCfg === 'function') loadCfg();
   uiKit.back();
   uiKit.toast(uiKit.t('Denge ayarları kilitlendi'));
