@@ -2,12 +2,7 @@
 // English dictionary (the data script "i18nEn"); the language is fixed for the life of the page.
 
 const LANG = (() => {
-  let stored = null;
-  try {
-    stored = localStorage.getItem('zuvrad.lang');
-  } catch (e) {
-    stored = null;
-  }
+  const stored = store.local.get('zuvrad.lang');
   if (stored === 'tr' || stored === 'en') return stored;
   let pref = '';
   try {

@@ -21,10 +21,8 @@ const PLAY_MODE_BTN = { daily: 'dailyBtn', vs: 'vsBtn', puzzle: 'puzBtn' };
 let pmSel = 'normal';
 
 function pmLoad() {
-  try {
-    const v = localStorage.getItem('zuvrad.mode');
-    if (v && Object.prototype.hasOwnProperty.call(PLAY_MODES, v)) pmSel = v;
-  } catch (e) { /* the default stands */ }
+  const v = store.local.get('zuvrad.mode');
+  if (v && Object.prototype.hasOwnProperty.call(PLAY_MODES, v)) pmSel = v;
 }
 
 function pmIcon(key) {
@@ -61,9 +59,7 @@ function openModeSheet() {
 function pmChoose(key) {
   if (!Object.prototype.hasOwnProperty.call(PLAY_MODES, key)) return;
   pmSel = key;
-  try {
-    localStorage.setItem('zuvrad.mode', key);
-  } catch (e) { /* the choice holds until the page reloads */ }
+  store.local.set('zuvrad.mode', key);
   pmRender();
   closeFloat();
   navSound('ui');

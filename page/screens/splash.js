@@ -16,9 +16,7 @@ function afterSplash() {
 
 function splashReduced() {
   if (typeof REDUCED !== 'undefined') return !!REDUCED;
-  try {
-    if (localStorage.getItem('zuvrad.motion') === '1') return true;
-  } catch (e) { /* not set */ }
+  if (store.local.get('zuvrad.motion') === '1') return true;
   try {
     return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
   } catch (e) {
@@ -32,7 +30,7 @@ function startSplash() {
   const el = $('splash');
   if (androidHas('appReady')) {
     if (el) el.remove();
-    try { localStorage.setItem('zuvrad.seen', '1'); } catch (e) { /* ignored */ }
+    store.local.set('zuvrad.seen', '1');
     setTimeout(() => {
       androidCall('appReady');
       setTimeout(afterSplash, 300);
@@ -40,9 +38,8 @@ function startSplash() {
     return;
   }
   if (!el) return;
-  let seen = false;
-  try { seen = localStorage.getItem('zuvrad.seen') === '1'; } catch (e) { seen = false; }
-  try { localStorage.setItem('zuvrad.seen', '1'); } catch (e) { /* the next start counts as first */ }
+  const seen = store.local.get('zuvrad.seen') === '1';
+  store.local.set('zuvrad.seen', '1');
   const reduced = splashReduced();
   if (seen || reduced) el.classList.add('quick');
   let done = false;

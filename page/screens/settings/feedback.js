@@ -49,15 +49,14 @@ function openFeedback() {
 // Without the back-end client the report waits in its queue, in the client's own format.
 function fbQueue(rec) {
   if (!onlineOn()) return Promise.reject(new Error('Çevrim içi özellikler bu sürümde ayarlanmadı.'));
-  let q = [];
-  try { q = JSON.parse(uiKit.profGet('zuvra.__fbq') || '[]'); } catch (e) { q = []; }
+  let q = store.json('zuvra.__fbq');
   if (!Array.isArray(q)) q = [];
   const entry = Object.assign({}, rec);
-  const dev = uiKit.devGet('zuvralog.dev');
+  const dev = store.local.get('zuvralog.dev');
   if (dev) entry.device_id = dev;
   entry.id = `f${Date.now().toString(36)}${Math.random().toString(36).slice(2, 6).padEnd(4, '0')}`;
   q.push(entry);
-  uiKit.profSet('zuvra.__fbq', JSON.stringify(q.slice(-10)));
+  store.setJson('zuvra.__fbq', q.slice(-10));
   return Promise.resolve('queued');
 }
 

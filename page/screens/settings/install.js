@@ -21,7 +21,7 @@ function instDone() {
     if (window.matchMedia && window.matchMedia('(display-mode: standalone)').matches) return true;
     if (navigator.standalone === true) return true;
   } catch (e) { /* not installed */ }
-  return uiKit.devGet('zuvrad.standalone') === '1';
+  return store.local.get('zuvrad.standalone') === '1';
 }
 
 function instPossible() {
@@ -63,7 +63,7 @@ function maybeInstallHint() {
   if (!instPossible()) return;
   if (typeof TUT !== 'undefined' && TUT) return;
   if (uiKit.current() !== 'intro') return;
-  const later = Number(uiKit.devGet('zuvrad.instLater') || 0);
+  const later = Number(store.local.get('zuvrad.instLater') || 0);
   if (later && Date.now() - later < INST_WAIT) return;
   const upd = uiKit.el('updOv');
   if (upd && !upd.hidden) return;
@@ -76,7 +76,7 @@ function maybeInstallHint() {
 
 function installWire() {
   uiKit.on('instLater', 'click', () => {
-    uiKit.devSet('zuvrad.instLater', String(Date.now()));
+    store.local.set('zuvrad.instLater', String(Date.now()));
     instHide();
   });
   uiKit.on('instGo', 'click', () => {

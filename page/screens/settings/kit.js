@@ -1,30 +1,6 @@
 // Small guarded helpers shared by the settings, tours and balance-panel code. Every call into
 // another subsystem goes through here, so a missing one is simply skipped.
 const uiKit = {
-  // Device keys ("zuvrad." and friends) live in local storage directly.
-  devGet(k) {
-    try { return localStorage.getItem(k); } catch (e) { return null; }
-  },
-  devSet(k, v) {
-    try { localStorage.setItem(k, String(v)); return true; } catch (e) { return false; }
-  },
-  devDel(k) {
-    try { localStorage.removeItem(k); return true; } catch (e) { return false; }
-  },
-  // Profile keys go through the page store when it exists.
-  profGet(k) {
-    try {
-      if (typeof store !== 'undefined' && store && typeof store.get === 'function') return store.get(k);
-      return localStorage.getItem(k);
-    } catch (e) { return null; }
-  },
-  profSet(k, v) {
-    try {
-      if (typeof store !== 'undefined' && store && typeof store.set === 'function') { store.set(k, String(v)); return true; }
-      localStorage.setItem(k, String(v));
-      return true;
-    } catch (e) { return false; }
-  },
   fill(text, args) {
     return String(text).replace(/\{(\d+)\}/g, (m, n) => (args && n < args.length ? String(args[n]) : m));
   },

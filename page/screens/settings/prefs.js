@@ -3,11 +3,11 @@
 const SYS_REDUCED = (() => {
   try { return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches); } catch (e) { return false; }
 })();
-let motionReduced = uiKit.devGet('zuvrad.motion') === '1';
+let motionReduced = store.local.get('zuvrad.motion') === '1';
 let REDUCED = SYS_REDUCED || motionReduced;
 let SPEED = REDUCED ? 20 : 1;
-let vibOn = uiKit.profGet('zuvra.vib') !== '0';
-let fpsCap = prefFps(uiKit.devGet('zuvrad.fps'));
+let vibOn = store.get('zuvra.vib') !== '0';
+let fpsCap = prefFps(store.local.get('zuvrad.fps'));
 
 const FONT_FAMILIES = ['system', 'poppins', 'nunito'];
 const FONT_SIZES = ['s', 'm', 'l', 'xl'];
@@ -24,13 +24,11 @@ function prefFps(v) {
 // The stored font choice; anything unreadable takes the defaults.
 function prefFont() {
   const out = { f: 'system', z: 'm' };
-  try {
-    const o = JSON.parse(uiKit.devGet('zuvrad.font') || 'null');
-    if (o && typeof o === 'object') {
-      if (FONT_FAMILIES.includes(o.f)) out.f = o.f;
-      if (FONT_SIZES.includes(o.z)) out.z = o.z;
-    }
-  } catch (e) { /* defaults */ }
+  const o = store.local.json('zuvrad.font');
+  if (o && typeof o === 'object') {
+    if (FONT_FAMILIES.includes(o.f)) out.f = o.f;
+    if (FONT_SIZES.includes(o.z)) out.z = o.z;
+  }
   return out;
 }
 
@@ -55,7 +53,7 @@ function setFont(key, value) {
   if (key === 'f' && FONT_FAMILIES.includes(value)) p.f = value;
   else if (key === 'z' && FONT_SIZES.includes(value)) p.z = value;
   else return;
-  uiKit.devSet('zuvrad.font', JSON.stringify(p));
+  store.local.setJson('zuvrad.font', p);
   applyFont();
   settingsMarks();
   try {
@@ -66,7 +64,7 @@ function setFont(key, value) {
 
 function setMotion(on) {
   motionReduced = !!on;
-  uiKit.devSet('zuvrad.motion', on ? '1' : '0');
+  store.local.set('zuvrad.motion', on ? '1' : '0');
   REDUCED = SYS_REDUCED || motionReduced;
   SPEED = REDUCED ? 20 : 1;
   if (document.body) document.body.classList.toggle('reduced', REDUCED);
@@ -94,7 +92,7 @@ function tellHostFps() {
 function setFps(v) {
   const s = String(v);
   if (s !== '30' && s !== '60' && s !== '120') return;
-  uiKit.devSet('zuvrad.fps', s);
+  store.local.set('zuvrad.fps', s);
   fpsCap = prefFps(s);
   tellHostFps();
   settingsMarks();
@@ -113,7 +111,7 @@ function fpsNote() {
 
 function setVib(on) {
   vibOn = !!on;
-  uiKit.profSet('zuvra.vib', on ? '1' : '0');
+  store.set('zuvra.vib', on ? '1' : '0');
   if (on) {
     try { if (navigator.vibrate) navigator.vibrate(30); } catch (e) { /* no vibration here */ }
   }
@@ -122,7 +120,7 @@ function setVib(on) {
 // Switching language stores the choice, keeps a running round and reloads.
 function setLang(l) {
   if ((l !== 'tr' && l !== 'en') || l === uiKit.lang()) return;
-  uiKit.devSet('zuvrad.lang', l);
+  store.local.set('zuvrad.lang', l);
   try { if (typeof saveMatch === 'function') saveMatch(); } catch (e) { /* reload anyway */ }
   setTimeout(() => { try { location.reload(); } catch (e) { /* nothing */ } }, 60);
 }

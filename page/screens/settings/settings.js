@@ -84,15 +84,15 @@ function logsShared() {
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.logsOn === 'function') return !!Bridge.logsOn();
   } catch (e) { /* fall back to the flag */ }
-  return uiKit.devGet('zuvralog.off') !== '1';
+  return store.local.get('zuvralog.off') !== '1';
 }
 
 function setLogShare(on) {
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.setLogs === 'function') { Bridge.setLogs(on); return; }
   } catch (e) { /* fall back to the flag */ }
-  if (on) uiKit.devDel('zuvralog.off');
-  else { uiKit.devSet('zuvralog.off', '1'); uiKit.devDel('zuvralog.q'); }
+  if (on) store.local.remove('zuvralog.off');
+  else { store.local.set('zuvralog.off', '1'); store.local.remove('zuvralog.q'); }
 }
 
 // Names of the equipped looks, the ball colours and the rows other screens paint.
@@ -260,8 +260,8 @@ function openKind(kind) {
 
 function restartTours() {
   const ids = Object.keys(typeof SCREEN_TOURS !== 'undefined' ? SCREEN_TOURS : {});
-  ids.forEach((id) => uiKit.devDel(`zuvrad.tour.${id}`));
-  uiKit.devDel('zuvrad.menuTour');
+  ids.forEach((id) => store.local.remove(`zuvrad.tour.${id}`));
+  store.local.remove('zuvrad.menuTour');
   uiKit.reset('intro');
   setTimeout(() => { if (typeof startTour === 'function') startTour(); }, 250);
 }

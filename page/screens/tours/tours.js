@@ -7,7 +7,7 @@ let tourResizeOn = false;
 function testNoTour() {
   try {
     const T = window.ZUVRA_TEST;
-    return !!(T && T.noTour === true) && uiKit.devGet('t.tour') !== '1';
+    return !!(T && T.noTour === true) && store.local.get('t.tour') !== '1';
   } catch (e) { return false; }
 }
 
@@ -17,11 +17,11 @@ function tourKey(screen) {
 
 function tourSeen(screen = 'intro') {
   if (testNoTour()) return true;
-  return uiKit.devGet(tourKey(screen)) === '1';
+  return store.local.get(tourKey(screen)) === '1';
 }
 
 function markTour(screen = tourScreen) {
-  uiKit.devSet(tourKey(screen), '1');
+  store.local.set(tourKey(screen), '1');
 }
 
 function tourRendered(el) {

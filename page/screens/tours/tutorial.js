@@ -212,7 +212,7 @@ function tutEnd() {
   TUT = null;
   const card = uiKit.el('tut');
   if (card) card.hidden = true;
-  uiKit.profSet('zuvra.tutDone', '1');
+  store.set('zuvra.tutDone', '1');
   try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
   if (!tourSeen('intro')) {
     if (typeof setPhase === 'function') setPhase('intro');
