@@ -77,39 +77,6 @@ function brMessage(data, status) {
   return `HTTP ${status}`;
 }
 
-// Account records are written to local storage directly (never through the store: they are not
-// progress).
-function brGet(k) {
-  try {
-    const v = localStorage.getItem(k);
-    return typeof v === 'string' ? v : null;
-  } catch (e) {
-    return null;
-  }
-}
-
-function brPut(k, v) {
-  try {
-    localStorage.setItem(k, v);
-  } catch (e) { /* full or blocked storage */ }
-}
-
-function brDel(k) {
-  try {
-    localStorage.removeItem(k);
-  } catch (e) { /* blocked storage */ }
-}
-
-function brJson(k) {
-  const t = brGet(k);
-  if (t === null) return null;
-  try {
-    return JSON.parse(t);
-  } catch (e) {
-    return null;
-  }
-}
-
 // Tokens travel in a header: printable ASCII without spaces, of sane length.
 function brTokenOk(t) {
   return typeof t === 'string' && /^[\x21-\x7e]{1,8192}$/.test(t);
@@ -146,7 +113,7 @@ function brLook() {
 }
 
 function brTrophies() {
-  const t = brJson('zuvra.trophy');
+  const t = store.local.json('zuvra.trophy');
   const n = t && typeof t === 'object' ? Math.trunc(Number(t.total)) : 0;
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
@@ -159,7 +126,7 @@ function brCreate() {
   const hooks = { bootFirst: [], afterLink: [] };
 
   const st = {
-    sess: brSessionRecord(brJson('zuvra.__sess')),
+    sess: brSessionRecord(store.local.json('zuvra.__sess')),
     user: null,
     me: null,
     acct: null,
@@ -168,17 +135,17 @@ function brCreate() {
     msg: '',
   };
   st.user = st.sess ? { id: st.sess.user.id, name: '' } : null;
-  const me = brJson('zuvra.__me');
+  const me = store.local.json('zuvra.__me');
   if (me && typeof me === 'object') st.me = { code: typeof me.code === 'string' ? me.code : '', name: typeof me.name === 'string' ? me.name : '' };
-  const acct = brJson('zuvra.__acct');
+  const acct = store.local.json('zuvra.__acct');
   if (acct && typeof acct === 'object') st.acct = { username: typeof acct.username === 'string' ? acct.username : '', google: acct.google === true };
 
   const br = { cfg, enabled, st, hooks, api: null };
 
   br.saveSession = (rec) => {
     st.sess = rec;
-    if (rec) brPut('zuvra.__sess', JSON.stringify(rec));
-    else brDel('zuvra.__sess');
+    if (rec) store.local.setJson('zuvra.__sess', rec);
+    else store.local.remove('zuvra.__sess');
   };
   br.dropSession = () => {
     br.saveSession(null);
@@ -309,7 +276,7 @@ function brCreate() {
   br.info = () => br.rpc('zuvra_account_info', {}).then((a) => {
     const r = cloudRow(a) || {};
     st.acct = { username: cloudText(r.username, CLOUD_NAME_MAX), google: r.google === true };
-    brPut('zuvra.__acct', JSON.stringify(st.acct));
+    store.local.setJson('zuvra.__acct', st.acct);
     br.emit();
     return st.acct;
   });
@@ -332,7 +299,7 @@ function brCreate() {
     const name = cloudText(row.name, CLOUD_NAME_MAX);
     // A friend code has at most 12 characters; a longer one is none rather than another code.
     st.me = { code: typeof row.code === 'string' && row.code.length <= 12 ? row.code : '', name };
-    brPut('zuvra.__me', JSON.stringify(st.me));
+    store.local.setJson('zuvra.__me', st.me);
     st.user = { id, name };
     br.setMsg('');
     const reloads = typeof br.applyAuth === 'function' ? await br.applyAuth(st.user, cloudData(row.data), row) : (br.emit(), false);
@@ -357,9 +324,9 @@ function brCreate() {
     st.me = null;
     st.acct = null;
     st.linking = null;
-    for (const k of keys) brDel(k);
+    for (const k of keys) store.local.remove(k);
     // A pending link must not outlive the session it belongs to, nor may the update backup keep one.
-    brDel('zuvra.__link');
+    store.local.remove('zuvra.__link');
     if (typeof updScrubBackup === 'function') updScrubBackup();
   };
 

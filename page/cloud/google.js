@@ -9,7 +9,7 @@ const GOOGLE_MARK_MS = 3600000;
 const GOOGLE_FRAGMENT_KEYS = ['access_token', 'refresh_token', 'error', 'error_description'];
 
 function googleMarkValid(now) {
-  const m = brJson(GOOGLE_MARK);
+  const m = store.local.json(GOOGLE_MARK);
   const t = m && typeof m === 'object' ? cloudNum(m.t) : NaN;
   return t > 0 && t <= now + 60000 && now - t < GOOGLE_MARK_MS;
 }
@@ -46,7 +46,7 @@ bridgePart((br) => {
 
   // The authorize redirect of the browser copy, back to this very page.
   br.authorize = () => {
-    brPut(GOOGLE_MARK, JSON.stringify({ t: Date.now() }));
+    store.local.setJson(GOOGLE_MARK, { t: Date.now() });
     const back = HOST_LOC.origin + HOST_LOC.pathname;
     HOST_LOC.assign(`${cfg.url}/auth/v1/authorize?provider=google&redirect_to=${encodeURIComponent(back)}`);
   };
@@ -62,7 +62,7 @@ bridgePart((br) => {
       if (!st.user) st.user = { id: l.sess.user.id, name: '' };
     }
     st.linking = null;
-    brDel('zuvra.__link');
+    store.local.remove('zuvra.__link');
     br.setMsg(text);
     br.emit();
   };
@@ -85,7 +85,7 @@ bridgePart((br) => {
 
   // A stored link counts only together with a session.
   br.storedLink = () => {
-    const l = brJson('zuvra.__link');
+    const l = store.local.json('zuvra.__link');
     if (!l || typeof l !== 'object' || typeof l.code !== 'string') return null;
     const sess = brSessionRecord(l.sess);
     return sess ? { code: l.code, sess } : null;
@@ -128,8 +128,8 @@ bridgePart((br) => {
     if (h.has('access_token')) {
       googleClearFragment();
       if (!ours) return false;
-      brDel(GOOGLE_MARK);
-      brDel('zuvrad.deskauth');
+      store.local.remove(GOOGLE_MARK);
+      store.local.remove('zuvrad.deskauth');
       const l = br.storedLink();
       if (l) {
         st.linking = l;
@@ -157,7 +157,7 @@ bridgePart((br) => {
     }
     if (h.has('error_description') || h.has('error')) {
       googleClearFragment();
-      brDel(GOOGLE_MARK);
+      store.local.remove(GOOGLE_MARK);
       if (br.storedLink() || st.linking) {
         st.linking = st.linking || br.storedLink();
         br.endLink('');
@@ -224,7 +224,7 @@ bridgePart((br) => {
       return false;
     }
     st.linking = { code, sess: Object.assign({}, st.sess, { user: { id: st.sess.user.id } }) };
-    brPut('zuvra.__link', JSON.stringify(st.linking));
+    store.local.setJson('zuvra.__link', st.linking);
     const failStart = () => br.endLink(__t('Giriş başlatılamadı.'));
     if (typeof DESK !== 'undefined' && DESK) {
       if (typeof br.deskSignIn === 'function') br.deskSignIn();

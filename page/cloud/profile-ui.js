@@ -150,17 +150,10 @@ async function syncPhoto() {
       }
     }
     if (thumb && okPhoto(thumb) && thumb.length < PF_THUMB_MAX) store.set('zuvra.photoThumb', thumb);
-    else pfDelKey('zuvra.photoThumb');
+    else store.remove('zuvra.photoThumb');
   } else {
-    for (const k of ['zuvra.photo', 'zuvra.photoPub', 'zuvra.photoThumb']) pfDelKey(k);
+    for (const k of ['zuvra.photo', 'zuvra.photoPub', 'zuvra.photoThumb']) store.remove(k);
   }
-  pfTouch();
-}
-
-function pfDelKey(k) {
-  try {
-    localStorage.removeItem(k);
-  } catch (e) { /* blocked storage */ }
 }
 
 function pfMsg(text, ok) {
@@ -313,12 +306,8 @@ function openProfileForm(mode = 'new', id) {
 }
 
 function pfPlayedBefore() {
-  try {
-    const l = JSON.parse(store.get('zuvra.life'));
-    return !!l && Number(l.rounds) > 0;
-  } catch (e) {
-    return false;
-  }
+  const l = store.json('zuvra.life');
+  return !!l && Number(l.rounds) > 0;
 }
 
 async function pfSave() {

@@ -22,13 +22,13 @@ function qRand36(n) {
 }
 
 function qRead(key) {
-  const v = brJson(key);
+  const v = store.local.json(key);
   return Array.isArray(v) ? v.filter((e) => e && typeof e === 'object' && !Array.isArray(e)) : [];
 }
 
 function qWrite(key, list) {
-  if (list.length) brPut(key, JSON.stringify(list));
-  else brDel(key);
+  if (list.length) store.local.setJson(key, list);
+  else store.local.remove(key);
 }
 
 // Removes what matches from the stored queue as it is now: entries added meanwhile survive.
@@ -56,10 +56,10 @@ function qInt(v) {
 
 // The device id of the game log, made once per device.
 function qDevice() {
-  let d = brGet('zuvralog.dev');
+  let d = store.local.get('zuvralog.dev');
   if (!d) {
     d = `d${Date.now().toString(36)}${qRand36(8)}`;
-    brPut('zuvralog.dev', d);
+    store.local.set('zuvralog.dev', d);
   }
   return d;
 }
@@ -163,13 +163,13 @@ bridgePart((br) => {
 
   // ---- the game log ----
   let logPass = null;
-  api.logsOn = () => brGet('zuvralog.off') !== '1';
+  api.logsOn = () => store.local.get('zuvralog.off') !== '1';
   api.setLogs = (on) => {
     if (on) {
-      brDel('zuvralog.off');
+      store.local.remove('zuvralog.off');
     } else {
-      brPut('zuvralog.off', '1');
-      brDel(Q_LOG);
+      store.local.set('zuvralog.off', '1');
+      store.local.remove(Q_LOG);
     }
   };
 

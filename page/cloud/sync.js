@@ -15,28 +15,21 @@ function syncIsProgress(k) {
 }
 
 function syncKeys() {
-  const out = [];
-  try {
-    for (let i = 0; i < localStorage.length; i++) {
-      const k = localStorage.key(i);
-      if (syncIsProgress(k)) out.push(k);
-    }
-  } catch (e) { /* blocked storage: nothing to read */ }
-  return out;
+  return store.keys().filter(syncIsProgress);
 }
 
 // Every progress key with its value.
 function syncProgress() {
   const out = {};
   for (const k of syncKeys()) {
-    const v = brGet(k);
+    const v = store.local.get(k);
     if (v !== null) out[k] = v;
   }
   return out;
 }
 
 function syncWipe() {
-  for (const k of syncKeys()) brDel(k);
+  for (const k of syncKeys()) store.local.remove(k);
 }
 
 // Replaces the progress with the members of o that are progress keys with text values.
@@ -44,7 +37,7 @@ function syncWrite(o) {
   syncWipe();
   if (!o || typeof o !== 'object') return;
   for (const k of Object.keys(o)) {
-    if (syncIsProgress(k) && typeof o[k] === 'string') brPut(k, o[k]);
+    if (syncIsProgress(k) && typeof o[k] === 'string') store.local.set(k, o[k]);
   }
 }
 
@@ -58,7 +51,7 @@ bridgePart((br) => {
   const flushAt = () => {
     if (stampTimer) clearTimeout(stampTimer);
     stampTimer = 0;
-    if (pendingAt) brPut('zuvra.__at', String(pendingAt));
+    if (pendingAt) store.local.set('zuvra.__at', String(pendingAt));
     pendingAt = 0;
   };
   const dropAt = () => {
@@ -88,11 +81,11 @@ bridgePart((br) => {
 
   // The upload of the whole progress, for the account it is bound to.
   br.snapshot = async () => {
-    if (!br.enabled || !st.sess || !st.user || brGet('zuvra.__uid') !== st.user.id) return false;
+    if (!br.enabled || !st.sess || !st.user || store.local.get('zuvra.__uid') !== st.user.id) return false;
     if (uploadTimer) clearTimeout(uploadTimer);
     uploadTimer = 0;
     flushAt();
-    const at = brGet('zuvra.__at') || String(Date.now());
+    const at = store.local.get('zuvra.__at') || String(Date.now());
     const data = syncProgress();
     data['zuvra.__at'] = at;
     const look = brLook();
@@ -104,7 +97,7 @@ bridgePart((br) => {
       planUpload(SYNC_RETRY_MS * tries);
       return false;
     }
-    brPut('zuvra.__synced', at);
+    store.local.set('zuvra.__synced', at);
     tries = 0;
     return true;
   };
@@ -127,16 +120,16 @@ bridgePart((br) => {
 
   // The binding step: true when the page reloads.
   br.applyAuth = async (u, snap, row) => {
-    const b = brGet('zuvra.__uid');
+    const b = store.local.get('zuvra.__uid');
     if (u && b === u.id) {
       const cloudAt = snap ? cloudNum(snap['zuvra.__at']) || 0 : 0;
-      const synced = cloudNum(brGet('zuvra.__synced')) || 0;
+      const synced = cloudNum(store.local.get('zuvra.__synced')) || 0;
       if (snap && cloudAt > synced) {
         syncWrite(snap);
         adoptLook(row, snap);
         dropAt();
-        brPut('zuvra.__at', String(cloudAt));
-        brPut('zuvra.__synced', String(cloudAt));
+        store.local.set('zuvra.__at', String(cloudAt));
+        store.local.set('zuvra.__synced', String(cloudAt));
         br.reload();
         return true;
       }
@@ -145,23 +138,23 @@ bridgePart((br) => {
       return false;
     }
     if (u) {
-      if (!b) brPut('zuvra.__guest', JSON.stringify(syncProgress()));
+      if (!b) store.local.setJson('zuvra.__guest', syncProgress());
       if (snap) {
         const a = typeof snap['zuvra.__at'] === 'string' && snap['zuvra.__at'] ? snap['zuvra.__at'] : String(Date.now());
         syncWrite(snap);
         adoptLook(row, snap);
         dropAt();
-        brPut('zuvra.__uid', u.id);
-        brPut('zuvra.__at', a);
-        brPut('zuvra.__synced', a);
+        store.local.set('zuvra.__uid', u.id);
+        store.local.set('zuvra.__at', a);
+        store.local.set('zuvra.__synced', a);
         br.reload();
         return true;
       }
       if (b) {
         syncWipe();
-        brDel('zuvra.__synced');
+        store.local.remove('zuvra.__synced');
       }
-      brPut('zuvra.__uid', u.id);
+      store.local.set('zuvra.__uid', u.id);
       if (b) {
         // The emptied progress reaches the new account before the page starts again.
         try {
@@ -175,9 +168,9 @@ bridgePart((br) => {
       return false;
     }
     if (b) {
-      const g = brJson('zuvra.__guest');
+      const g = store.local.json('zuvra.__guest');
       syncWrite(g && typeof g === 'object' && !Array.isArray(g) ? g : {});
-      for (const k of ['zuvra.__uid', 'zuvra.__synced', 'zuvra.__me', 'zuvra.__q', 'zuvra.__sess']) brDel(k);
+      for (const k of ['zuvra.__uid', 'zuvra.__synced', 'zuvra.__me', 'zuvra.__q', 'zuvra.__sess']) store.local.remove(k);
       br.reload();
       return true;
     }

@@ -11,7 +11,7 @@ const DESK_MS = 900000; // as long as the listener waits
 // inside its window: an old marker would let a crafted token link sign the visitor in to someone
 // else's account (a marker stamped ahead of the clock counts as old).
 function deskPending(now) {
-  const d = brJson(DESK_KEY);
+  const d = store.local.json(DESK_KEY);
   if (!d || typeof d !== 'object' || typeof d.k !== 'string') return null;
   const m = DESK_RE.exec(d.k);
   const t = cloudNum(d.t);
@@ -21,7 +21,7 @@ function deskPending(now) {
 
 // A marker that can no longer be used goes at once.
 function deskSweep(now) {
-  if (brGet(DESK_KEY) !== null && !deskPending(now)) brDel(DESK_KEY);
+  if (store.local.get(DESK_KEY) !== null && !deskPending(now)) store.local.remove(DESK_KEY);
 }
 
 function deskInShell() {
@@ -59,7 +59,7 @@ bridgePart((br) => {
     const now = Date.now();
     const p = deskPending(now);
     if (!p) return false;
-    brDel(DESK_KEY);
+    store.local.remove(DESK_KEY);
     googleClearFragment();
     const get = (k) => (h.get(k) == null ? '' : String(h.get(k)));
     let expires = get('expires_at');
@@ -87,7 +87,7 @@ bridgePart((br) => {
     try {
       const v = new URLSearchParams(String(HOST_LOC.search || '')).get('desk');
       if (v !== null && DESK_RE.test(v)) {
-        brPut(DESK_KEY, JSON.stringify({ k: v, t: Date.now() }));
+        store.local.setJson(DESK_KEY, { k: v, t: Date.now() });
         HOST_HIST.replaceState(HOST_HIST.state, '', HOST_LOC.pathname);
         br.setMsg(__t('Bilgisayardaki ZÜVRA için Google ile giriş yapılıyor…'));
         br.emit();
@@ -97,9 +97,9 @@ bridgePart((br) => {
       }
     } catch (e) { /* a plain start */ }
     const h = googleFragment();
-    if (!h || !brJson(DESK_KEY)) return false;
+    if (!h || !store.local.json(DESK_KEY)) return false;
     if (h.has('access_token')) return br.deskHandoff(h);
-    if (h.has('error_description')) brDel(DESK_KEY);
+    if (h.has('error_description')) store.local.remove(DESK_KEY);
     return false;
   });
 
