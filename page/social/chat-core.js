@@ -46,20 +46,8 @@ function chatKey(kind, id) {
 
 // Device-local: pinned conversations and the marks up to which one was cleared.
 const ChatLocal = {
-  read(k) {
-    try {
-      return JSON.parse(localStorage.getItem(k));
-    } catch (e) {
-      return null;
-    }
-  },
-  write(k, v) {
-    try {
-      localStorage.setItem(k, JSON.stringify(v));
-    } catch (e) { /* full storage: the mark lives for this page only */ }
-  },
   pins() {
-    const v = ChatLocal.read('zuvrad.chatpin');
+    const v = store.local.json('zuvrad.chatpin');
     return Array.isArray(v) ? v.filter((k) => typeof k === 'string').slice(0, CHAT_PIN_MAX) : [];
   },
   pinned(key) {
@@ -70,11 +58,11 @@ const ChatLocal = {
     const i = list.indexOf(key);
     if (i >= 0) list.splice(i, 1);
     else list.unshift(key);
-    ChatLocal.write('zuvrad.chatpin', list.slice(0, CHAT_PIN_MAX));
+    store.local.setJson('zuvrad.chatpin', list.slice(0, CHAT_PIN_MAX));
     return i < 0;
   },
   clrAll() {
-    const v = ChatLocal.read('zuvrad.chatclr');
+    const v = store.local.json('zuvrad.chatclr');
     return v && typeof v === 'object' && !Array.isArray(v) ? v : {};
   },
   clr(key) {
@@ -85,7 +73,7 @@ const ChatLocal = {
     const all = ChatLocal.clrAll();
     const n = Math.trunc(Number(id));
     all[key] = Math.max(ChatLocal.clr(key), Number.isFinite(n) ? n : 0);
-    ChatLocal.write('zuvrad.chatclr', all);
+    store.local.setJson('zuvrad.chatclr', all);
   },
 };
 

@@ -50,20 +50,12 @@ function chatBgKey(key) {
   return `zuvrad.chatbg.${key}`;
 }
 
-function chatBgGet(k) {
-  try {
-    return localStorage.getItem(k);
-  } catch (e) {
-    return null;
-  }
-}
-
 function chatApplyBg() {
   const el = socEl('chatBg');
   if (!el) return;
   if (chatMaxH) el.style.height = `${chatMaxH}px`;
-  const own = chatS.key ? chatBgGet(chatBgKey(chatS.key)) : null;
-  const all = chatBgGet('zuvrad.chatbg.all');
+  const own = chatS.key ? store.local.get(chatBgKey(chatS.key)) : null;
+  const all = store.local.get('zuvrad.chatbg.all');
   const pic = chatBgOk(own) ? own : (chatBgOk(all) ? all : '');
   // Only a checked JPEG data URL (base64 characters) ever reaches the style.
   el.style.backgroundImage = pic ? `url("${pic}")` : '';
@@ -574,21 +566,12 @@ async function chatBgFile(file) {
     note(__t('Bu resim açılamadı. Başka bir fotoğraf dene (JPG ya da PNG).'));
     return;
   }
-  try {
-    localStorage.setItem(key, pic);
-  } catch (e) {
+  if (!store.local.set(key, pic)) {
     note(__t('Telefonda yer kalmadı. Başka bir sohbetin arka planını kaldırıp tekrar dene.'));
     return;
   }
   if (key === 'zuvrad.chatbg.all') {
-    try {
-      const own = [];
-      for (let i = 0; i < localStorage.length; i++) {
-        const k = localStorage.key(i);
-        if (k && k.startsWith('zuvrad.chatbg.') && k !== 'zuvrad.chatbg.all') own.push(k);
-      }
-      for (const k of own) localStorage.removeItem(k);
-    } catch (e) { /* the own pictures stay */ }
+    for (const k of store.keys()) if (k.startsWith('zuvrad.chatbg.') && k !== 'zuvrad.chatbg.all') store.local.remove(k);
   }
   chatApplyBg();
   note(__t('Arka plan değişti.'));
@@ -596,10 +579,8 @@ async function chatBgFile(file) {
 
 function chatBgDel() {
   chatMenus(false);
-  try {
-    if (chatS.key) localStorage.removeItem(chatBgKey(chatS.key));
-    localStorage.removeItem('zuvrad.chatbg.all');
-  } catch (e) { /* storage away */ }
+  if (chatS.key) store.local.remove(chatBgKey(chatS.key));
+  store.local.remove('zuvrad.chatbg.all');
   chatApplyBg();
   note(__t('Arka plan kaldırıldı.'));
 }
