@@ -185,3 +185,20 @@ test('no reload when nothing was missing, the first run, or a broken backup', ()
     assert.equal(st.lastUpdate > 0, changed, JSON.stringify(init));
   }
 });
+
+test('a key the full storage refuses does not stop the others from coming back, nor the reload', () => {
+  const storage = makeStorage({
+    'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }),
+    zuvrabak: JSON.stringify({ v: 1, data: { 'zuvra.a': '1', 'zuvra.big': 'x'.repeat(50), 'zuvra.c': '3' } }),
+  });
+  const setItem = storage.setItem;
+  storage.setItem = (k, v) => {
+    if (k === 'zuvra.big') throw new Error('quota');
+    setItem(k, v);
+  };
+  const p = core({ storage });
+  p.run('UPD.st = updLoad(); updAfterBoot()');
+  const after = storage.dump();
+  assert.deepEqual([after['zuvra.a'], after['zuvra.big'], after['zuvra.c']], ['1', undefined, '3']);
+  assert.deepEqual(p.timers.map((t) => t.ms), [50]);
+});
