@@ -66,6 +66,14 @@ function dropCaches() {
   ringShadows.clear();
 }
 
+// The UI theme and the font setting change the drawing colours here: the named fields of TH, and
+// bg for the canvas behind the board. Fields not given keep their value.
+function setBoardLook(look) {
+  if (!look || typeof look !== 'object') return;
+  for (const k of Object.keys(TH)) if (typeof look[k] === 'string') TH[k] = look[k];
+  if (typeof look.bg === 'string') CANVAS_BG = look.bg;
+}
+
 // A dark board: the equipped background says so, else (none equipped) the UI theme does.
 function setBoardTone() {
   const b = typeof BOARD !== 'undefined' ? BOARD : null;

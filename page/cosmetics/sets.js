@@ -198,9 +198,7 @@ function registerParts() {
   }
   // The achievements' look table, when it exists, learns the parts it does not already name.
   try {
-    if (typeof ACH_REWARDS !== 'undefined' && ACH_REWARDS && typeof ACH_REWARDS === 'object') {
-      for (const [id, m] of PART_META) if (!Object.prototype.hasOwnProperty.call(ACH_REWARDS, id)) ACH_REWARDS[id] = m;
-    }
+    if (typeof achAddLooks === 'function') achAddLooks(PART_META);
   } catch (e) {
     /* names come from partName */
   }

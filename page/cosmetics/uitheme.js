@@ -131,16 +131,18 @@ function uiShadeA(t) {
 
 // The board's colours from the interface (the slot and ghost tones follow the board's own tone).
 function uiBoardColours(t) {
-  if (typeof TH === 'undefined' || !TH) return;
-  TH.ink = t.v.ink;
-  TH.muted = t.v.muted;
-  TH.core = t.v.surface;
-  TH.accent = t.v.accent;
-  TH.bad = t.v.bad;
-  TH.gold = t.v.gold;
-  TH.coreLine = uiShadeA(t);
-  TH.paper = t.v.bg + 'EB';
-  if (typeof CANVAS_BG !== 'undefined') CANVAS_BG = t.v.bg;
+  if (typeof setBoardLook !== 'function') return;
+  setBoardLook({
+    ink: t.v.ink,
+    muted: t.v.muted,
+    core: t.v.surface,
+    accent: t.v.accent,
+    bad: t.v.bad,
+    gold: t.v.gold,
+    coreLine: uiShadeA(t),
+    paper: t.v.bg + 'EB',
+    bg: t.v.bg,
+  });
 }
 
 function uiDocument(t) {

@@ -85,6 +85,11 @@ const ACH_REWARDS = Object.assign({
   pop_flame: { kind: 'pop', name: 'Seri ateşi', desc: 'Patlamada alev kıvılcımları' },
 }, ECON_META);
 
+// Another subsystem's looks join the table: [id, {kind, name, desc}] pairs; ids it names stay.
+function achAddLooks(pairs) {
+  for (const [id, m] of pairs) if (!Object.prototype.hasOwnProperty.call(ACH_REWARDS, id)) ACH_REWARDS[id] = m;
+}
+
 // A look's metadata {kind, name, desc}: this table first, then the road's rewards.
 function cosMeta(id) {
   const s = String(id);

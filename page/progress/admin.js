@@ -42,7 +42,7 @@ function econSetAdmin(on, quiet) {
     w.gold = w.admin.real;
     delete w.admin;
   }
-  adminAll = !!w.admin;
+  Wallet.markAdmin();
   if (!quiet) econAdminRedraw();
   Wallet.save();
 }
@@ -78,7 +78,7 @@ function econAdminStart() {
   const w = Wallet.st;
   if (!w || !w.admin) return;
   if (econBackend()) {
-    adminAll = true;
+    Wallet.markAdmin();
     w.gold = ADMIN_GOLD;
   } else {
     econSetAdmin(false, true);

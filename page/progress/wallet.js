@@ -88,8 +88,13 @@ const Wallet = {
     }
     Wallet.seen = text;
     Wallet.st = walletClean(raw, Date.now());
-    adminAll = !!Wallet.st.admin;
+    Wallet.markAdmin();
     return Wallet.st;
+  },
+
+  // The admin flag follows the wallet in use: set here only, after its admin entry changed.
+  markAdmin() {
+    adminAll = !!(Wallet.st && Wallet.st.admin);
   },
 
   save() {

@@ -58,10 +58,7 @@ function tourOn() {
 
 // Stops the menu tour without marking it seen (the menu was left while it ran).
 function endTourSoft() {
-  if (typeof tourI !== 'undefined') tourI = -1;
-  const m = $('mtour');
-  if (m) m.hidden = true;
-  if (typeof tourScreen !== 'undefined') tourScreen = 'intro';
+  if (typeof stopTour === 'function') stopTour();
 }
 
 // The board is drawn at once when it shows again, so no stale picture flashes. Every overlay

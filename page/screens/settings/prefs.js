@@ -44,7 +44,7 @@ function applyFont() {
   root.classList.toggle('f-system', p.f === 'system');
   root.dataset.fz = p.z;
   try {
-    if (typeof TH !== 'undefined' && TH) TH.font = FONT_CANVAS[p.f];
+    if (typeof setBoardLook === 'function') setBoardLook({ font: FONT_CANVAS[p.f] });
   } catch (e) { /* the board keeps its default font */ }
 }
 

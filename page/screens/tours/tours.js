@@ -124,6 +124,14 @@ function nextTour(silent) {
   else showTourStep();
 }
 
+// Stops the running tour without marking it seen (the screen it ran on was left).
+function stopTour() {
+  tourI = -1;
+  const m = uiKit.el('mtour');
+  if (m) m.hidden = true;
+  tourScreen = 'intro';
+}
+
 function endTour() {
   const screen = tourScreen;
   tourI = -1;
