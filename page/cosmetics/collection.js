@@ -130,7 +130,7 @@ function collSetCard(set, fresh) {
   const prog = uiMake('span', 'coll-bar-row');
   const track = uiMake('span', 'coll-track');
   const fill = uiMake('i');
-  fill.style.width = `${Math.round((n * 100) / 8)}%`;
+  fill.style.width = `${setPct(set)}%`;
   track.appendChild(fill);
   prog.appendChild(track);
   prog.appendChild(uiMake('span', 'meta', `${n}/8`));

@@ -339,10 +339,6 @@ function collNewIds() {
   return collList('zuvra.collNew');
 }
 
-function collIsNew(id) {
-  return collNewIds().includes(String(id));
-}
-
 // The player has looked at these parts: they are no longer new.
 function collSeen(ids) {
   const drop = new Set((Array.isArray(ids) ? ids : [ids]).map(String));

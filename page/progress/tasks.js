@@ -1,5 +1,4 @@
-// The tasks page: the daily missions card, the login and win streak cards, the achievements card;
-// and the daily reward card the shop shows.
+// The tasks page: the daily missions card, the login and win streak cards, the achievements card.
 
 const SK_SPLASH_WAIT_MS = 1100;
 const SK_SHOWN_KEY = 'zuvrad.skShown';
@@ -68,32 +67,6 @@ function renderStreaks() {
   }
 }
 
-// The line a daily reward card shows: claimable today, the clock, or tomorrow's reward.
-function loginCardLine(s) {
-  if (s.can) return __t('{0}. gün · al!', [s.next + 1]);
-  if (s.clockBack) return __t('Saat hatalı');
-  return __t('Yarın: {0}', [s.nextLabel]);
-}
-
-// The daily reward card for another screen (the shop): a gift, the line above, a dot while the
-// reward waits; a press opens the reward screen.
-function renderDailyCard(el) {
-  if (!el) return;
-  Login.touch();
-  const s = Login.status();
-  const b = progMake('button', 'group task-card rw-card');
-  b.type = 'button';
-  const ic = progMake('span', 'task-ic gift');
-  ic.innerHTML = progIcon('gift', 'pico');
-  const rt = progMake('span', 'rt');
-  rt.append(progMake('span', 'lbl', __t('Günlük Ödül')), progMake('span', 'sub', loginCardLine(s)));
-  const dot = progMake('i', 'dot');
-  dot.hidden = !s.can;
-  b.append(ic, rt, dot);
-  b.addEventListener('click', () => openReward());
-  el.replaceChildren(b);
-}
-
 function openDayPanel() {
   renderDayBoxes();
   go('dayPanel');
@@ -103,13 +76,6 @@ function openDayPanel() {
 function openStreakPanel() {
   renderStreakPanel();
   go('streakPanel');
-  progSfx('open');
-}
-
-function tasksAch() {
-  if (typeof renderAch !== 'function') return;
-  try { renderAch(); } catch (e) { /* the screen shows what it has */ }
-  go('achPanel');
   progSfx('open');
 }
 
@@ -124,7 +90,7 @@ function tasksWire() {
     openReward();
   });
   on('winCard', openStreakPanel);
-  on('achCard', tasksAch);
+  on('achCard', () => { if (typeof openAch === 'function') openAch(); });
   on('rewardBtn', rewardClaimPress);
   on('dayRound', () => {
     if (typeof pressBtn === 'function') pressBtn('dailyBtn');

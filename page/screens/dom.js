@@ -53,11 +53,6 @@ function disarm(id, text) {
   b.textContent = __t(text);
 }
 
-function setTog(id, on) {
-  const b = $(id);
-  if (b) b.setAttribute('aria-pressed', on ? 'true' : 'false');
-}
-
 // Presses a button that another part wired, if it is there.
 function pressBtn(id) {
   const b = $(id);

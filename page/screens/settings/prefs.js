@@ -33,10 +33,6 @@ function prefFont() {
 }
 
 // The canvas font of the board, for the chosen family.
-function boardFont() {
-  return FONT_CANVAS[prefFont().f];
-}
-
 function applyFont() {
   const p = prefFont();
   const root = document.documentElement;

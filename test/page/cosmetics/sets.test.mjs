@@ -108,7 +108,7 @@ test('new parts: the first check only remembers, later ones are new until looked
   assert.deepEqual([p.json('collNewIds()'), p.json('JSON.parse(localStorage.getItem("zuvra.collKnown"))')], [[], ['bg_fruit', 'ring_fruit']]);
   p.run('tro.unlocked.pop_fruit = true; tro.unlocked.bg_jazz = true; checkSets()');
   assert.deepEqual(p.json('collNewIds()'), ['pop_fruit', 'bg_jazz']);
-  assert.equal(p.json('collIsNew("bg_jazz")'), true);
+  assert.equal(p.json('collNewIds().includes("bg_jazz")'), true);
   assert.equal(p.json('collSeen(setParts(SET_BY_ID.get("fruit")))'), 1);
   assert.deepEqual(p.json('collNewIds()'), ['bg_jazz']);
   // 250 parts in a row: only the last 200 stay new.

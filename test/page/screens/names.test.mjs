@@ -7,7 +7,7 @@ import { testPage } from '../../lib/page-vm.mjs';
 
 const OURS = {
   'page/screens/i18n.js': ['LANG', 'LOC', 'I18N_EN', '__t', 't2', 'translateDom'],
-  'page/screens/dom.js': ['$', 'note', 'disarm', 'setTog', 'confirmPress'],
+  'page/screens/dom.js': ['$', 'note', 'disarm', 'confirmPress'],
   'page/screens/nav.js': ['LAYERS', 'TAB_OF', 'navStack', 'navCur', 'curLayer', 'showLayer', 'go', 'back', 'resetNav', 'syncDock', 'endTourSoft', 'keepHistory'],
   'page/screens/floats.js': ['closeFloat'],
   'page/screens/modes.js': ['PLAY_MODES', 'PLAY_MODE_BTN', 'pmSel', 'pmRender'],
