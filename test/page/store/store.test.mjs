@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage, makeStorage, testPage, pageScripts, SCRIPT_NAMES } from '../../lib/page-vm.mjs';
+import * as acorn from 'acorn';
+import { loadPage, makeStorage, testPage, pageScripts } from '../../lib/page-vm.mjs';
 
 function page({ storage = makeStorage(), bridge } = {}) {
   const globals = bridge === undefined ? {} : { Bridge: bridge };
@@ -96,7 +97,8 @@ test('keys lists every key as a copy that survives removals while walking it', (
 test('the storage owner is the first page file of the document', () => {
   const { names } = testPage();
   assert.equal(names.store, 'page/store/store.js');
-  const scripts = pageScripts();
-  const all = SCRIPT_NAMES.filter((n) => n !== 'dictionary').map((n) => scripts[n]).join('\n');
-  assert.equal(all.match(/^\/\/ (page\/\S+)$/m)[1], 'page/store/store.js');
+  // The settings and the dictionary are data; the first script built from page files opens with it.
+  const first = acorn.parse(pageScripts().i18n, { ecmaVersion: 'latest', sourceType: 'script' }).body[0];
+  assert.equal(first.type, 'VariableDeclaration');
+  assert.equal(first.declarations[0].id.name, 'store');
 });
