@@ -1,7 +1,17 @@
-// Element lookup, the toast and the small shared button helpers.
+// The page's one element lookup and one element maker, the toast and the small shared button
+// helpers. Part of the first script, so every script of the page can use them. Without a document
+// (the page's logic run on its own) a lookup finds nothing.
 
 function $(id) {
-  return document.getElementById(id);
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+// A new element with its class and its text, either one left out.
+function mkEl(tag, cls, text) {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined && text !== null) e.textContent = text;
+  return e;
 }
 
 // Feedback sounds and vibration belong to the audio subsystem; until it lands they do nothing.
