@@ -20,7 +20,7 @@ const LOC = LANG === 'tr' ? 'tr-TR' : 'en-US';
 const I18N_EN = (() => {
   if (LANG !== 'en') return {};
   try {
-    const el = document.getElementById('i18nEn');
+    const el = $('i18nEn');
     const d = el ? JSON.parse(el.textContent) : {};
     return d && typeof d === 'object' && !Array.isArray(d) ? d : {};
   } catch (e) {

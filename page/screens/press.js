@@ -21,8 +21,7 @@ function addRipple(e) {
   if (!el) return;
   const r = el.getBoundingClientRect();
   const d = 2 * Math.max(r.width, r.height);
-  const s = document.createElement('span');
-  s.className = 'ripple';
+  const s = mkEl('span', 'ripple');
   s.style.width = s.style.height = `${d}px`;
   s.style.left = `${e.clientX - r.left - d / 2}px`;
   s.style.top = `${e.clientY - r.top - d / 2}px`;

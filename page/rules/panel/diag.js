@@ -13,15 +13,8 @@ function diagPairs(el, pairs) {
   if (!el) return;
   el.textContent = '';
   pairs.forEach(([k, v]) => {
-    const r = document.createElement('div');
-    r.className = 'row diagrow';
-    const a = document.createElement('span');
-    a.className = 'lbl';
-    a.textContent = k;
-    const b = document.createElement('span');
-    b.className = 'meta';
-    b.textContent = String(v);
-    r.append(a, b);
+    const r = mkEl('div', 'row diagrow');
+    r.append(mkEl('span', 'lbl', k), mkEl('span', 'meta', String(v)));
     el.appendChild(r);
   });
 }
@@ -61,7 +54,7 @@ function renderDiag() {
       );
     }
   }
-  diagPairs(uiKit.el('diagStats'), stats);
+  diagPairs($('diagStats'), stats);
 
   const c = diagCfg();
   const list = (v) => (Array.isArray(v) ? v.join(', ') : String(v));
@@ -78,35 +71,24 @@ function renderDiag() {
   if (d.enabled !== false && d.level < max && typeof DDA_STEPS !== 'undefined' && DDA_STEPS[d.level]) {
     params.push([t('Sonraki basamak'), t(DDA_STEPS[d.level].text)]);
   }
-  diagPairs(uiKit.el('diagParams'), params);
+  diagPairs($('diagParams'), params);
 
-  const hist = uiKit.el('diagHist');
+  const hist = $('diagHist');
   if (!hist) return;
   hist.textContent = '';
   const rows = Array.isArray(d.history) ? d.history.slice().reverse() : [];
   if (!rows.length) {
-    const p = document.createElement('p');
-    p.className = 'sub';
-    p.textContent = t('Henüz tamamlanmış tur yok.');
-    hist.appendChild(p);
+    hist.appendChild(mkEl('p', 'sub', t('Henüz tamamlanmış tur yok.')));
     return;
   }
-  const tbl = document.createElement('table');
-  const head = document.createElement('tr');
-  ['Hamle', 'Puan', 'Patl.', 'Dol.', 'Perf', 'Beceri', 'Sev.'].forEach((h) => {
-    const th = document.createElement('th');
-    th.textContent = t(h);
-    head.appendChild(th);
-  });
+  const tbl = mkEl('table');
+  const head = mkEl('tr');
+  ['Hamle', 'Puan', 'Patl.', 'Dol.', 'Perf', 'Beceri', 'Sev.'].forEach((h) => head.appendChild(mkEl('th', '', t(h))));
   tbl.appendChild(head);
   rows.forEach((r) => {
-    const tr = document.createElement('tr');
+    const tr = mkEl('tr');
     [r.moves, Number(r.score || 0).toLocaleString(uiKit.loc()), `${Math.round((r.clear || 0) * 100)}%`,
-      `${Math.round((r.fill || 0) * 100)}%`, r.perf, r.skill, r.level].forEach((v) => {
-      const td = document.createElement('td');
-      td.textContent = String(v);
-      tr.appendChild(td);
-    });
+      `${Math.round((r.fill || 0) * 100)}%`, r.perf, r.skill, r.level].forEach((v) => tr.appendChild(mkEl('td', '', String(v))));
     tbl.appendChild(tr);
   });
   hist.appendChild(tbl);

@@ -16,7 +16,7 @@ function lockNum(key) {
 }
 
 function lockErr(text) {
-  const e = uiKit.el('lockErr');
+  const e = $('lockErr');
   if (e) e.textContent = text || '';
 }
 
@@ -54,10 +54,10 @@ function lockBlockedText(ms) {
 }
 
 function openLock() {
-  const pw = uiKit.el('lockPw');
+  const pw = $('lockPw');
   if (pw) pw.value = '';
   lockErr('');
-  const b = uiKit.el('lockGo');
+  const b = $('lockGo');
   if (b) b.disabled = false;
   uiKit.go('lockOv');
   setTimeout(() => { try { if (pw) pw.focus(); } catch (e) { /* no focus */ } }, 60);
@@ -70,8 +70,8 @@ function openTuneEntry() {
 }
 
 async function lockSubmit() {
-  const pwEl = uiKit.el('lockPw');
-  const btn = uiKit.el('lockGo');
+  const pwEl = $('lockPw');
+  const btn = $('lockGo');
   const until = lockNum('zuvrad.lockUntil');
   const now = Date.now();
   if (until > now) {

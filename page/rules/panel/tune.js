@@ -97,34 +97,18 @@ function tuneStep(row, dir) {
 
 function tuneRow(row, idx) {
   const t = (s) => uiKit.t(s);
-  const wrap = document.createElement('div');
-  if (row.kind === 'head') {
-    wrap.className = 'tunehead';
-    wrap.textContent = t(row.title);
-    return wrap;
-  }
-  wrap.className = `row tunerow k-${row.kind}`;
-  const lab = document.createElement('div');
-  lab.className = 'rt';
-  const name = document.createElement('span');
-  name.className = 'lbl';
-  name.textContent = t(row.title);
-  lab.appendChild(name);
-  if (row.hint) {
-    const h = document.createElement('span');
-    h.className = 'sub';
-    h.textContent = t(row.hint);
-    lab.appendChild(h);
-  }
+  if (row.kind === 'head') return mkEl('div', 'tunehead', t(row.title));
+  const wrap = mkEl('div', `row tunerow k-${row.kind}`);
+  const lab = mkEl('div', 'rt');
+  lab.appendChild(mkEl('span', 'lbl', t(row.title)));
+  if (row.hint) lab.appendChild(mkEl('span', 'sub', t(row.hint)));
   wrap.appendChild(lab);
   if (row.kind === 'seg') {
-    const seg = document.createElement('div');
-    seg.className = 'seg';
+    const seg = mkEl('div', 'seg');
     const cur = row.key === 'drought' ? droughtName(tuneWork.drought) : tuneGet(row);
     row.opts.forEach(([val, label], k) => {
-      const b = document.createElement('button');
+      const b = mkEl('button', '', t(label));
       b.type = 'button';
-      b.textContent = t(label);
       b.dataset.row = String(idx);
       b.dataset.opt = String(k);
       const on = row.key === 'mode' ? (val === 'cross' ? cur === 'cross' : cur !== 'cross') : val === cur;
@@ -134,29 +118,23 @@ function tuneRow(row, idx) {
     });
     wrap.appendChild(seg);
   } else {
-    const st = document.createElement('div');
-    st.className = 'stepper';
+    const st = mkEl('div', 'stepper');
     const mk = (txt, dir, aria) => {
-      const b = document.createElement('button');
+      const b = mkEl('button', 'iconbtn', txt);
       b.type = 'button';
-      b.className = 'iconbtn';
-      b.textContent = txt;
       b.dataset.row = String(idx);
       b.dataset.dir = String(dir);
       b.setAttribute('aria-label', t(row.title) + t(aria));
       return b;
     };
-    const val = document.createElement('span');
-    val.className = 'val';
-    val.textContent = String(tuneGet(row));
-    st.append(mk('−', -1, ' azalt'), val, mk('+', 1, ' artır'));
+    st.append(mk('−', -1, ' azalt'), mkEl('span', 'val', String(tuneGet(row))), mk('+', 1, ' artır'));
     wrap.appendChild(st);
   }
   return wrap;
 }
 
 function renderTune() {
-  const box = uiKit.el('tuneRows');
+  const box = $('tuneRows');
   if (!box || !tuneWork) return;
   box.textContent = '';
   TUNE.forEach((row, i) => box.appendChild(tuneRow(row, i)));
@@ -166,7 +144,7 @@ function openTune() {
   tuneWork = tuneCopy(typeof CFG !== 'undefined' && CFG ? CFG : tunePreset('cross'));
   renderTune();
   const d = typeof dda !== 'undefined' ? dda : null;
-  const n = uiKit.el('tuneDdaNote');
+  const n = $('tuneDdaNote');
   if (n) n.hidden = !(d && d.enabled !== false);
   uiKit.go('tunePanel');
 }
@@ -193,7 +171,7 @@ function tuneLockAgain() {
 }
 
 function tuneWire() {
-  const box = uiKit.el('tuneRows');
+  const box = $('tuneRows');
   if (box) {
     box.addEventListener('click', (ev) => {
       const b = ev.target.closest('button[data-row]');

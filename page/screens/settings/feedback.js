@@ -17,7 +17,7 @@ function fbScreen() {
 }
 
 function fbLine(text, ok) {
-  const e = uiKit.el('fbMsg');
+  const e = $('fbMsg');
   if (!e) return;
   e.textContent = text || '';
   e.classList.toggle('ok', !!ok);
@@ -25,8 +25,8 @@ function fbLine(text, ok) {
 }
 
 function fbCounter() {
-  const t = uiKit.el('fbText');
-  const c = uiKit.el('fbCount');
+  const t = $('fbText');
+  const c = $('fbCount');
   if (c) c.textContent = `${t ? t.value.length : 0} / ${FB_MAX}`;
 }
 
@@ -61,8 +61,8 @@ function fbQueue(rec) {
 }
 
 function fbSend() {
-  const ta = uiKit.el('fbText');
-  const btn = uiKit.el('fbSend');
+  const ta = $('fbText');
+  const btn = $('fbSend');
   const msg = (ta ? ta.value : '').trim();
   if (msg.length < 5) {
     fbLine(uiKit.t('Biraz daha ayrıntı yaz (en az 5 karakter).'));
@@ -109,7 +109,7 @@ function feedbackWire() {
   const ta = uiKit.on('fbText', 'input', () => { fbCounter(); fbLine(''); });
   if (ta) ta.maxLength = FB_MAX;
   uiKit.on('fbSend', 'click', () => { fbSend(); });
-  const kinds = uiKit.el('fbKind');
+  const kinds = $('fbKind');
   if (kinds) {
     kinds.addEventListener('click', (ev) => {
       const b = ev.target.closest('[data-fbk]');

@@ -29,33 +29,33 @@ function instPossible() {
 }
 
 function instRowPaint() {
-  const r = uiKit.el('instRow');
+  const r = $('instRow');
   if (r) r.hidden = !instPossible();
-  const a = uiKit.el('apkRow');
+  const a = $('apkRow');
   if (a) {
     const links = shareLinks();
     a.hidden = !(instActive() && instDone() && /Android/.test(String(navigator.userAgent || '')) && links.apk);
-    const l = uiKit.el('apkLink');
+    const l = $('apkLink');
     if (l && links.apk) l.href = links.apk;
   }
 }
 
 function openInstall() {
-  const ov = uiKit.el('instOv');
+  const ov = $('instOv');
   if (!ov) return;
   const ios = instIos() && !instOffer;
-  const steps = uiKit.el('instSteps');
+  const steps = $('instSteps');
   if (steps) steps.hidden = !ios;
-  const go = uiKit.el('instGo');
+  const go = $('instGo');
   if (go) go.hidden = ios;
   const safari = /Safari/.test(navigator.userAgent || '') && !/CriOS|FxiOS|EdgiOS/.test(navigator.userAgent || '');
-  const nt = uiKit.el('instNote');
+  const nt = $('instNote');
   if (nt) nt.hidden = !(ios && !safari);
   ov.hidden = false;
 }
 
 function instHide() {
-  const ov = uiKit.el('instOv');
+  const ov = $('instOv');
   if (ov) ov.hidden = true;
 }
 
@@ -65,7 +65,7 @@ function maybeInstallHint() {
   if (uiKit.current() !== 'intro') return;
   const later = Number(store.local.get('zuvrad.instLater') || 0);
   if (later && Date.now() - later < INST_WAIT) return;
-  const upd = uiKit.el('updOv');
+  const upd = $('updOv');
   if (upd && !upd.hidden) return;
   setTimeout(() => {
     if (!instPossible() || uiKit.current() !== 'intro') return;

@@ -16,9 +16,6 @@ const uiKit = {
   loc() {
     return typeof LOC !== 'undefined' ? LOC : 'tr-TR';
   },
-  el(id) {
-    return document.getElementById(id);
-  },
   esc(s) {
     if (typeof esc === 'function') return esc(s);
     return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
@@ -85,7 +82,7 @@ const uiKit = {
     if (el) el.setAttribute('aria-pressed', on ? 'true' : 'false');
   },
   on(id, type, fn) {
-    const e = typeof id === 'string' ? uiKit.el(id) : id;
+    const e = typeof id === 'string' ? $(id) : id;
     if (e) e.addEventListener(type, fn);
     return e;
   },

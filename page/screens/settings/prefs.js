@@ -97,7 +97,7 @@ function setFps(v) {
 }
 
 function fpsNote() {
-  const e = uiKit.el('fpsNote');
+  const e = $('fpsNote');
   if (!e) return;
   const hz = hostRefresh();
   e.textContent = hz && hz < fpsCap

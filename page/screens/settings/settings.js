@@ -41,9 +41,9 @@ function syncToggles() {
     else if (k === 'vib') uiKit.pressed(b, vibOn);
     else if (k === 'motion') uiKit.pressed(b, motionReduced);
   });
-  const vm = uiKit.el('volMusicRow');
+  const vm = $('volMusicRow');
   if (vm) vm.classList.toggle('off', !musicOn);
-  const vs = uiKit.el('volSfxRow');
+  const vs = $('volSfxRow');
   if (vs) vs.classList.toggle('off', !sfxOn);
 }
 
@@ -63,8 +63,8 @@ function settingsMarks() {
 
 function ddaLine(afterChange) {
   const d = ddaProfile();
-  const sub = uiKit.el('ddaSub');
-  const tog = uiKit.el('ddaTog');
+  const sub = $('ddaSub');
+  const tog = $('ddaTog');
   const on = !d || d.enabled !== false;
   uiKit.pressed(tog, on);
   if (!sub) return;
@@ -120,8 +120,8 @@ function paintSetCur() {
     e.textContent = txt;
   });
   // Ball colours: the source's colours, else the colours in play.
-  const sw = uiKit.el('ballSw');
-  const src = uiKit.el('ballSrc');
+  const sw = $('ballSw');
+  const src = $('ballSrc');
   let s = null;
   try { if (typeof ballSource === 'function') s = ballSource(); } catch (e) { s = null; }
   let cols = s && Array.isArray(s.colors) ? s.colors : null;
@@ -130,8 +130,7 @@ function paintSetCur() {
   if (sw) {
     sw.textContent = '';
     (cols || []).slice(0, 6).forEach((c) => {
-      const i = document.createElement('i');
-      i.className = 'orb';
+      const i = mkEl('i', 'orb');
       i.style.setProperty('--c', String(c));
       sw.appendChild(i);
     });
@@ -139,7 +138,7 @@ function paintSetCur() {
   if (src) src.textContent = s ? (s.custom ? String(s.label) : uiKit.t(String(s.label))) : uiKit.t('Küre görünümünün renkleri');
   let marks = true;
   try { if (typeof BALLS !== 'undefined' && BALLS) marks = BALLS.marks !== 'off'; } catch (e) { marks = true; }
-  uiKit.pressed(uiKit.el('marksTog'), marks);
+  uiKit.pressed($('marksTog'), marks);
   uiKit.call('paintUICur');
   uiKit.call('updRenderSettings');
 }
@@ -151,8 +150,8 @@ function adRows() {
     const n = window.ZuvraNative;
     if (n && typeof n.adsStatus === 'function') st = JSON.parse(n.adsStatus());
   } catch (e) { st = null; }
-  const diagRow = uiKit.el('adDiagRow');
-  const privRow = uiKit.el('adPrivRow');
+  const diagRow = $('adDiagRow');
+  const privRow = $('adPrivRow');
   if (privRow) privRow.hidden = !(st && st.privacy);
   if (!diagRow) return;
   diagRow.hidden = !(st && st.mode === 'test');
@@ -161,13 +160,13 @@ function adRows() {
   let line = `${uiKit.t('Geçiş')}: ${ready(st.interstitial)} · ${uiKit.t('Ödüllü')}: ${ready(st.rewarded)}`;
   if (st.started === false) line += ` · ${uiKit.t('reklam sistemi başlamadı')}`;
   if (st.err) line += ` · ${uiKit.t('son hata')}: ${st.err}`;
-  uiKit.el('adDiag').textContent = line;
+  $('adDiag').textContent = line;
 }
 
 function setSliders() {
   const p = audioPrefs();
   const set = (id, v, dflt) => {
-    const e = uiKit.el(id);
+    const e = $(id);
     if (!e) return;
     e.value = String(Math.round((typeof v === 'number' ? v : dflt) * 100));
     sliderFill(e);
@@ -185,13 +184,13 @@ function openSettings() {
   syncToggles();
   settingsMarks();
   ddaLine(false);
-  const logRow = uiKit.el('logRow');
+  const logRow = $('logRow');
   if (logRow) logRow.hidden = !onlineOn();
-  uiKit.pressed(uiKit.el('logTog'), logsShared());
+  uiKit.pressed($('logTog'), logsShared());
   setSliders();
   fpsNote();
   // The account box shows the delete row itself, while signed in.
-  const delRow = uiKit.el('delRow');
+  const delRow = $('delRow');
   if (delRow) delRow.hidden = true;
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.render === 'function') Bridge.render();
@@ -207,9 +206,9 @@ function openSettings() {
 
 // Scrolls the screen so that the section heading lands just under the sticky bar.
 function setJump(btn) {
-  const scr = uiKit.el('settingsPanel');
-  const h = uiKit.el(btn.dataset.sec);
-  const bar = uiKit.el('setNav');
+  const scr = $('settingsPanel');
+  const h = $(btn.dataset.sec);
+  const bar = $('setNav');
   if (!scr || !h || !bar) return;
   const head = scr.querySelector('.scr-h');
   const target = h.getBoundingClientRect().top - scr.getBoundingClientRect().top + scr.scrollTop
@@ -267,7 +266,7 @@ function restartTours() {
 }
 
 function settingsWire() {
-  const root = uiKit.el('settingsPanel');
+  const root = $('settingsPanel');
   document.addEventListener('click', (ev) => {
     const b = ev.target && ev.target.closest ? ev.target.closest('[data-toggle]') : null;
     if (b) toggleKey(b.dataset.toggle);
@@ -301,7 +300,7 @@ function settingsWire() {
   uiKit.on('logTog', 'click', () => {
     const on = !logsShared();
     setLogShare(on);
-    uiKit.pressed(uiKit.el('logTog'), on);
+    uiKit.pressed($('logTog'), on);
     uiKit.snd('toggle', on);
     uiKit.hapName('ui');
   });
@@ -331,7 +330,7 @@ function settingsWire() {
   uiKit.on('tourBtn', 'click', () => restartTours());
   uiKit.on('tuneBtn', 'click', () => { if (typeof openTuneEntry === 'function') openTuneEntry(); });
   ['vol_master', 'vol_music', 'vol_sfx'].forEach((id) => {
-    const e = uiKit.el(id);
+    const e = $(id);
     if (!e) return;
     const key = id.slice(4);
     e.addEventListener('input', () => {

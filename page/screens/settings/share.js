@@ -80,23 +80,23 @@ function sharePaint() {
     if (pic && k !== 'win') pic.innerHTML = qrSvg(url);
     card.querySelectorAll('[data-shact="share"]').forEach((b) => { b.hidden = !canShare; });
   });
-  const all = uiKit.el('shareAll');
+  const all = $('shareAll');
   if (all) all.hidden = !links.all;
-  const none = uiKit.el('shareNone');
+  const none = $('shareNone');
   if (none) none.hidden = !!links.site;
 }
 
 function openShare() {
   sharePaint();
   uiKit.go('sharePanel');
-  const scr = uiKit.el('sharePanel');
+  const scr = $('sharePanel');
   if (scr) scr.scrollTop = 0;
   uiKit.snd('open');
 }
 
 function shareWire() {
   uiKit.on('shareBack', 'click', () => uiKit.back());
-  const scr = uiKit.el('sharePanel');
+  const scr = $('sharePanel');
   if (!scr) return;
   scr.addEventListener('click', (ev) => {
     const b = ev.target.closest('[data-shact]');

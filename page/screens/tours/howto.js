@@ -8,7 +8,7 @@ const HOW_LIST = '<li><i class="howi h1"></i><span>Alttaki küreyi <b>boş bir y
 const HOW_PC = 'Bilgisayarda: imleç bir halkanın üstündeyken <b>fare tekerleği</b> onu bir yuva çevirir. Klavyede <b>↑ ↓</b> halka seçer, <b>← →</b> çevirir, <b>Esc</b> duraklatır. Bulmacada <b>Ctrl+Z</b> geri alır, <b>H</b> ipucu verir.';
 
 function renderRules() {
-  const box = uiKit.el('howList');
+  const box = $('howList');
   if (!box) return;
   const c = typeof CFG !== 'undefined' && CFG ? CFG : {};
   const cross = c.mode === 'cross';

@@ -40,7 +40,7 @@ function tourFind(scope, target) {
 }
 
 function tourScope(screen) {
-  return uiKit.el(screen);
+  return $(screen);
 }
 
 // Looks a step's target up: inside the screen, and for the menu anywhere (the dock lies outside).
@@ -66,7 +66,7 @@ function startTour(screen = 'intro') {
     return false;
   }
   tourI = 0;
-  const m = uiKit.el('mtour');
+  const m = $('mtour');
   if (m) m.hidden = false;
   if (!tourResizeOn) {
     tourResizeOn = true;
@@ -87,17 +87,17 @@ function showTourStep() {
   if (!step) { endTour(); return; }
   const el = tourTarget(step, tourScreen);
   if (!el) { nextTour(true); return; }
-  const card = uiKit.el('mtCard');
-  const hole = uiKit.el('mtHole');
+  const card = $('mtCard');
+  const hole = $('mtHole');
   // The texts first: the card's new height decides where the highlight and the card fit.
   const last = tourI === tourSteps.length - 1;
-  const n = uiKit.el('mtStep');
+  const n = $('mtStep');
   if (n) n.textContent = `${tourI + 1} / ${tourSteps.length}`;
-  const ti = uiKit.el('mtTitle');
+  const ti = $('mtTitle');
   if (ti) ti.textContent = uiKit.t(step.title);
-  const tx = uiKit.el('mtText');
+  const tx = $('mtText');
   if (tx) tx.textContent = uiKit.t(step.text);
-  const nx = uiKit.el('mtNext');
+  const nx = $('mtNext');
   if (nx) nx.textContent = uiKit.t(last ? (tourScreen === 'intro' ? 'Başla' : 'Tamam') : 'İleri');
   const vh = window.innerHeight;
   const cardH = card && card.offsetHeight ? card.offsetHeight : 170;
@@ -127,7 +127,7 @@ function nextTour(silent) {
 // Stops the running tour without marking it seen (the screen it ran on was left).
 function stopTour() {
   tourI = -1;
-  const m = uiKit.el('mtour');
+  const m = $('mtour');
   if (m) m.hidden = true;
   tourScreen = 'intro';
 }
@@ -136,7 +136,7 @@ function endTour() {
   const screen = tourScreen;
   tourI = -1;
   tourSteps = [];
-  const m = uiKit.el('mtour');
+  const m = $('mtour');
   if (m) m.hidden = true;
   markTour(screen);
   tourScreen = 'intro';
@@ -147,7 +147,7 @@ function tutRunning() {
 }
 
 function splashGone() {
-  return !uiKit.el('splash');
+  return !$('splash');
 }
 
 function profileActive() {
@@ -162,7 +162,7 @@ function profileActive() {
 let tourHeldBy = false;
 function tourHold(on) {
   tourHeldBy = !!on;
-  const m = uiKit.el('mtour');
+  const m = $('mtour');
   if (tourI >= 0) {
     if (m) m.hidden = tourHeldBy;
     if (!tourHeldBy) showTourStep();

@@ -66,18 +66,18 @@ function tutCfg() {
 }
 
 function tutShowCard(step, k) {
-  const card = uiKit.el('tut');
+  const card = $('tut');
   if (card) {
     card.hidden = false;
     card.classList.toggle('final', !!step.final);
   }
-  const lbl = uiKit.el('tutStep');
+  const lbl = $('tutStep');
   if (lbl) lbl.textContent = `${k} / ${TUT_STEPS.length} · ${uiKit.t(step.title)}`;
-  const tx = uiKit.el('tutText');
+  const tx = $('tutText');
   if (tx) tx.innerHTML = tutText(step);
-  const skip = uiKit.el('tutSkip');
+  const skip = $('tutSkip');
   if (skip) skip.hidden = !!step.final;
-  const go = uiKit.el('tutGo');
+  const go = $('tutGo');
   if (go) go.hidden = !step.final;
 }
 
@@ -107,9 +107,9 @@ function tutSetup(k) {
   if (typeof fullT !== 'undefined') fullT = null;
   if (typeof setPhase === 'function') setPhase('play', true);
   if (typeof bdResetShown === 'function') bdResetShown(0);
-  const sc = uiKit.el('score');
+  const sc = $('score');
   if (sc) sc.textContent = '0';
-  const mt = uiKit.el('mtNum');
+  const mt = $('mtNum');
   if (mt) mt.textContent = '∞';
   try {
     if (typeof setArc === 'function') setArc(1);
@@ -123,7 +123,7 @@ function tutSetup(k) {
 // A new round ends a running tutorial without marking it done.
 function tutReset() {
   TUT = null;
-  const card = uiKit.el('tut');
+  const card = $('tut');
   if (card) card.hidden = true;
 }
 
@@ -195,12 +195,10 @@ function tutSuccess() {
   if (!TUT || TUT.wait) return;
   TUT.wait = true;
   const at = TUT;
-  const tx = uiKit.el('tutText');
+  const tx = $('tutText');
   if (tx) {
     tx.textContent = '';
-    const b = document.createElement('b');
-    b.textContent = uiKit.t(at.step.ok);
-    tx.appendChild(b);
+    tx.appendChild(mkEl('b', '', uiKit.t(at.step.ok)));
   }
   setTimeout(() => {
     if (TUT === at) tutSetup(at.i + 2);
@@ -210,7 +208,7 @@ function tutSuccess() {
 function tutEnd() {
   uiKit.snd('ui');
   TUT = null;
-  const card = uiKit.el('tut');
+  const card = $('tut');
   if (card) card.hidden = true;
   store.set('zuvra.tutDone', '1');
   try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
