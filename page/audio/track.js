@@ -3,7 +3,7 @@
 function auTrackText() {
   try {
     if (typeof window !== 'undefined' && typeof window.ZUVRA_TRACK === 'string') return window.ZUVRA_TRACK;
-    const el = typeof document !== 'undefined' && document.getElementById ? document.getElementById('zuvraTrack') : null;
+    const el = $('zuvraTrack');
     return el ? String(el.textContent || '').trim() : '';
   } catch (e) {
     return '';

@@ -53,7 +53,7 @@ let bdTarget = null;
 function bdCanvasCtx() {
   if (bdTarget) return bdTarget;
   if (!bdCanvas || !bdCanvas.isConnected) {
-    bdCanvas = bdEl('cv');
+    bdCanvas = $('cv');
     bdCtx = bdCanvas ? bdCanvas.getContext('2d', { alpha: false }) : null;
   }
   return bdCtx;
@@ -137,8 +137,8 @@ function resize() {
 
 function bdMeasure() {
   bdSizeDue = false;
-  const stage = bdEl('stage');
-  const cv = bdEl('cv');
+  const stage = $('stage');
+  const cv = $('cv');
   const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0, top: 0 };
   W = Math.max(0, box.width);
   H = Math.max(0, box.height);

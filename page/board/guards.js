@@ -155,10 +155,6 @@ function bdNote(text) {
   if (typeof note === 'function') bdTry(note, text);
 }
 
-function bdEl(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
-
 // Covered: a layer other than the pause and result overlays shows over the board.
 function bdCovered() {
   if (typeof curLayer !== 'function') return false;

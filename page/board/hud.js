@@ -4,7 +4,7 @@ const bdChipTimers = {};
 let bdArcDeg = -1;
 
 function chip(id, text) {
-  const el = bdEl(id);
+  const el = $(id);
   if (!el) return;
   if (!text) {
     el.classList.remove('on');
@@ -19,7 +19,7 @@ function chip(id, text) {
 }
 
 function bumpScore() {
-  const el = bdEl('score');
+  const el = $('score');
   if (!el) return;
   el.classList.remove('bump');
   void el.offsetWidth;
@@ -27,7 +27,7 @@ function bumpScore() {
 }
 
 function bdOrb(id, k) {
-  const el = bdEl(id);
+  const el = $(id);
   if (!el) return;
   const c = k === undefined || k === null ? undefined : bdColors()[k];
   el.style.setProperty('--c', c || 'transparent');
@@ -35,12 +35,11 @@ function bdOrb(id, k) {
 
 function updateHUD() {
   invalidate();
-  const el = (id) => bdEl(id);
-  const bestEl = el('best');
+  const bestEl = $('best');
   if (bestEl && typeof best === 'number') bestEl.textContent = String(best);
-  const trophies = el('trophyHud');
+  const trophies = $('trophyHud');
   if (trophies && typeof tro !== 'undefined' && tro && Number.isFinite(tro.total)) trophies.textContent = String(tro.total);
-  const av = el('hudAv');
+  const av = $('hudAv');
   if (av && typeof avatarHTML === 'function' && typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') {
     const p = bdTry(() => Profiles.active());
     if (p && Number.isInteger(p.av)) {
@@ -52,7 +51,7 @@ function updateHUD() {
       }
     }
   }
-  const frame = el('troHud');
+  const frame = $('troHud');
   if (frame) frame.classList.toggle('framed', !!bdEq('frame'));
 
   const g = bdG();
@@ -68,13 +67,13 @@ function updateHUD() {
   }
   let free = 0;
   for (const ring of g.rings) for (const v of ring.slots) if (v === -1) free++;
-  const fill = el('fill');
+  const fill = $('fill');
   if (fill) {
     let text = bdT('Boş {0}', [free]);
     if (g.cfg && g.cfg.shieldOn) text += bdT(' · Kalkan {0}', [g.shield || 0]);
     fill.textContent = text;
   }
-  const hint = el('hint');
+  const hint = $('hint');
   if (!hint) return;
   const p = typeof pendingCount === 'function' ? bdTry(pendingCount, g) || 0 : 0;
   hint.classList.toggle('warn', p > 0 && p >= free - 1);
@@ -92,8 +91,8 @@ function setArc(f) {
   const deg = Math.round(Math.max(0, Math.min(1, Number(f) || 0)) * 60) * 6;
   if (deg === bdArcDeg) return;
   bdArcDeg = deg;
-  const right = bdEl('mtR');
-  const left = bdEl('mtL');
+  const right = $('mtR');
+  const left = $('mtL');
   if (right) {
     right.hidden = !(deg > 0);
     if (right.firstElementChild) right.firstElementChild.style.transform = `rotate(${Math.min(deg, 180) - 135}deg)`;

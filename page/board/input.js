@@ -47,7 +47,7 @@ function bdPuz() {
 
 function loc(e) {
   bdSized();
-  const cv = bdCanvas || bdEl('cv');
+  const cv = bdCanvas || $('cv');
   const box = cv ? cv.getBoundingClientRect() : { left: 0, top: 0 };
   return [e.clientX - box.left, e.clientY - box.top];
 }
@@ -276,7 +276,7 @@ function bdKey(e) {
       bdSend(bdPuz(), 'undo');
       return;
     }
-    const hintBtn = bdEl('puzHint');
+    const hintBtn = $('puzHint');
     if ((e.key === 'h' || e.key === 'H') && !mod && !e.altKey && hintBtn && !hintBtn.hidden) {
       e.preventDefault();
       bdSend(bdPuz(), 'hint');
@@ -324,7 +324,7 @@ function bdSetHover(next) {
 // Wires the canvas, the window keys and the first-interaction audio start; once, at start-up.
 let bdInputReady = false;
 function inputInit() {
-  const cv = bdEl('cv');
+  const cv = $('cv');
   if (bdInputReady || !cv) return;
   bdInputReady = true;
   document.addEventListener('pointerdown', bdAudioStart, true);

@@ -207,7 +207,7 @@ function update(dt, dtReal) {
     const f = Math.min(1, Math.max(0, 9 * dt));
     if (Math.abs(d) < 2) shown = g.score;
     else shown += Math.sign(d) * Math.max(1, Math.ceil(Math.abs(d) * f));
-    const el = bdEl('score');
+    const el = $('score');
     if (el) el.textContent = String(shown);
   }
 

@@ -3,19 +3,10 @@
 
 let acctMode = 'in';
 
-function acctEl(id) {
-  return document.getElementById(id);
-}
-
 function acctSound(name) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
   } catch (e) { /* sound is decoration */ }
-}
-
-function acctShown(id) {
-  const e = acctEl(id);
-  return !!e && !e.hidden;
 }
 
 function acctProfile() {
@@ -26,7 +17,7 @@ function acctProfile() {
 }
 
 function acctErr(text) {
-  const e = acctEl('authErr');
+  const e = $('authErr');
   if (e) e.textContent = text || '';
 }
 
@@ -35,7 +26,7 @@ function openAuth() {
   acctMode = 'in';
   acctErr('');
   for (const id of ['authPass', 'authPass2']) {
-    const e = acctEl(id);
+    const e = $(id);
     if (e) e.value = '';
   }
   acctModeMarks();
@@ -50,25 +41,25 @@ function acctModeMarks() {
     b.classList.toggle('on', on);
     b.setAttribute('aria-pressed', on ? 'true' : 'false');
   });
-  const row = acctEl('authPass2Row');
+  const row = $('authPass2Row');
   if (row) row.hidden = !up;
-  const pw = acctEl('authPass');
+  const pw = $('authPass');
   if (pw) pw.autocomplete = up ? 'new-password' : 'current-password';
-  const sub = acctEl('authSubmit');
+  const sub = $('authSubmit');
   if (sub) sub.textContent = up ? __t('Hesap oluştur') : __t('Giriş yap');
 }
 
 function renderAuth() {
-  if (!Bridge || !acctShown('authPanel')) return;
+  if (!Bridge || !isShown('authPanel')) return;
   if (Bridge.signed) {
     if (typeof back === 'function') back();
     Bridge.render();
     return;
   }
   const busy = Bridge.busy;
-  const sub = acctEl('authSubmit');
+  const sub = $('authSubmit');
   if (sub) sub.disabled = busy;
-  const g = acctEl('authGoogle');
+  const g = $('authGoogle');
   if (g) g.disabled = busy;
   if ((busy || (typeof DESK !== 'undefined' && DESK)) && Bridge.msg) acctErr(Bridge.msg);
 }
@@ -77,9 +68,9 @@ let acctSending = false;
 
 async function acctSubmit() {
   if (!Bridge || Bridge.busy || acctSending) return;
-  const name = (acctEl('authUser') || {}).value || '';
-  const pw = (acctEl('authPass') || {}).value || '';
-  const pw2 = (acctEl('authPass2') || {}).value || '';
+  const name = ($('authUser') || {}).value || '';
+  const pw = ($('authPass') || {}).value || '';
+  const pw2 = ($('authPass2') || {}).value || '';
   let bad = '';
   if (!Bridge.validUser(name)) bad = __t('Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.');
   else if (pw.length < 6) bad = __t('Şifre en az 6 karakter olmalı.');
@@ -90,13 +81,13 @@ async function acctSubmit() {
     return;
   }
   acctErr('');
-  const sub = acctEl('authSubmit');
+  const sub = $('authSubmit');
   if (sub) sub.disabled = true;
   acctSending = true;
   try {
     await (acctMode === 'up' ? Bridge.register(name, pw) : Bridge.login(name, pw));
     for (const id of ['authPass', 'authPass2']) {
-      const e = acctEl(id);
+      const e = $(id);
       if (e) e.value = '';
     }
   } catch (e) {
@@ -109,7 +100,7 @@ async function acctSubmit() {
 }
 
 function acctWire(br) {
-  const user = acctEl('authUser');
+  const user = $('authUser');
   if (user) {
     user.addEventListener('input', () => {
       const v = user.value.toLowerCase().replace(/\s+/g, '');
@@ -117,7 +108,7 @@ function acctWire(br) {
       acctErr('');
     });
   }
-  const seg = acctEl('authSeg');
+  const seg = $('authSeg');
   if (seg) {
     seg.addEventListener('click', (ev) => {
       const b = ev.target && ev.target.closest ? ev.target.closest('[data-auth]') : null;
@@ -127,21 +118,21 @@ function acctWire(br) {
       acctModeMarks();
     });
   }
-  const form = acctEl('authForm');
+  const form = $('authForm');
   if (form) {
     form.addEventListener('submit', (ev) => {
       ev.preventDefault();
       acctSubmit();
     });
   }
-  const g = acctEl('authGoogle');
+  const g = $('authGoogle');
   if (g) {
     g.addEventListener('click', () => {
       acctErr('');
       Bridge.signIn();
     });
   }
-  const btn = acctEl('acct');
+  const btn = $('acct');
   if (btn) {
     btn.addEventListener('click', (ev) => {
       const b = ev.target && ev.target.closest ? ev.target.closest('#acctBtn') : null;
@@ -150,9 +141,9 @@ function acctWire(br) {
       else openAuth();
     });
   }
-  const link = acctEl('linkBtn');
+  const link = $('linkBtn');
   if (link) link.addEventListener('click', () => Bridge.linkGoogle());
-  const del = acctEl('delAcct');
+  const del = $('delAcct');
   if (del) {
     del.addEventListener('click', async () => {
       if (del.disabled) return;
@@ -171,13 +162,13 @@ bridgePart((br) => {
   const { st, api } = br;
 
   api.render = () => {
-    const box = acctEl('acct');
+    const box = $('acct');
     if (!box) return;
     const p = acctProfile();
     const pic = p && typeof meHTML === 'function' ? meHTML(p, 40) : '';
     const name = p && p.name ? p.name : __t('Profil yok');
-    const linkRow = acctEl('linkRow');
-    const delRow = acctEl('delRow');
+    const linkRow = $('linkRow');
+    const delRow = $('delRow');
     let sub = '';
     let btn = '';
     if (!br.enabled) {
@@ -193,7 +184,7 @@ bridgePart((br) => {
       sub = st.msg || `${line}. ${__t('İlerlemen her cihazda seninle')}${code}.`;
       btn = __t('Çıkış yap');
       if (linkRow) linkRow.hidden = !(a && a.username && !a.google);
-      const lb = acctEl('linkBtn');
+      const lb = $('linkBtn');
       if (lb) lb.disabled = st.busy;
       if (delRow) delRow.hidden = false;
     } else {
@@ -202,7 +193,7 @@ bridgePart((br) => {
       if (linkRow) linkRow.hidden = true;
       if (delRow) delRow.hidden = true;
     }
-    const del = acctEl('delAcct');
+    const del = $('delAcct');
     if (del && del.dataset.arm !== '1' && !del.disabled) del.textContent = __t('Hesabımı sil');
     box.innerHTML = `${pic ? `<span class="acctpic">${pic}</span>` : ''}`
       + `<div class="rt"><span class="lbl" id="acctName">${esc(name)}</span><span class="sub" id="acctSub">${esc(sub)}</span></div>`

@@ -20,15 +20,12 @@ const LB_HEAD = {
 let lbKind = 'trophies';
 let lbSeq = 0;
 
-const lbEl = acctEl;
-
 function lbNum(n) {
   return (Number(n) || 0).toLocaleString(typeof LOC !== 'undefined' ? LOC : 'tr-TR');
 }
 
 function lbOpenShown() {
-  const p = lbEl('lbPanel');
-  return !!p && !p.hidden;
+  return isShown('lbPanel');
 }
 
 function lbSignInButton() {
@@ -125,7 +122,7 @@ function openLb() {
 }
 
 function renderLb() {
-  const list = lbEl('lbList');
+  const list = $('lbList');
   if (!list) return;
   lbMarks();
   const seq = ++lbSeq;
@@ -159,7 +156,7 @@ function renderLb() {
 // ---- the result line ----
 
 function cloudResult(entry) {
-  const el = lbEl('cloudNote');
+  const el = $('cloudNote');
   if (!el) return;
   el.hidden = true;
   el.textContent = '';
@@ -202,6 +199,6 @@ bridgePart((br) => {
 });
 
 onBoot(3, () => {
-  const b = lbEl('lbBtn');
+  const b = $('lbBtn');
   if (b) b.addEventListener('click', () => openLb());
 });

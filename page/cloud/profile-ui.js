@@ -9,8 +9,7 @@ const PF_FILE_MAX = 60000000;
 let pfSt = { mode: 'new', id: '', av: 0, photo: '', pub: false, busy: false };
 let profDelArm = '';
 
-// Element lookup and sounds as the account screen has them (account.js, loaded before).
-const pfEl = acctEl;
+// Sounds as the account screen has them (account.js, loaded before).
 const pfSound = acctSound;
 
 function pfSigned() {
@@ -157,7 +156,7 @@ async function syncPhoto() {
 }
 
 function pfMsg(text, ok) {
-  const e = pfEl('pfErr');
+  const e = $('pfErr');
   if (!e) return;
   e.textContent = text || '';
   e.classList.toggle('ok', !!ok);
@@ -192,30 +191,30 @@ function pfBuild() {
     + '<p class="pferr" id="pfErr" role="alert"></p>'
     + '<button type="button" class="btn primary big wide" id="pfSave"></button>'
     + `<button type="button" class="btn wide" id="pfCancel" hidden>${esc(__t('Vazgeç'))}</button>`;
-  pfEl('pfPick').addEventListener('click', () => pfEl('pfFile').click());
-  pfEl('pfFile').addEventListener('change', (ev) => {
+  $('pfPick').addEventListener('click', () => $('pfFile').click());
+  $('pfFile').addEventListener('change', (ev) => {
     const f = ev.target.files && ev.target.files[0];
     ev.target.value = '';
     squarePhoto(f);
   });
-  pfEl('pfDrop').addEventListener('click', () => {
+  $('pfDrop').addEventListener('click', () => {
     pfSt.photo = '';
     pfSt.pub = false;
     pfMsg('');
     pfDraw();
   });
-  pfEl('pfPub').addEventListener('click', () => {
+  $('pfPub').addEventListener('click', () => {
     pfSt.pub = !pfSt.pub;
     pfDraw();
   });
-  pfEl('pfAvs').addEventListener('click', (ev) => {
+  $('pfAvs').addEventListener('click', (ev) => {
     const b = ev.target && ev.target.closest ? ev.target.closest('[data-av]') : null;
     if (!b) return;
     pfSt.av = Number(b.dataset.av) || 0;
     pfSound('tap');
     pfDraw();
   });
-  const name = pfEl('pfName');
+  const name = $('pfName');
   name.addEventListener('input', () => pfMsg(''));
   name.addEventListener('keydown', (ev) => {
     if (ev.key === 'Enter') {
@@ -223,8 +222,8 @@ function pfBuild() {
       pfSave();
     }
   });
-  pfEl('pfSave').addEventListener('click', () => pfSave());
-  pfEl('pfCancel').addEventListener('click', () => {
+  $('pfSave').addEventListener('click', () => pfSave());
+  $('pfCancel').addEventListener('click', () => {
     pfSound('close');
     pfCall('back');
     renderProfiles();
@@ -235,31 +234,31 @@ function pfBuild() {
     hdr.addEventListener('click', (ev) => {
       ev.stopImmediatePropagation();
       ev.preventDefault();
-      if (pfSt.mode !== 'first') pfEl('pfCancel').click();
+      if (pfSt.mode !== 'first') $('pfCancel').click();
     }, true);
   }
 }
 
 function pfDraw() {
   const photo = okPhoto(pfSt.photo) ? pfSt.photo : '';
-  const pic = pfEl('pfPic');
+  const pic = $('pfPic');
   if (pic) pic.innerHTML = photo ? photoHTML(photo, 64) : avatarHTML(pfSt.av, 64);
-  const pick = pfEl('pfPick');
+  const pick = $('pfPick');
   if (pick) pick.textContent = __t(photo ? 'Fotoğrafı değiştir' : 'Fotoğraf seç');
-  const drop = pfEl('pfDrop');
+  const drop = $('pfDrop');
   if (drop) drop.hidden = !photo;
-  const row = pfEl('pfPubRow');
+  const row = $('pfPubRow');
   if (row) row.hidden = !photo;
-  const tog = pfEl('pfPub');
+  const tog = $('pfPub');
   if (tog) tog.setAttribute('aria-pressed', photo && pfSt.pub ? 'true' : 'false');
-  const note = pfEl('pfNote');
+  const note = $('pfNote');
   if (note) {
     note.textContent = __t(!photo
       ? 'Fotoğrafın bu cihazda ve giriş yaptıysan kendi bulut kaydında saklanır.'
       : pfSt.pub ? 'Giriş yaptıysan diğer oyuncular fotoğrafını sıralamada ve profilinde görür.'
         : 'Fotoğrafın yalnızca sende kalır; diğer oyuncular avatarını görür.');
   }
-  const avs = pfEl('pfAvs');
+  const avs = $('pfAvs');
   if (avs) {
     avs.classList.toggle('dim', !!photo);
     avs.querySelectorAll('[data-av]').forEach((b) => {
@@ -287,21 +286,21 @@ function openProfileForm(mode = 'new', id) {
   if (h) h.textContent = __t(PF_TITLES[m]);
   const back = document.querySelector('#profileForm .scr-h .back');
   if (back) back.hidden = m === 'first';
-  const sub = pfEl('pfSub');
+  const sub = $('pfSub');
   if (sub) {
     sub.hidden = !PF_SUBS[m];
     sub.textContent = PF_SUBS[m] ? __t(PF_SUBS[m]) : '';
   }
-  pfEl('pfName').value = p ? p.name : '';
-  pfEl('pfSave').textContent = __t(m === 'edit' ? 'Kaydet' : 'Oluştur');
-  pfEl('pfCancel').hidden = m === 'first';
+  $('pfName').value = p ? p.name : '';
+  $('pfSave').textContent = __t(m === 'edit' ? 'Kaydet' : 'Oluştur');
+  $('pfCancel').hidden = m === 'first';
   pfMsg('');
   pfDraw();
   if (m === 'first') pfCall('resetNav', 'profileForm');
   else pfCall('go', 'profileForm');
   setTimeout(() => {
-    const n = pfEl('pfName');
-    if (n && !pfEl('profileForm').hidden) n.focus();
+    const n = $('pfName');
+    if (n && !$('profileForm').hidden) n.focus();
   }, 50);
 }
 
@@ -312,7 +311,7 @@ function pfPlayedBefore() {
 
 async function pfSave() {
   if (pfSt.busy) return;
-  const name = pfEl('pfName').value;
+  const name = $('pfName').value;
   const err = Profiles.check(name, pfSt.mode === 'edit' ? pfSt.id : undefined);
   if (err) {
     pfMsg(err);
@@ -369,7 +368,7 @@ function profRoundOpen() {
 }
 
 function profNote(text) {
-  const n = pfEl('profNote');
+  const n = $('profNote');
   if (!n) return;
   n.textContent = text || '';
   n.hidden = !text;

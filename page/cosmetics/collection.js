@@ -28,17 +28,17 @@ function collOpenKind(kind) {
 
 function renderCollCard() {
   const c = collCounts();
-  const n = uiEl('collCardN');
+  const n = $('collCardN');
   if (n) n.textContent = `${c.have}/${c.total}`;
-  const dot = uiEl('collCardDot');
+  const dot = $('collCardDot');
   if (dot) dot.hidden = collNewSet().size === 0;
 }
 
 function collHead() {
   const c = collCounts();
-  const cnt = uiEl('collCount');
+  const cnt = $('collCount');
   if (cnt) cnt.textContent = `${c.have} / ${c.total}`;
-  const arc = uiEl('collArc');
+  const arc = $('collArc');
   if (arc) {
     const len = 2 * Math.PI * 20;
     let f = c.have / c.total;
@@ -47,27 +47,27 @@ function collHead() {
     // Round caps would draw a dot for nothing at all.
     arc.style.visibility = c.have > 0 ? '' : 'hidden';
   }
-  const pct = uiEl('collPct');
+  const pct = $('collPct');
   if (pct) pct.textContent = cosT('%{0}', [c.pct]);
-  const line = uiEl('collLine');
+  const line = $('collLine');
   if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done], c.done);
-  const used = uiEl('collUsed');
+  const used = $('collUsed');
   const ids = collUsedIds();
   if (used) {
     used.textContent = '';
     if (ids.length) {
-      used.appendChild(uiMake('span', 'coll-used-l', cosT('Kullanılan') + ':'));
+      used.appendChild(mkEl('span', 'coll-used-l', cosT('Kullanılan') + ':'));
       for (const id of ids) {
-        const i = uiMake('span', 'coll-used-i');
+        const i = mkEl('span', 'coll-used-i');
         i.innerHTML = partIcon(id, 18);
         i.title = partName(id);
         used.appendChild(i);
       }
     } else {
-      used.appendChild(uiMake('span', 'sub', cosT('Varsayılan ZÜVRA görünümü kullanılıyor')));
+      used.appendChild(mkEl('span', 'sub', cosT('Varsayılan ZÜVRA görünümü kullanılıyor')));
     }
   }
-  const reset = uiEl('collReset');
+  const reset = $('collReset');
   if (reset) reset.disabled = !ids.length;
 }
 
@@ -77,16 +77,16 @@ function collTabs() {
     b.classList.toggle('on', on);
     b.setAttribute('aria-selected', on ? 'true' : 'false');
   }
-  const bar = uiEl('collBar');
+  const bar = $('collBar');
   if (bar) bar.hidden = COLL.tab === 'ui';
-  const ownedBtn = uiEl('collOwned');
+  const ownedBtn = $('collOwned');
   if (ownedBtn) ownedBtn.setAttribute('aria-pressed', COLL.owned ? 'true' : 'false');
-  const sort = uiEl('collSort');
+  const sort = $('collSort');
   if (sort) sort.value = COLL.sort;
 }
 
 function collChip(value, label, on) {
-  const b = uiMake('button', 'chip' + (on ? ' on' : ''), label);
+  const b = mkEl('button', 'chip' + (on ? ' on' : ''), label);
   b.type = 'button';
   b.dataset.chip = value;
   b.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -94,7 +94,7 @@ function collChip(value, label, on) {
 }
 
 function collChips() {
-  const box = uiEl('collCats');
+  const box = $('collCats');
   if (!box) return;
   box.textContent = '';
   if (COLL.tab === 'sets') {
@@ -106,37 +106,37 @@ function collChips() {
 }
 
 function collNewBadge() {
-  return uiMake('span', 'coll-new', cosT('Yeni'));
+  return mkEl('span', 'coll-new', cosT('Yeni'));
 }
 
 function collSetCard(set, fresh) {
   const n = setOwned(set);
-  const b = uiMake('button', 'coll-set');
+  const b = mkEl('button', 'coll-set');
   b.type = 'button';
   b.dataset.set = set.id;
-  const cov = uiMake('span', 'coll-cov');
+  const cov = mkEl('span', 'coll-cov');
   cov.dataset.cover = set.id;
   b.appendChild(cov);
-  const rt = uiMake('span', 'rt');
-  const top = uiMake('span', 'coll-set-t');
+  const rt = mkEl('span', 'rt');
+  const top = mkEl('span', 'coll-set-t');
   if (setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
-  top.appendChild(uiMake('span', 'lbl', cosT(set.name)));
+  top.appendChild(mkEl('span', 'lbl', cosT(set.name)));
   rt.appendChild(top);
   let meta = cosT(set.cat);
   if (set.exclusive) meta += ' · ' + cosT('Özel');
-  const m = uiMake('span', 'sub coll-meta', meta + ' ');
-  m.appendChild(uiMake('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
+  const m = mkEl('span', 'sub coll-meta', meta + ' ');
+  m.appendChild(mkEl('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
   rt.appendChild(m);
-  const prog = uiMake('span', 'coll-bar-row');
-  const track = uiMake('span', 'coll-track');
-  const fill = uiMake('i');
+  const prog = mkEl('span', 'coll-bar-row');
+  const track = mkEl('span', 'coll-track');
+  const fill = mkEl('i');
   fill.style.width = `${setPct(set)}%`;
   track.appendChild(fill);
   prog.appendChild(track);
-  prog.appendChild(uiMake('span', 'meta', `${n}/8`));
+  prog.appendChild(mkEl('span', 'meta', `${n}/8`));
   rt.appendChild(prog);
   const done = n === 8;
-  rt.appendChild(uiMake('span', done ? 'sub coll-done' : 'sub coll-reward',
+  rt.appendChild(mkEl('span', done ? 'sub coll-done' : 'sub coll-reward',
     done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [collNum(set.reward && set.reward.gold)])));
   b.appendChild(rt);
   return b;
@@ -144,22 +144,22 @@ function collSetCard(set, fresh) {
 
 function collPartTile(id, fresh, inUse) {
   const open = partOpen(id);
-  const b = uiMake('button', 'coll-part' + (open ? '' : ' locked'));
+  const b = mkEl('button', 'coll-part' + (open ? '' : ' locked'));
   b.type = 'button';
   b.dataset.part = id;
-  const pic = uiMake('span', 'coll-pic');
+  const pic = mkEl('span', 'coll-pic');
   pic.innerHTML = partIcon(id, 36);
   if (fresh.has(id)) pic.appendChild(collNewBadge());
   if (inUse.has(id)) {
-    const mark = uiMake('span', 'coll-use', '✓');
+    const mark = mkEl('span', 'coll-use', '✓');
     mark.title = cosT('Kullanılıyor');
     pic.appendChild(mark);
   }
   if (!open) pic.appendChild(uiLock('coll-lock'));
   b.appendChild(pic);
-  b.appendChild(uiMake('span', 'coll-pname', partName(id)));
+  b.appendChild(mkEl('span', 'coll-pname', partName(id)));
   const r = collPartRar(id);
-  b.appendChild(uiMake('span', 'coll-pmeta r-' + r, (COLL_GLYPH[r] || '') + ' ' + cosT(PART_LABEL[partKind(id)])));
+  b.appendChild(mkEl('span', 'coll-pmeta r-' + r, (COLL_GLYPH[r] || '') + ' ' + cosT(PART_LABEL[partKind(id)])));
   return b;
 }
 
@@ -188,7 +188,7 @@ function collCovers(list) {
         collObserver.unobserve(e.target);
         collCover(e.target);
       }
-    }, { root: uiEl('collPanel'), rootMargin: '200px 0px' });
+    }, { root: $('collPanel'), rootMargin: '200px 0px' });
   }
   collObserver.disconnect();
   els.forEach((el) => collObserver.observe(el));
@@ -197,7 +197,7 @@ function collCovers(list) {
 function collListSets(list, fresh) {
   const sets = collSetList({ cat: COLL.cat, owned: COLL.owned, sort: COLL.sort });
   if (!sets.length) {
-    list.appendChild(uiMake('div', 'empty', COLL.owned ? cosT('Bu kategoride henüz parçan yok.') : cosT('Bu kategoride set yok.')));
+    list.appendChild(mkEl('div', 'empty', COLL.owned ? cosT('Bu kategoride henüz parçan yok.') : cosT('Bu kategoride set yok.')));
     return;
   }
   const frag = document.createDocumentFragment();
@@ -212,11 +212,11 @@ function collPartTiles(list, grid, ids, from, fresh) {
   const frag = document.createDocumentFragment();
   for (const id of ids.slice(from, COLL.limit)) frag.appendChild(collPartTile(id, fresh, inUse));
   grid.appendChild(frag);
-  const old = uiEl('collMore');
+  const old = $('collMore');
   if (old) old.remove();
   const left = ids.length - Math.min(ids.length, COLL.limit);
   if (left > 0) {
-    const more = uiMake('button', 'btn soft wide coll-more', cosT('Daha fazla ({0})', [collNum(left)]));
+    const more = mkEl('button', 'btn soft wide coll-more', cosT('Daha fazla ({0})', [collNum(left)]));
     more.type = 'button';
     more.id = 'collMore';
     list.appendChild(more);
@@ -226,17 +226,17 @@ function collPartTiles(list, grid, ids, from, fresh) {
 function collListParts(list, fresh) {
   const ids = collPartList({ kind: COLL.kind, owned: COLL.owned, sort: COLL.sort });
   if (!ids.length) {
-    list.appendChild(uiMake('div', 'empty', cosT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
+    list.appendChild(mkEl('div', 'empty', cosT('Henüz bu türde parçan yok. Kutulardan ve Kupa Yolundan kazanabilirsin.')));
     return;
   }
-  const grid = uiMake('div', 'coll-parts');
+  const grid = mkEl('div', 'coll-parts');
   list.appendChild(grid);
   collPartTiles(list, grid, ids, 0, fresh);
 }
 
 // The next 90 tiles, added under the ones shown.
 function collMorePage() {
-  const list = uiEl('collList');
+  const list = $('collList');
   const grid = list && list.querySelector('.coll-parts');
   if (!grid) return;
   const from = COLL.limit;
@@ -246,13 +246,13 @@ function collMorePage() {
 }
 
 function collListUI(list) {
-  const grid = uiMake('div', 'ui-grid');
+  const grid = mkEl('div', 'ui-grid');
   uiCards(grid, null);
   list.appendChild(grid);
 }
 
 function renderCollList() {
-  const list = uiEl('collList');
+  const list = $('collList');
   if (!list) return;
   list.textContent = '';
   list.dataset.limit = String(COLL.limit);
@@ -263,7 +263,7 @@ function renderCollList() {
 }
 
 function renderColl() {
-  if (!uiEl('collPanel')) return;
+  if (!$('collPanel')) return;
   collHead();
   collTabs();
   collChips();
@@ -272,7 +272,7 @@ function renderColl() {
 }
 
 function collShown() {
-  const el = uiEl('collPanel');
+  const el = $('collPanel');
   return !!el && !el.hidden;
 }
 
@@ -284,10 +284,10 @@ function collFilter(fn) {
 }
 
 function collWire() {
-  const panel = uiEl('collPanel');
+  const panel = $('collPanel');
   if (!panel) return;
   const on = (id, ev, fn) => {
-    const el = uiEl(id);
+    const el = $(id);
     if (el) el.addEventListener(ev, fn);
   };
   on('collBack', 'click', () => {

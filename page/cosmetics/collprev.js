@@ -257,7 +257,7 @@ function drawCollPrev(ctx, S, t) {
 }
 
 function cpCanvas() {
-  const c = uiEl('cpCanvas');
+  const c = $('cpCanvas');
   if (!c) return null;
   const S = c.clientWidth || 220;
   const ratio = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? Math.min(3, window.devicePixelRatio) : 1;
@@ -295,16 +295,16 @@ function cpStop() {
 }
 
 function cpPartRow(id) {
-  const b = uiMake('button', 'row cp-part');
+  const b = mkEl('button', 'row cp-part');
   b.type = 'button';
   b.dataset.part = id;
-  const pic = uiMake('span', 'coll-pic');
+  const pic = mkEl('span', 'coll-pic');
   pic.innerHTML = partIcon(id, 26);
   b.appendChild(pic);
-  const rt = uiMake('span', 'rt');
-  rt.appendChild(uiMake('span', 'lbl', partName(id)));
+  const rt = mkEl('span', 'rt');
+  rt.appendChild(mkEl('span', 'lbl', partName(id)));
   const inUse = collUsedIds().includes(id);
-  rt.appendChild(uiMake('span', 'sub', inUse ? cosT('Kullanılıyor') : collSource(id)));
+  rt.appendChild(mkEl('span', 'sub', inUse ? cosT('Kullanılıyor') : collSource(id)));
   b.appendChild(rt);
   return b;
 }
@@ -314,29 +314,29 @@ function cpRender() {
   const id = CP.id;
   const kind = cpKind();
   const set = (k, v) => {
-    const el = uiEl(k);
+    const el = $(k);
     if (el) el.textContent = v;
   };
   set('cpTitle', id ? partName(id) : cosT(s.name));
-  const meta = uiEl('cpMeta');
+  const meta = $('cpMeta');
   if (meta) {
     meta.textContent = (id ? cosT(PART_LABEL[kind]) : cosT('{0} seti · {1} parça', [cosT(s.cat), 8])) + ' ';
     const r = id ? collPartRar(id) : s.rar;
-    meta.appendChild(uiMake('span', 'coll-rar r-' + r, collRarBadge(r)));
+    meta.appendChild(mkEl('span', 'coll-rar r-' + r, collRarBadge(r)));
   }
   const parts = setParts(s);
   const openN = parts.filter(partOpen).length;
   set('cpSrc', id ? collSource(id) : cosT('{0}/{1} parça sende', [openN, 8]));
   set('cpHint', cosT(CP_HINTS[kind] || ''));
-  const list = uiEl('cpParts');
+  const list = $('cpParts');
   if (list) {
     list.textContent = '';
     list.hidden = !!id;
     if (!id) for (const p of parts) list.appendChild(cpPartRow(p));
   }
-  const listen = uiEl('cpListen');
+  const listen = $('cpListen');
   if (listen) listen.hidden = !(kind === 'sfx' || kind === 'set');
-  const use = uiEl('cpUse');
+  const use = $('cpUse');
   if (use) {
     const can = id ? partOpen(id) : openN > 0;
     use.hidden = !can;
@@ -357,7 +357,7 @@ function openCollPrev(partId, setId) {
   collSeen(CP.id ? [CP.id] : setParts(set));
   renderCollCard();
   cpRender();
-  const ov = uiEl('collPrev');
+  const ov = $('collPrev');
   if (ov) {
     ov.hidden = false;
     if (typeof navToTop === 'function') navToTop(ov);
@@ -368,7 +368,7 @@ function openCollPrev(partId, setId) {
 }
 
 function closeCollPrev() {
-  const ov = uiEl('collPrev');
+  const ov = $('collPrev');
   const was = !!CP.set;
   cpStop();
   CP.id = null;
@@ -419,7 +419,7 @@ function cpUse() {
 }
 
 function collPrevWire() {
-  const ov = uiEl('collPrev');
+  const ov = $('collPrev');
   if (!ov) return;
   ov.addEventListener('click', (ev) => {
     if (ev.target === ov) {

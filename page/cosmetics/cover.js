@@ -94,8 +94,7 @@ function setCoverUrl(set, size) {
 function setCover(set, size) {
   if (typeof document === 'undefined') return null;
   const px = Math.max(8, Math.round(Number(size) || 56));
-  const img = document.createElement('img');
-  img.className = 'setcov';
+  const img = mkEl('img', 'setcov');
   img.alt = '';
   img.width = px;
   img.height = px;

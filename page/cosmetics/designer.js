@@ -4,9 +4,9 @@
 const BD_UI = { w: null, slot: 0, armed: null };
 
 function bdsDots(colors) {
-  const d = uiMake('span', 'ball-dots');
+  const d = mkEl('span', 'ball-dots');
   for (const c of colors) {
-    const i = uiMake('i', 'orb');
+    const i = mkEl('i', 'orb');
     i.style.setProperty('--c', c);
     d.appendChild(i);
   }
@@ -17,7 +17,7 @@ function openBalls() {
   BD_UI.w = bwFrom(BALLS);
   BD_UI.slot = 0;
   BD_UI.armed = null;
-  const name = uiEl('ballName');
+  const name = $('ballName');
   if (name) name.value = '';
   renderBalls();
   uiOpenPanel('ballPanel');
@@ -34,32 +34,32 @@ function bdsRoundOn() {
 }
 
 function renderBallSlots(w) {
-  const box = uiEl('ballSlots');
+  const box = $('ballSlots');
   if (!box) return;
   box.textContent = '';
   w.colors.forEach((c, i) => {
-    const b = uiMake('button', 'ball-slot' + (i === BD_UI.slot ? ' on' : ''));
+    const b = mkEl('button', 'ball-slot' + (i === BD_UI.slot ? ' on' : ''));
     b.type = 'button';
     b.dataset.slot = String(i);
     b.setAttribute('aria-pressed', i === BD_UI.slot ? 'true' : 'false');
     b.setAttribute('aria-label', cosT('{0}. top', [i + 1]) + ' ' + bwName(w, i));
-    const o = uiMake('i', 'orb');
+    const o = mkEl('i', 'orb');
     o.style.setProperty('--c', c);
     b.appendChild(o);
-    b.appendChild(uiMake('span', 'ball-slot-n', bwName(w, i)));
+    b.appendChild(mkEl('span', 'ball-slot-n', bwName(w, i)));
     box.appendChild(b);
   });
-  const sel = uiEl('ballSelName');
+  const sel = $('ballSelName');
   if (sel) sel.textContent = `${BD_UI.slot + 1} · ${bwName(w, BD_UI.slot)}`;
 }
 
 function renderBallPick(w) {
   const c = w.colors[BD_UI.slot];
-  const sw = uiEl('ballSwatches');
+  const sw = $('ballSwatches');
   if (sw) {
     sw.textContent = '';
     for (const s of BALL_SWATCHES) {
-      const b = uiMake('button', 'ball-sw' + (s.toUpperCase() === c.toUpperCase() ? ' on' : ''));
+      const b = mkEl('button', 'ball-sw' + (s.toUpperCase() === c.toUpperCase() ? ' on' : ''));
       b.type = 'button';
       b.dataset.c = s;
       b.style.setProperty('--c', s);
@@ -67,47 +67,47 @@ function renderBallPick(w) {
       sw.appendChild(b);
     }
   }
-  const hex = uiEl('ballHex');
+  const hex = $('ballHex');
   if (hex && document.activeElement !== hex) {
     hex.value = c;
     hex.classList.remove('bad');
   }
-  const pick = uiEl('ballColor');
+  const pick = $('ballColor');
   if (pick) pick.value = c.toLowerCase();
 }
 
 function bdsCard(label, sub, colors, on, data) {
-  const b = uiMake('button', 'ball-card' + (on ? ' on' : ''));
+  const b = mkEl('button', 'ball-card' + (on ? ' on' : ''));
   b.type = 'button';
   Object.assign(b.dataset, data);
-  const rt = uiMake('span', 'rt');
-  rt.appendChild(uiMake('span', 'lbl', label));
-  if (sub) rt.appendChild(uiMake('span', 'sub', sub));
+  const rt = mkEl('span', 'rt');
+  rt.appendChild(mkEl('span', 'lbl', label));
+  if (sub) rt.appendChild(mkEl('span', 'sub', sub));
   b.appendChild(rt);
   b.appendChild(bdsDots(colors));
   return b;
 }
 
 function renderBallLists(w) {
-  const pre = uiEl('ballPresets');
+  const pre = $('ballPresets');
   if (pre) {
     pre.textContent = '';
     pre.appendChild(bdsCard(cosT('Küre görünümünün renkleri'), cosT('Varsayılan'), bwOwn().colors, bwIs(w, 'theme'), { preset: '' }));
     for (const p of BALL_PRESETS) pre.appendChild(bdsCard(cosT(p.name), cosT(p.cat), p.colors, bwIs(w, 'preset', p.id), { preset: p.id }));
   }
-  const n = uiEl('ballMineN');
+  const n = $('ballMineN');
   if (n) n.textContent = `${BALLS.pals.length} / ${BALL_MAX_PALS}`;
-  const mine = uiEl('ballMine');
+  const mine = $('ballMine');
   if (!mine) return;
   mine.textContent = '';
   if (!BALLS.pals.length) {
-    mine.appendChild(uiMake('p', 'sub ball-empty', cosT('Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.')));
+    mine.appendChild(mkEl('p', 'sub ball-empty', cosT('Henüz kişisel paletin yok. Renkleri değiştirip bir ad vererek kaydet.')));
     return;
   }
   for (const p of BALLS.pals) {
-    const row = uiMake('div', 'ball-mine');
+    const row = mkEl('div', 'ball-mine');
     row.appendChild(bdsCard(p.name, '', p.colors, bwIs(w, 'custom', p.id), { pal: p.id }));
-    const del = uiMake('button', 'pfb del ball-del', BD_UI.armed === p.id ? '✓' : '✕');
+    const del = mkEl('button', 'pfb del ball-del', BD_UI.armed === p.id ? '✓' : '✕');
     del.type = 'button';
     del.dataset.del = p.id;
     del.setAttribute('aria-label', cosT('Sil'));
@@ -118,27 +118,27 @@ function renderBallLists(w) {
 }
 
 function renderBallFoot(w) {
-  const warn = uiEl('ballWarn');
+  const warn = $('ballWarn');
   if (warn) {
     warn.textContent = bwWarn(w);
     warn.hidden = !warn.textContent;
   }
-  const marks = uiEl('ballMarks');
+  const marks = $('ballMarks');
   if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');
-  const label = uiEl('ballLabel');
+  const label = $('ballLabel');
   if (label) label.textContent = bwLabel(w);
   const same = bwInForce(w);
-  const note = uiEl('ballNote');
+  const note = $('ballNote');
   if (note) {
     if (same) note.textContent = cosT('Şu an kullanılıyor');
     else note.textContent = bdsRoundOn() ? cosT('Önizleme · uygulayınca maç kaldığı yerden aynı devam eder') : cosT('Önizleme · oyuna uygulanmadı');
   }
-  const apply = uiEl('ballApply');
+  const apply = $('ballApply');
   if (apply) {
     apply.textContent = same ? cosT('Kullanılıyor') : cosT('Uygula');
     apply.disabled = same;
   }
-  const save = uiEl('ballSave');
+  const save = $('ballSave');
   if (save) save.textContent = w.mode === 'custom' && !w.dirty && bwPal(w.id) ? cosT('Adını kaydet') : cosT('Kaydet');
 }
 
@@ -154,7 +154,7 @@ function renderBalls() {
 
 // The preview board in the working colours and marks; the live ones come back whatever happens.
 function drawBallPreview() {
-  const cv = uiEl('ballCv');
+  const cv = $('ballCv');
   const w = BD_UI.w;
   if (!cv || !w || typeof makeSprite !== 'function' || typeof spriteSize === 'undefined' || !(spriteSize > 0)) return false;
   const size = 260;
@@ -227,7 +227,7 @@ function bdsHexInput(ev) {
     renderBallLists(BD_UI.w);
     renderBallFoot(BD_UI.w);
     drawBallPreview();
-    const pick = uiEl('ballColor');
+    const pick = $('ballColor');
     if (pick) pick.value = BD_UI.w.colors[BD_UI.slot].toLowerCase();
     return;
   }
@@ -239,7 +239,7 @@ function bdsToast(r) {
 }
 
 function bdsSave() {
-  const field = uiEl('ballName');
+  const field = $('ballName');
   const r = bwSave(BD_UI.w, field ? field.value : '');
   if (r.ok && field && r.name !== undefined) field.value = r.name;
   bdsToast(r);
@@ -247,7 +247,7 @@ function bdsSave() {
 }
 
 function bdsApply() {
-  const field = uiEl('ballName');
+  const field = $('ballName');
   const wasNew = BD_UI.w.dirty && !(BD_UI.w.mode === 'custom' && bwPal(BD_UI.w.id));
   const r = bwApply(BD_UI.w, field ? field.value : '');
   if (r.ok && wasNew && field) {
@@ -279,7 +279,7 @@ function bdsListClick(ev) {
     bwPreset(w, b.dataset.preset || null);
   } else if (b.dataset.pal !== undefined && bwLoad(w, b.dataset.pal)) {
     const p = bwPal(b.dataset.pal);
-    const field = uiEl('ballName');
+    const field = $('ballName');
     if (field && p) field.value = p.name;
   }
   renderBalls();
@@ -287,16 +287,16 @@ function bdsListClick(ev) {
 }
 
 function ballsWire() {
-  if (!uiEl('ballPanel')) return;
+  if (!$('ballPanel')) return;
   const on = (id, evName, fn) => {
-    const el = uiEl(id);
+    const el = $(id);
     if (el) el.addEventListener(evName, fn);
   };
   on('ballBack', 'click', () => {
     BD_UI.armed = null;
     cosCall('back');
     uiSfx('close');
-    const set = uiEl('settingsPanel');
+    const set = $('settingsPanel');
     if (set && !set.hidden) cosCall('paintSetCur');
   });
   on('ballSlots', 'click', (ev) => {

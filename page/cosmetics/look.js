@@ -111,8 +111,7 @@ function menuPattern(name, colour) {
 
 // The main menu's background of the equipped menu part, or its own when none is worn.
 function applyMenuLook() {
-  if (typeof document === 'undefined') return;
-  const el = document.getElementById('intro');
+  const el = $('intro');
   if (!el) return;
   const set = eqPart('menu');
   if (!set) {

@@ -6,13 +6,8 @@ let setDoneWired = false;
 // True from a close until the gap has passed: a menu drawn by that close must not skip the gap.
 let setDoneWait = false;
 
-function setDoneEl(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
-
 function setDoneShowing() {
-  const el = setDoneEl('setDone');
-  return !!el && !el.hidden;
+  return isShown('setDone');
 }
 
 // Checks run while a screen is being drawn (the menu's, for one): the overlay waits until that
@@ -23,13 +18,13 @@ function setDoneSoon() {
 }
 
 function setDoneWire() {
-  const ok = setDoneEl('sdOk');
+  const ok = $('sdOk');
   if (!ok || setDoneWired) return;
   setDoneWired = true;
   ok.addEventListener('click', () => {
     setDoneWait = true;
     if (typeof back === 'function' && typeof curLayer === 'function' && curLayer() === 'setDone') back();
-    const el = setDoneEl('setDone');
+    const el = $('setDone');
     if (el) el.hidden = true;
     setTimeout(() => {
       setDoneWait = false;
@@ -40,19 +35,19 @@ function setDoneWire() {
 
 // Shows the first queued set unless one is showing now.
 function setDoneNext() {
-  const el = setDoneEl('setDone');
+  const el = $('setDone');
   if (!el || setDoneWait || setDoneShowing() || !SET_DONE_QUEUE.length) return false;
   setDoneWire();
   const { set, result } = SET_DONE_QUEUE.shift();
-  const cov = setDoneEl('sdCover');
+  const cov = $('sdCover');
   if (cov) {
     cov.textContent = '';
     const img = setCover(set, 120);
     if (img) cov.appendChild(img);
   }
-  const name = setDoneEl('sdName');
+  const name = $('sdName');
   if (name) name.textContent = __t(set.name);
-  const gold = setDoneEl('sdGold');
+  const gold = $('sdGold');
   const g = result && result.gold > 0 ? result.gold : 0;
   if (gold) gold.textContent = g ? `+${typeof progNum === 'function' ? progNum(g) : g} ${__t('altın')}` : '';
   if (typeof go === 'function') go('setDone');

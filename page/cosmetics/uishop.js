@@ -4,17 +4,6 @@
 let uiSel = null;
 let uiArmed = null;
 
-function uiEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
-function uiMake(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
 function uiGoldHave() {
   const w = uiWallet();
   if (!w) return 0;
@@ -31,7 +20,7 @@ function uiGoldText() {
 // Shows a screen of these looks from its top, with the open sound.
 function uiOpenPanel(id) {
   cosCall('go', id);
-  const panel = uiEl(id);
+  const panel = $(id);
   if (panel) panel.scrollTop = 0;
   uiSfx('open');
 }
@@ -50,7 +39,7 @@ function uiNote(text) {
 
 // The lock mark of a closed look, drawn (the lock emoji is missing from many system fonts).
 function uiLock(cls) {
-  const s = uiMake('span', cls);
+  const s = mkEl('span', cls);
   s.setAttribute('role', 'img');
   s.setAttribute('aria-label', cosT('Kilitli'));
   s.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="5" y="10.5" width="14" height="10.5" rx="2.5" fill="currentColor"/>'
@@ -67,18 +56,18 @@ function uiStatus(t, chosen) {
 
 // One theme card: miniature, lock, name and status; marked when chosen or selected.
 function uiCard(t, chosen, sel) {
-  const b = uiMake('button', 'ui-card');
+  const b = mkEl('button', 'ui-card');
   b.type = 'button';
   b.dataset.id = t.id;
-  const pic = uiMake('span', 'ui-pic');
+  const pic = mkEl('span', 'ui-pic');
   pic.innerHTML = uiThumb(t);
   if (!uiOpen(t.id)) {
     pic.appendChild(uiLock('ui-lock'));
     b.classList.add('locked');
   }
   b.appendChild(pic);
-  b.appendChild(uiMake('span', 'ui-name', cosT(t.name)));
-  b.appendChild(uiMake('span', 'ui-st', uiStatus(t, chosen)));
+  b.appendChild(mkEl('span', 'ui-name', cosT(t.name)));
+  b.appendChild(mkEl('span', 'ui-st', uiStatus(t, chosen)));
   if (t.id === chosen) b.classList.add('cur');
   if (t.id === sel) b.classList.add('sel');
   b.setAttribute('aria-pressed', t.id === sel ? 'true' : 'false');
@@ -99,23 +88,23 @@ function uiSelNote(t, chosen, open) {
 }
 
 function renderUIShop() {
-  const list = uiEl('uiList');
+  const list = $('uiList');
   if (!list) return;
   const chosen = uiChosen();
   const t = uiTheme(uiSel) || uiTheme(chosen);
   uiSel = t.id;
-  const gold = uiEl('uiGold');
+  const gold = $('uiGold');
   if (gold) gold.textContent = uiGoldText();
   uiCards(list, uiSel);
   const open = uiOpen(t.id);
-  const name = uiEl('uiSelName');
+  const name = $('uiSelName');
   if (name) name.textContent = cosT(t.name);
-  const note = uiEl('uiSelNote');
+  const note = $('uiSelNote');
   if (note) {
     note.textContent = uiSelNote(t, chosen, open);
     note.hidden = !note.textContent;
   }
-  const act = uiEl('uiApply');
+  const act = $('uiApply');
   if (!act) return;
   act.classList.toggle('confirm', false);
   act.disabled = false;
@@ -195,37 +184,32 @@ function uiApplyPress() {
   renderUIShop();
 }
 
-function uiShown(id) {
-  const el = uiEl(id);
-  return !!el && !el.hidden;
-}
-
 // Leaving the shop: the chosen theme returns, and the screen below shows it.
 function uiLeave() {
   uiArmed = null;
   uiPreviewEnd();
   cosCall('back');
   uiSfx('close');
-  if (uiShown('collPanel')) cosCall('renderColl');
-  if (uiShown('settingsPanel')) paintUICur();
+  if (isShown('collPanel')) cosCall('renderColl');
+  if (isShown('settingsPanel')) paintUICur();
 }
 
 function paintUICur() {
-  const el = uiEl('uiCur');
+  const el = $('uiCur');
   if (!el) return;
   const t = uiTheme(uiChosen());
   el.textContent = t ? cosT(t.name) : '';
 }
 
 function uiShopWire() {
-  const list = uiEl('uiList');
+  const list = $('uiList');
   if (!list) return;
   list.addEventListener('click', (ev) => {
     const b = ev.target && ev.target.closest ? ev.target.closest('.ui-card') : null;
     if (b) uiTap(b.dataset.id);
   });
   const on = (id, fn) => {
-    const el = uiEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('uiApply', uiApplyPress);

@@ -100,7 +100,7 @@ function blitzTick() {
 }
 
 function blitzDraw() {
-  const el = mEl('blitzTime');
+  const el = $('blitzTime');
   if (!el) return;
   el.hidden = !BLITZ;
   if (!BLITZ) return;

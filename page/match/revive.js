@@ -21,13 +21,13 @@ function rvStop() {
 
 function rvDraw() {
   mText('rvNum', String(Math.max(0, rvLeft)));
-  const arc = mEl('rvArc');
+  const arc = $('rvArc');
   if (arc) arc.setAttribute('stroke-dashoffset', (RV_ARC * (1 - Math.max(0, rvLeft) / RV_SECONDS)).toFixed(1));
 }
 
 function rvButtons(enabled) {
   for (const id of ['rvYes', 'rvNo']) {
-    const b = mEl(id);
+    const b = $(id);
     if (b) b.disabled = !enabled;
   }
 }

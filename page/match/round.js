@@ -286,7 +286,7 @@ function place(r, i) {
   if (typeof scale !== 'undefined' && scale[r]) scale[r][i] = 0;
   mSfx('place', res.color);
   if (!res.cleared) mHap('place', 14);
-  const cw = mEl('curwrap');
+  const cw = $('curwrap');
   if (cw) {
     cw.classList.add('bump');
     clearTimeout(bumpTimer);

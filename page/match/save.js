@@ -51,7 +51,7 @@ function inTutorial() {
 }
 
 function setScoreRecordStyle(on) {
-  const el = mEl('score');
+  const el = $('score');
   if (el) el.classList.toggle('rec', !!on);
 }
 

@@ -62,16 +62,11 @@ function fillResult(g) {
 
 // Timed rounds never change trophies: their box says so and shows the timed best.
 function renderBlitzBox() {
-  const box = mEl('tbox');
+  const box = $('tbox');
   if (!box) return;
   box.classList.remove('fx');
   box.replaceChildren();
-  const cell = (text, cls) => {
-    const d = document.createElement('div');
-    if (cls) d.className = cls;
-    d.textContent = text;
-    box.appendChild(d);
-  };
+  const cell = (text, cls) => box.appendChild(mkEl('div', cls, text));
   cell(__t('Yıldırım Maç'), 'lbl');
   cell(mClock(BLITZ_SECONDS), 'val');
   cell(__t('Yıldırım rekorun'), 'lbl');
@@ -114,16 +109,14 @@ function ddaStep(daily) {
 }
 
 function achLine() {
-  const el = mEl('achLine');
+  const el = $('achLine');
   if (!el) return;
   const names = typeof newAch !== 'undefined' && Array.isArray(newAch) ? newAch.map(String) : [];
   el.hidden = !names.length;
   el.replaceChildren();
   if (!names.length) return;
   el.appendChild(document.createTextNode(__t('Bu turda açılan: ')));
-  const b = document.createElement('b');
-  b.textContent = names.join(', ');
-  el.appendChild(b);
+  el.appendChild(mkEl('b', '', names.join(', ')));
 }
 
 // Settles the round and opens the result screen; at most once per round.

@@ -6,7 +6,7 @@ let autosaveS = 0;
 let fullSec = -1;
 
 function setMoveWarn(on) {
-  const el = mEl('curwrap');
+  const el = $('curwrap');
   if (el) el.classList.toggle('warn', !!on);
 }
 

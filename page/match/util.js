@@ -37,19 +37,14 @@ function mNote(text) {
   if (typeof note === 'function') mCall(note, text);
 }
 
-function mEl(id) {
-  if (typeof document === 'undefined') return null;
-  return document.getElementById(id);
-}
-
 function mText(id, text) {
-  const el = mEl(id);
+  const el = $(id);
   if (el) el.textContent = text;
   return el;
 }
 
 function mShow(id, on) {
-  const el = mEl(id);
+  const el = $(id);
   if (el) el.hidden = !on;
   return el;
 }

@@ -7,7 +7,7 @@ function matchWire() {
   matchWired = true;
   adsInstall();
   const on = (id, fn) => {
-    const el = mEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('again', overAgain);

@@ -29,19 +29,19 @@ function achToastPush(a) {
 }
 
 function achToastNext() {
-  const el = progEl('achToast');
+  const el = $('achToast');
   const a = achToastQ.shift();
   if (!a || !el) {
     achToastOn = false;
     return;
   }
   achToastOn = true;
-  const icon = progMake('span', 'ach-tico');
+  const icon = mkEl('span', 'ach-tico');
   icon.style.color = CAT_COLOR[a.cat] || 'var(--gold)';
   icon.innerHTML = achIcon(a.cat, false);
-  const body = progMake('span', 'ach-tbody');
-  body.appendChild(progMake('b', 'ach-tname', __t(a.name)));
-  body.appendChild(progMake('span', 'ach-tsub', achToastText(a)));
+  const body = mkEl('span', 'ach-tbody');
+  body.appendChild(mkEl('b', 'ach-tname', __t(a.name)));
+  body.appendChild(mkEl('span', 'ach-tsub', achToastText(a)));
   el.replaceChildren(icon, body);
   el.dataset.ach = a.id;
   el.hidden = false;
@@ -53,13 +53,13 @@ function achToastNext() {
 }
 
 function renderMenuBadge() {
-  const el = progEl('menuBadge');
+  const el = $('menuBadge');
   if (el) el.innerHTML = badgeHTML(eq('badge') || '');
 }
 
 function achUseBtn(id, redraw) {
   const on = rewardOn(id);
-  const b = progMake('button', 'pfb ach-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
+  const b = mkEl('button', 'pfb ach-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
   b.type = 'button';
   b.setAttribute('aria-pressed', on ? 'true' : 'false');
   b.addEventListener('click', () => {
@@ -73,26 +73,26 @@ function achUseBtn(id, redraw) {
 function achItem(a, read) {
   const done = achEarned(a.id);
   const prog = achProgress(a, read);
-  const item = progMake('div', 'ach-item ' + (done ? 'earned' : prog > 0 ? 'progress' : 'locked'));
+  const item = mkEl('div', 'ach-item ' + (done ? 'earned' : prog > 0 ? 'progress' : 'locked'));
   item.dataset.ach = a.id;
-  const ic = progMake('span', 'ach-badge');
+  const ic = mkEl('span', 'ach-badge');
   ic.style.setProperty('--c', CAT_COLOR[a.cat]);
   ic.innerHTML = achIcon(a.cat, done);
   item.appendChild(ic);
-  const body = progMake('div', 'ach-body');
-  body.appendChild(progMake('div', 'ach-name', __t(a.name)));
-  body.appendChild(progMake('div', 'sub ach-desc', __t(a.desc)));
+  const body = mkEl('div', 'ach-body');
+  body.appendChild(mkEl('div', 'ach-name', __t(a.name)));
+  body.appendChild(mkEl('div', 'sub ach-desc', __t(a.desc)));
   if (!done) {
-    const bar = progMake('div', 'bar ach-bar');
-    const fill = progMake('i');
+    const bar = mkEl('div', 'bar ach-bar');
+    const fill = mkEl('i');
     fill.style.transform = `scaleX(${Math.min(1, prog / a.target)})`;
     bar.appendChild(fill);
     body.appendChild(bar);
-    body.appendChild(progMake('div', 'meta ach-count', progNum(prog) + '/' + progNum(a.target)));
+    body.appendChild(mkEl('div', 'meta ach-count', progNum(prog) + '/' + progNum(a.target)));
   }
   if (a.reward) {
-    const row = progMake('div', 'ach-reward');
-    row.appendChild(progMake('span', 'sub', __t('Ödül: {0}', [rewardName(a.reward)])));
+    const row = mkEl('div', 'ach-reward');
+    row.appendChild(mkEl('span', 'sub', __t('Ödül: {0}', [rewardName(a.reward)])));
     if (done) row.appendChild(achUseBtn(a.reward, renderAch));
     body.appendChild(row);
   }
@@ -115,21 +115,21 @@ function achPalLock(p) {
 function achPalCard(p) {
   const open = typeof palOpen === 'function' ? palOpen(p) : rewardOpen('pal:' + p.id);
   const cur = typeof palId !== 'undefined' && palId === p.id;
-  const card = progMake('button', 'pal-card' + (cur ? ' cur' : '') + (open ? '' : ' closed'));
+  const card = mkEl('button', 'pal-card' + (cur ? ' cur' : '') + (open ? '' : ' closed'));
   card.type = 'button';
   card.dataset.pal = p.id;
   card.disabled = !open;
-  const sw = progMake('span', 'pal-sw' + (p.theme ? ' th' : ''));
+  const sw = mkEl('span', 'pal-sw' + (p.theme ? ' th' : ''));
   if (p.theme && p.board && Array.isArray(p.board.bg)) sw.style.background = p.board.bg[1] || p.board.bg[0];
   for (const c of p.colors.slice(0, 4)) {
-    const d = progMake('i');
+    const d = mkEl('i');
     d.style.background = c;
     sw.appendChild(d);
   }
   card.appendChild(sw);
-  card.appendChild(progMake('span', 'pal-name', __t(p.name)));
-  if (p.theme) card.appendChild(progMake('span', 'pal-cat', __t(p.theme)));
-  card.appendChild(progMake('span', 'pal-state' + (cur ? ' on' : ''), cur ? __t('Kullanılıyor') : open ? __t('Seç') : achPalLock(p)));
+  card.appendChild(mkEl('span', 'pal-name', __t(p.name)));
+  if (p.theme) card.appendChild(mkEl('span', 'pal-cat', __t(p.theme)));
+  card.appendChild(mkEl('span', 'pal-state' + (cur ? ' on' : ''), cur ? __t('Kullanılıyor') : open ? __t('Seç') : achPalLock(p)));
   card.addEventListener('click', () => {
     if (!(typeof palOpen === 'function' ? palOpen(p) : rewardOpen('pal:' + p.id))) return;
     progSfx('ui');
@@ -145,30 +145,30 @@ function achPalettes() {
   const plain = list.filter((p) => !p.theme);
   const frag = document.createDocumentFragment();
   const opened = themes.filter((p) => (typeof palOpen === 'function' ? palOpen(p) : false)).length;
-  const head = progMake('div', 'sec-t ach-sec');
-  head.append(progMake('span', '', __t('Temalar')), progMake('span', 'meta', progNum(opened) + '/' + progNum(themes.length)));
+  const head = mkEl('div', 'sec-t ach-sec');
+  head.append(mkEl('span', '', __t('Temalar')), mkEl('span', 'meta', progNum(opened) + '/' + progNum(themes.length)));
   frag.appendChild(head);
   if (typeof openColl === 'function') {
-    const b = progMake('button', 'btn soft wide ach-coll', __t('Koleksiyonu aç: setler ve parçalar'));
+    const b = mkEl('button', 'btn soft wide ach-coll', __t('Koleksiyonu aç: setler ve parçalar'));
     b.type = 'button';
     b.addEventListener('click', () => {
       try { openColl(); } catch (e) { /* the screen stays */ }
     });
     frag.appendChild(b);
   }
-  frag.appendChild(progMake('p', 'sub', __t('Temalar kutulardan çıkar. Bir tema renkleri, oyun tahtasını ve küre desenlerini birlikte değiştirir; oynanışı etkilemez.')));
-  const tg = progMake('div', 'pal-grid');
+  frag.appendChild(mkEl('p', 'sub', __t('Temalar kutulardan çıkar. Bir tema renkleri, oyun tahtasını ve küre desenlerini birlikte değiştirir; oynanışı etkilemez.')));
+  const tg = mkEl('div', 'pal-grid');
   for (const p of themes) tg.appendChild(achPalCard(p));
   frag.appendChild(tg);
-  frag.appendChild(progMake('div', 'sec-t ach-sec', __t('Renk paletleri')));
-  const pg = progMake('div', 'pal-grid');
+  frag.appendChild(mkEl('div', 'sec-t ach-sec', __t('Renk paletleri')));
+  const pg = mkEl('div', 'pal-grid');
   for (const p of plain) pg.appendChild(achPalCard(p));
   frag.appendChild(pg);
   return frag;
 }
 
 function renderAch() {
-  const panel = progEl('achPanel');
+  const panel = $('achPanel');
   const body = panel ? panel.querySelector('.scr-b') : null;
   if (!body) return;
   const read = achReader();
@@ -180,28 +180,28 @@ function renderAch() {
     headCount.className = 'meta ach-head-count';
     headCount.textContent = countText;
   }
-  const sum = progMake('div', 'group ach-sum');
+  const sum = mkEl('div', 'group ach-sum');
   sum.id = 'achHead';
-  const top = progMake('div', 'ach-sum-top');
-  top.append(progMake('b', 'ach-sum-n', countText), progMake('span', 'meta', __t('%{0} tamamlandı', [Math.round((100 * earned) / all)])));
-  const bar = progMake('div', 'bar');
-  const fill = progMake('i');
+  const top = mkEl('div', 'ach-sum-top');
+  top.append(mkEl('b', 'ach-sum-n', countText), mkEl('span', 'meta', __t('%{0} tamamlandı', [Math.round((100 * earned) / all)])));
+  const bar = mkEl('div', 'bar');
+  const fill = mkEl('i');
   fill.style.transform = `scaleX(${earned / all})`;
   bar.appendChild(fill);
   sum.append(top, bar);
   const parts = [sum];
   if (lifeCount(life.achFrom) > 0) {
-    parts.push(progMake('p', 'sub ach-from', __t('Toplam eşleşme, döndürerek patlatma, aynı anda patlatma ve günün turu sayıları bu sürümle birlikte sayılmaya başladı. Önceki maçlar için kayıt yok.')));
+    parts.push(mkEl('p', 'sub ach-from', __t('Toplam eşleşme, döndürerek patlatma, aynı anda patlatma ve günün turu sayıları bu sürümle birlikte sayılmaya başladı. Önceki maçlar için kayıt yok.')));
   }
-  const cats = progMake('div', 'ach-cats');
+  const cats = mkEl('div', 'ach-cats');
   cats.id = 'achList';
   for (const cat of ACH_CATS) {
     const defs = ACH_DEFS.filter((a) => a.cat === cat);
-    const head = progMake('div', 'sec-t ach-sec');
+    const head = mkEl('div', 'sec-t ach-sec');
     head.style.setProperty('--c', CAT_COLOR[cat]);
-    head.append(progMake('span', '', __t(ACH_CAT_NAME[cat])),
-      progMake('span', 'meta', progNum(defs.filter((a) => achEarned(a.id)).length) + '/' + progNum(defs.length)));
-    const group = progMake('div', 'group ach-list');
+    head.append(mkEl('span', '', __t(ACH_CAT_NAME[cat])),
+      mkEl('span', 'meta', progNum(defs.filter((a) => achEarned(a.id)).length) + '/' + progNum(defs.length)));
+    const group = mkEl('div', 'group ach-list');
     for (const a of defs) group.appendChild(achItem(a, read));
     cats.append(head, group);
   }
@@ -215,7 +215,7 @@ function renderAch() {
 function openAch() {
   renderAch();
   if (typeof go === 'function') go('achPanel');
-  const panel = progEl('achPanel');
+  const panel = $('achPanel');
   if (panel) panel.scrollTop = 0;
   progSfx('open');
 }

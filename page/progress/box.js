@@ -45,16 +45,16 @@ function bxSetLine(id) {
 }
 
 function bxIdleStage(stage) {
-  const ic = progMake('div', 'bd-box');
+  const ic = mkEl('div', 'bd-box');
   ic.innerHTML = boxIcon(bxType, 120);
   stage.appendChild(ic);
 }
 
 function bxOpeningStage(stage) {
-  const ic = progMake('div', 'bd-box opening');
+  const ic = mkEl('div', 'bd-box opening');
   ic.innerHTML = boxIcon(bxType, 120);
   stage.appendChild(ic);
-  const skip = progMake('button', 'pfb bd-skip', __t('Geç'));
+  const skip = mkEl('button', 'pfb bd-skip', __t('Geç'));
   skip.type = 'button';
   skip.addEventListener('click', (e) => {
     e.stopPropagation();
@@ -64,18 +64,18 @@ function bxOpeningStage(stage) {
 }
 
 function bxShownStage(stage, res) {
-  const card = progMake('div', 'bd-res');
-  const ic = progMake('div', 'bd-res-ico');
+  const card = mkEl('div', 'bd-res');
+  const ic = mkEl('div', 'bd-res-ico');
   ic.innerHTML = itemIcon(res.id, 88);
   card.appendChild(ic);
   card.appendChild(shopRarTag(res.tier || rarityOf(res.id)));
-  card.appendChild(progMake('div', 'bd-res-name', rewardName(res.id)));
+  card.appendChild(mkEl('div', 'bd-res-name', rewardName(res.id)));
   if (res.dup) {
-    card.appendChild(progMake('div', 'sub bd-res-sub', __t('Zaten vardı · +{0} altın telafi', [progNum(res.gold)])));
+    card.appendChild(mkEl('div', 'sub bd-res-sub', __t('Zaten vardı · +{0} altın telafi', [progNum(res.gold)])));
   } else {
-    card.appendChild(progMake('div', 'sub bd-res-sub ok', __t('Yeni! Envantere eklendi')));
+    card.appendChild(mkEl('div', 'sub bd-res-sub ok', __t('Yeni! Envantere eklendi')));
     const on = rewardOn(res.id);
-    const use = progMake('button', 'pfb bd-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Hemen kullan'));
+    const use = mkEl('button', 'pfb bd-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Hemen kullan'));
     use.type = 'button';
     use.addEventListener('click', (e) => {
       e.stopPropagation();
@@ -88,12 +88,12 @@ function bxShownStage(stage, res) {
     card.appendChild(use);
   }
   const set = bxSetLine(res.id);
-  if (set) card.appendChild(progMake('div', 'sub bd-res-set', set));
+  if (set) card.appendChild(mkEl('div', 'sub bd-res-set', set));
   stage.appendChild(card);
 }
 
 function bxStageEl() {
-  const stage = progMake('div', 'bd-stage');
+  const stage = mkEl('div', 'bd-stage');
   stage.id = 'bdStage';
   if (bxStage.mode === 'opening') bxOpeningStage(stage);
   else if (bxStage.mode === 'shown' && bxStage.res) bxShownStage(stage, bxStage.res);
@@ -105,9 +105,9 @@ function bxStageEl() {
 }
 
 function bxButtons(w, b) {
-  const row = progMake('div', 'bd-btns');
+  const row = mkEl('div', 'bd-btns');
   const n = Wallet.count(bxType);
-  const open = progMake('button', 'btn primary bd-open', __t('Aç ({0})', [progNum(n)]));
+  const open = mkEl('button', 'btn primary bd-open', __t('Aç ({0})', [progNum(n)]));
   open.type = 'button';
   open.id = 'bdOpen';
   open.hidden = n <= 0;
@@ -115,16 +115,16 @@ function bxButtons(w, b) {
   open.addEventListener('click', bxOpen);
   row.appendChild(open);
   if (b.shop) {
-    const buy = progMake('button', 'btn soft bd-buy' + (bxArmed ? ' confirm' : ''));
+    const buy = mkEl('button', 'btn soft bd-buy' + (bxArmed ? ' confirm' : ''));
     buy.type = 'button';
     buy.id = 'bdBuy';
     if (bxArmed) {
       buy.textContent = __t('Onayla: {0} altın harca', [goldShow(b.price, 'price')]);
     } else {
       buy.textContent = __t('Satın al') + ' ';
-      const price = progMake('span', 'bd-price');
+      const price = mkEl('span', 'bd-price');
       price.innerHTML = coinIcon(16);
-      price.appendChild(progMake('b', '', goldShow(b.price, 'price')));
+      price.appendChild(mkEl('b', '', goldShow(b.price, 'price')));
       buy.appendChild(price);
     }
     const short = w.gold < b.price;
@@ -138,38 +138,38 @@ function bxButtons(w, b) {
 
 function bxOdds() {
   const { rows, total } = boxOdds(bxType);
-  const g = progMake('div', 'group bd-odds');
+  const g = mkEl('div', 'group bd-odds');
   g.id = 'bdOdds';
   for (const r of rows) {
-    const row = progMake('div', 'row bd-odd');
-    const dot = progMake('i', 'rar-dot');
+    const row = mkEl('div', 'row bd-odd');
+    const dot = mkEl('i', 'rar-dot');
     dot.style.background = RARITY[r.rar].color;
-    const t = progMake('span', 'lbl', __t('{0} kozmetik', [rarityName(r.rar)]) + ' ');
-    t.appendChild(progMake('span', 'sub', '(' + __t('{0} çeşit', [progNum(r.pool)]) + ')'));
-    row.append(dot, t, progMake('b', 'bd-pct', __t('%{0}', [progNum(r.weight)])));
+    const t = mkEl('span', 'lbl', __t('{0} kozmetik', [rarityName(r.rar)]) + ' ');
+    t.appendChild(mkEl('span', 'sub', '(' + __t('{0} çeşit', [progNum(r.pool)]) + ')'));
+    row.append(dot, t, mkEl('b', 'bd-pct', __t('%{0}', [progNum(r.weight)])));
     g.appendChild(row);
   }
-  const sum = progMake('div', 'row bd-odd total');
-  sum.append(progMake('span', 'lbl', __t('Toplam')), progMake('b', 'bd-pct', __t('%{0}', [progNum(total)])));
+  const sum = mkEl('div', 'row bd-odd total');
+  sum.append(mkEl('span', 'lbl', __t('Toplam')), mkEl('b', 'bd-pct', __t('%{0}', [progNum(total)])));
   g.appendChild(sum);
   return g;
 }
 
 function bxContents() {
-  const wrap = progMake('div', 'group bd-contents');
+  const wrap = mkEl('div', 'group bd-contents');
   wrap.id = 'bdItems';
   const left = Economy.boxLeft(bxType);
-  wrap.appendChild(progMake('p', 'sub bd-left', left > 0
+  wrap.appendChild(mkEl('p', 'sub bd-left', left > 0
     ? __t('Sahip olduğun kozmetikler bu kutudan bir daha çıkmaz. Kalan: {0}', [progNum(left)])
     : __t('Bu kutudaki kozmetiklerin hepsi sende. Açarsan telafi altını alırsın.')));
   for (const c of boxContents(bxType)) {
-    const head = progMake('div', 'bd-rar');
-    head.append(shopRarTag(c.rar), progMake('span', 'sub', __t('{0} çeşit kaldı', [progNum(c.left)])));
+    const head = mkEl('div', 'bd-rar');
+    head.append(shopRarTag(c.rar), mkEl('span', 'sub', __t('{0} çeşit kaldı', [progNum(c.left)])));
     wrap.appendChild(head);
-    const grid = progMake('div', 'bd-grid');
+    const grid = mkEl('div', 'bd-grid');
     grid.dataset.rar = c.rar;
     for (const it of c.items) {
-      const cell = progMake('span', 'bd-item' + (it.owned ? ' owned' : ''));
+      const cell = mkEl('span', 'bd-item' + (it.owned ? ' owned' : ''));
       cell.title = rewardName(it.id);
       cell.dataset.id = it.id;
       cell.appendChild(shopIconSlot(it.id, 30));
@@ -183,7 +183,7 @@ function bxContents() {
 let bxIconObs = null;
 
 function renderBoxDetail() {
-  const panel = progEl('boxDetail');
+  const panel = $('boxDetail');
   const body = panel ? panel.querySelector('.scr-b') : null;
   const w = Wallet.st;
   if (!body || !w) return;
@@ -196,21 +196,21 @@ function renderBoxDetail() {
     head.innerHTML = coinIcon(16);
     head.appendChild(document.createTextNode(goldShow(w.gold)));
   }
-  const top = progMake('div', 'group bd-top');
+  const top = mkEl('div', 'group bd-top');
   top.id = 'bdBox';
   top.appendChild(bxStageEl());
-  top.appendChild(progMake('p', 'sub bd-priceline', b.shop
+  top.appendChild(mkEl('p', 'sub bd-priceline', b.shop
     ? __t('Fiyat') + ': ' + goldShow(b.price, 'price') + ' ' + __t('altın')
     : __t('Mağazada satılmaz. Kupa yolu, en zor başarımlar ve 7 günlük görev serisinden kazanılır.')));
   top.appendChild(bxButtons(w, b));
-  const msg = progMake('p', 'sub bd-msg', bxMsg);
+  const msg = mkEl('p', 'sub bd-msg', bxMsg);
   msg.id = 'bdMsg';
   msg.hidden = !bxMsg;
   top.appendChild(msg);
   const keep = panel.scrollTop;
   if (bxIconObs) bxIconObs.disconnect();
-  body.replaceChildren(top, progMake('div', 'sec-t', __t('İhtimaller')), bxOdds(), progMake('div', 'sec-t', __t('İçerik')), bxContents(),
-    progMake('p', 'sub bd-note', __t('Önce nadirlik seçilir (yukarıdaki ihtimallerle), sonra o nadirlikteki kozmetiklerden biri eşit ihtimalle çıkar. Sahip olduğun bir kozmetik çıkarsa envantere tekrar eklenmez, yerine yazılı telafi altını verilir.')));
+  body.replaceChildren(top, mkEl('div', 'sec-t', __t('İhtimaller')), bxOdds(), mkEl('div', 'sec-t', __t('İçerik')), bxContents(),
+    mkEl('p', 'sub bd-note', __t('Önce nadirlik seçilir (yukarıdaki ihtimallerle), sonra o nadirlikteki kozmetiklerden biri eşit ihtimalle çıkar. Sahip olduğun bir kozmetik çıkarsa envantere tekrar eklenmez, yerine yazılı telafi altını verilir.')));
   panel.scrollTop = keep;
   bxIconObs = shopLazyIcons(body, panel);
 }
@@ -224,7 +224,7 @@ function openBoxDetail(type) {
   bxFromShop = typeof curLayer === 'function' && curLayer() === 'shopPanel';
   renderBoxDetail();
   if (typeof go === 'function') go('boxDetail');
-  const panel = progEl('boxDetail');
+  const panel = $('boxDetail');
   if (panel) panel.scrollTop = 0;
   progSfx('open');
 }
@@ -252,7 +252,7 @@ function bxBuy() {
   bxBusyUntil = bxNow() + BX_BUSY_MS;
   renderBoxDetail();
   setTimeout(() => {
-    if (progEl('boxDetail') && !progEl('boxDetail').hidden) renderBoxDetail();
+    if ($('boxDetail') && !$('boxDetail').hidden) renderBoxDetail();
   }, BX_BUSY_MS + 10);
 }
 
@@ -275,7 +275,7 @@ function bxConfetti(stage) {
   if (progReduced() || !stage) return;
   const colors = iiColors();
   for (let k = 0; k < BX_CONFETTI; k++) {
-    const c = progMake('i', 'bd-conf');
+    const c = mkEl('i', 'bd-conf');
     c.style.left = (10 + Math.random() * 80) + '%';
     c.style.background = colors[k % colors.length];
     c.style.setProperty('--dx', ((Math.random() * 2 - 1) * 60).toFixed(0) + 'px');
@@ -295,7 +295,7 @@ function bdReveal() {
   renderBoxDetail();
   progSfx('unlock');
   progBuzz([15, 40, 15]);
-  if (res.tier === 'epic' || res.tier === 'legend') bxConfetti(progEl('bdStage'));
+  if (res.tier === 'epic' || res.tier === 'legend') bxConfetti($('bdStage'));
   setTimeout(() => {
     try {
       if (typeof collReady !== 'undefined' && collReady && typeof checkSets === 'function') checkSets();
@@ -306,7 +306,7 @@ function bdReveal() {
 // Leaving the screen, by any way: a waiting result is revealed, the purchase disarmed, the shop
 // under it drawn again (or, when the way led elsewhere, its results count as seen).
 function bxWatch() {
-  const panel = progEl('boxDetail');
+  const panel = $('boxDetail');
   if (!panel) return;
   const back = panel.querySelector('.scr-h .back');
   if (back) {

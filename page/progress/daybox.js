@@ -5,34 +5,34 @@ const DB_TICK = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M5 12.5l4.
 
 function dbHead(r) {
   const done = r.list.filter(dailyDone).length;
-  const head = progMake('div', 'db-head');
-  head.appendChild(progMake('span', 'lbl', __t('Bugünün görevleri')));
-  head.appendChild(progMake('span', 'meta db-count', progNum(done) + ' / ' + progNum(r.list.length)));
-  const fl = progMake('span', 'db-streak' + (r.streak > 0 ? ' on' : ''));
+  const head = mkEl('div', 'db-head');
+  head.appendChild(mkEl('span', 'lbl', __t('Bugünün görevleri')));
+  head.appendChild(mkEl('span', 'meta db-count', progNum(done) + ' / ' + progNum(r.list.length)));
+  const fl = mkEl('span', 'db-streak' + (r.streak > 0 ? ' on' : ''));
   fl.appendChild(habitFlameEl('db-flame'));
-  fl.appendChild(progMake('span', '', __t('{0} gün', [progNum(r.streak)])));
+  fl.appendChild(mkEl('span', '', __t('{0} gün', [progNum(r.streak)])));
   head.appendChild(fl);
   return head;
 }
 
 function dbMission(m, slot, box) {
   const done = dailyDone(m);
-  const row = progMake('div', 'row db-row' + (done ? ' done' : '') + (m.c ? ' claimed' : ''));
+  const row = mkEl('div', 'row db-row' + (done ? ' done' : '') + (m.c ? ' claimed' : ''));
   row.dataset.kind = m.k;
-  const mark = progMake('span', 'db-mark');
+  const mark = mkEl('span', 'db-mark');
   if (done) mark.innerHTML = DB_TICK;
   row.appendChild(mark);
-  const rt = progMake('span', 'rt');
-  rt.appendChild(progMake('span', 'db-text', missionText(m)));
-  const bar = progMake('span', 'bar db-bar');
-  const fill = progMake('i');
+  const rt = mkEl('span', 'rt');
+  rt.appendChild(mkEl('span', 'db-text', missionText(m)));
+  const bar = mkEl('span', 'bar db-bar');
+  const fill = mkEl('i');
   fill.style.transform = `scaleX(${m.n > 0 ? Math.min(1, m.p / m.n) : 0})`;
   bar.appendChild(fill);
   rt.appendChild(bar);
-  rt.appendChild(progMake('span', 'sub db-prog', progNum(m.p) + '/' + progNum(m.n)));
+  rt.appendChild(mkEl('span', 'sub db-prog', progNum(m.p) + '/' + progNum(m.n)));
   row.appendChild(rt);
   if (done && !m.c) {
-    const b = progMake('button', 'pfb db-claim', __t('Al') + ' +' + progNum(m.r));
+    const b = mkEl('button', 'pfb db-claim', __t('Al') + ' +' + progNum(m.r));
     b.type = 'button';
     b.addEventListener('click', () => {
       const gold = Daily.claim(slot);
@@ -46,17 +46,17 @@ function dbMission(m, slot, box) {
     });
     row.appendChild(b);
   } else {
-    const side = progMake('span', 'db-gold');
+    const side = mkEl('span', 'db-gold');
     side.innerHTML = m.c ? DB_TICK : progIcon('coin', 'pico hb-coin');
-    side.appendChild(progMake('span', '', '+' + progNum(m.r)));
+    side.appendChild(mkEl('span', '', '+' + progNum(m.r)));
     row.appendChild(side);
   }
   return row;
 }
 
 function dbBonus(r, box) {
-  const row = progMake('div', 'row db-bonus');
-  const ic = progMake('span', 'db-ic');
+  const row = mkEl('div', 'row db-bonus');
+  const ic = mkEl('span', 'db-ic');
   ic.innerHTML = habitIcon(ECON.missionBonus);
   row.appendChild(ic);
   const name = boxName(ECON.missionBonus.box);
@@ -65,9 +65,9 @@ function dbBonus(r, box) {
   if (r.bonus) text = __t('Bonus alındı: {0}', [name]);
   else if (can) text = __t('Üç görev tamam! {0} hazır', [name]);
   else text = __t('Üç görevi bitir: {0}', [name]);
-  row.appendChild(progMake('span', 'rt db-text', text));
+  row.appendChild(mkEl('span', 'rt db-text', text));
   if (can) {
-    const b = progMake('button', 'pfb db-claim', __t('Al'));
+    const b = mkEl('button', 'pfb db-claim', __t('Al'));
     b.type = 'button';
     b.addEventListener('click', () => {
       if (Daily.claimBonus()) {
@@ -80,7 +80,7 @@ function dbBonus(r, box) {
     });
     row.appendChild(b);
   } else if (r.bonus) {
-    const t = progMake('span', 'db-gold');
+    const t = mkEl('span', 'db-gold');
     t.innerHTML = DB_TICK;
     row.appendChild(t);
   }
@@ -88,13 +88,13 @@ function dbBonus(r, box) {
 }
 
 function dbSpecial() {
-  const row = progMake('div', 'row db-special');
-  const ic = progMake('span', 'db-ic');
+  const row = mkEl('div', 'row db-special');
+  const ic = mkEl('span', 'db-ic');
   ic.innerHTML = habitIcon(ECON.missionStreak);
   row.appendChild(ic);
-  row.appendChild(progMake('span', 'rt db-text',
+  row.appendChild(mkEl('span', 'rt db-text',
     __t('Özel görev: {0} gün üst üste bütün görevleri bitir → {1}', [progNum(DAILY_STREAK_GOAL), boxName(ECON.missionStreak.box)])));
-  row.appendChild(progMake('span', 'meta db-count', progNum(Daily.specialCount()) + '/' + progNum(DAILY_STREAK_GOAL)));
+  row.appendChild(mkEl('span', 'meta db-count', progNum(Daily.specialCount()) + '/' + progNum(DAILY_STREAK_GOAL)));
   return row;
 }
 
@@ -106,14 +106,14 @@ function dayBoxRender(el) {
   const parts = [dbHead(r)];
   r.list.forEach((m, i) => parts.push(dbMission(m, i, el)));
   parts.push(dbBonus(r, el), dbSpecial(),
-    progMake('p', 'sub db-note', __t('Görevler oynadıkça kendiliğinden ilerler. Tamamlanan görevin ödülünü "Al" ile topla. Üçünü bitirince serin de artar.')));
+    mkEl('p', 'sub db-note', __t('Görevler oynadıkça kendiliğinden ilerler. Tamamlanan görevin ödülünü "Al" ile topla. Üçünü bitirince serin de artar.')));
   el.replaceChildren(...parts);
 }
 
 // The missions box of the daily screen and its daily-round button.
 function renderDayBoxes() {
-  Daily.render(progEl('dayList'));
-  const b = progEl('dayRound');
+  Daily.render($('dayList'));
+  const b = $('dayRound');
   if (b) {
     const best = Daily.todayBest();
     b.textContent = best > 0 ? __t('Günün turu · bugünkü en iyin {0}', [progNum(best)]) : __t('Günün turu');

@@ -52,7 +52,7 @@ function habitFlame(cls) {
 }
 
 function habitFlameEl(cls) {
-  const s = progMake('span', cls);
+  const s = mkEl('span', cls);
   s.innerHTML = habitFlame();
   return s;
 }
@@ -72,6 +72,6 @@ function habitRedraw() {
 }
 
 function habitScreen(id) {
-  const el = progEl(id);
+  const el = $(id);
   return el && !el.hidden ? el : null;
 }

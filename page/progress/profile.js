@@ -18,38 +18,38 @@ const PP_ICONS = {
 
 function ppIcon(name) {
   if (!PP_ICONS[name]) return null;
-  const s = progMake('span', 'pf-ico');
+  const s = mkEl('span', 'pf-ico');
   s.innerHTML = `<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${PP_ICONS[name]}</svg>`;
   return s;
 }
 
 // A value whose runs of letters are marked as units.
 function ppValue(text) {
-  const v = progMake('div', 'pf-val');
+  const v = mkEl('div', 'pf-val');
   for (const part of String(text).split(/(\p{L}+)/u)) {
     if (!part) continue;
-    if (/^\p{L}+$/u.test(part)) v.appendChild(progMake('span', 'unit', part));
+    if (/^\p{L}+$/u.test(part)) v.appendChild(mkEl('span', 'unit', part));
     else v.appendChild(document.createTextNode(part));
   }
   return v;
 }
 
 function ppCell(label, value, icon, sub) {
-  const c = progMake('div', 'pf-cell');
+  const c = mkEl('div', 'pf-cell');
   const ic = ppIcon(icon);
   if (ic) c.appendChild(ic);
-  const t = progMake('div', 'pf-txt');
-  t.appendChild(progMake('div', 'pf-lbl', label));
+  const t = mkEl('div', 'pf-txt');
+  t.appendChild(mkEl('div', 'pf-lbl', label));
   t.appendChild(ppValue(value));
-  if (sub) t.appendChild(progMake('div', 'sub pf-sub', sub));
+  if (sub) t.appendChild(mkEl('div', 'sub pf-sub', sub));
   c.appendChild(t);
   return c;
 }
 
 function ppSection(title, cells) {
-  const sec = progMake('section', 'pf-sec');
-  sec.appendChild(progMake('div', 'sec-t', title));
-  const grid = progMake('div', 'group pf-grid');
+  const sec = mkEl('section', 'pf-sec');
+  sec.appendChild(mkEl('div', 'sec-t', title));
+  const grid = mkEl('div', 'group pf-grid');
   for (const c of cells) grid.appendChild(c);
   sec.appendChild(grid);
   return sec;
@@ -94,9 +94,9 @@ function ppBest(p) {
 }
 
 function ppHead(p) {
-  const head = progMake('div', 'group pf-head');
+  const head = mkEl('div', 'group pf-head');
   head.id = 'ppHead';
-  const av = progMake('div', 'pf-av');
+  const av = mkEl('div', 'pf-av');
   if (eq('frame') === 'frame_gold') av.classList.add('framed');
   try {
     if (p && typeof meHTML === 'function') av.innerHTML = meHTML(p, 96);
@@ -105,18 +105,18 @@ function ppHead(p) {
     av.replaceChildren();
   }
   head.appendChild(av);
-  const who = progMake('div', 'pf-who');
-  const line = progMake('div', 'pf-nameline');
-  line.appendChild(progMake('span', 'pf-name', p && p.name ? String(p.name) : __t('Oyuncu')));
-  const badge = progMake('span', 'pf-badge');
+  const who = mkEl('div', 'pf-who');
+  const line = mkEl('div', 'pf-nameline');
+  line.appendChild(mkEl('span', 'pf-name', p && p.name ? String(p.name) : __t('Oyuncu')));
+  const badge = mkEl('span', 'pf-badge');
   badge.innerHTML = badgeHTML(eq('badge') || '');
   line.appendChild(badge);
   who.appendChild(line);
   const title = troTitleName(eq('title'));
-  const t = progMake('div', 'pf-title', title);
+  const t = mkEl('div', 'pf-title', title);
   t.hidden = !title;
   who.appendChild(t);
-  who.appendChild(progMake('div', 'sub pf-acct', ppAccountLine()));
+  who.appendChild(mkEl('div', 'sub pf-acct', ppAccountLine()));
   head.appendChild(who);
   return head;
 }
@@ -124,11 +124,11 @@ function ppHead(p) {
 function ppTrophyCard() {
   const total = Math.max(0, Number(tro.total) || 0);
   const prog = troProgress(total);
-  const card = progMake('button', 'group pf-tro');
+  const card = mkEl('button', 'group pf-tro');
   card.id = 'ppRoad';
   card.type = 'button';
   card.append(roadTotalEl(total), roadBarEl(prog));
-  card.appendChild(progMake('div', 'sub', i18nCount(prog.nx.remaining, 'Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
+  card.appendChild(mkEl('div', 'sub', i18nCount(prog.nx.remaining, 'Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
   card.addEventListener('click', () => {
     if (typeof openRoad === 'function') openRoad();
   });
@@ -153,29 +153,29 @@ function ppPuzzle() {
 }
 
 function ppRecent(history) {
-  const box = progMake('div', 'group pf-recent');
+  const box = mkEl('div', 'group pf-recent');
   const last = history.slice(-6).reverse();
   if (!last.length) {
-    box.appendChild(progMake('p', 'sub', __t('Henüz biten maç yok')));
+    box.appendChild(mkEl('p', 'sub', __t('Henüz biten maç yok')));
     return box;
   }
   for (const h of last) {
-    const row = progMake('div', 'row pf-match');
-    const left = progMake('span', 'pf-score');
+    const row = mkEl('div', 'row pf-match');
+    const left = mkEl('span', 'pf-score');
     left.append(__t('Skor') + ' ');
-    left.appendChild(progMake('b', '', progNum(h && h.score)));
+    left.appendChild(mkEl('b', '', progNum(h && h.score)));
     const net = Number(h && h.net) || 0;
-    row.append(left, progMake('span', 'pf-net ' + (net >= 0 ? 'pos' : 'neg'), progSigned(net) + ' ' + i18nCount(Math.abs(net), 'kupa')));
+    row.append(left, mkEl('span', 'pf-net ' + (net >= 0 ? 'pos' : 'neg'), progSigned(net) + ' ' + i18nCount(Math.abs(net), 'kupa')));
     box.appendChild(row);
   }
   return box;
 }
 
 function ppButtons(p) {
-  const row = progMake('div', 'pf-btns');
+  const row = mkEl('div', 'pf-btns');
   const add = (text, fn, cls) => {
     if (typeof fn !== 'function') return;
-    const b = progMake('button', cls || 'btn ghost', text);
+    const b = mkEl('button', cls || 'btn ghost', text);
     b.type = 'button';
     b.addEventListener('click', () => {
       try { fn(); } catch (e) { /* the page stays */ }
@@ -189,7 +189,7 @@ function ppButtons(p) {
 }
 
 function renderProfilePage() {
-  const panel = progEl('profilePage');
+  const panel = $('profilePage');
   const body = panel ? panel.querySelector('.scr-b') : null;
   if (!body) return;
   const p = ppActive();
@@ -226,14 +226,14 @@ function renderProfilePage() {
     ppCell(__t('Çözülen bölüm'), progNum(pz.done) + ' / ' + progNum(pz.levels), 'check'),
     ppCell(__t('Günün bulmacası'), progNum(pz.days), 'calendar', i18nCount(pz.streak, 'Seri: {0} gün', [progNum(pz.streak)])),
   ]);
-  const chart = progMake('section', 'pf-sec');
-  chart.appendChild(progMake('div', 'sec-t', __t('Skor gelişimi')));
-  const cbox = progMake('div', 'group pf-chart');
+  const chart = mkEl('section', 'pf-sec');
+  chart.appendChild(mkEl('div', 'sec-t', __t('Skor gelişimi')));
+  const cbox = mkEl('div', 'group pf-chart');
   cbox.innerHTML = scoreChart(history.slice(-20));
   chart.appendChild(cbox);
-  const recent = progMake('section', 'pf-sec');
+  const recent = mkEl('section', 'pf-sec');
   recent.id = 'ppRecent';
-  recent.appendChild(progMake('div', 'sec-t', __t('Son maçlar')));
+  recent.appendChild(mkEl('div', 'sec-t', __t('Son maçlar')));
   recent.appendChild(ppRecent(history));
   body.replaceChildren(ppHead(p), ppTrophyCard(), general, streaks, coll, puz, chart, recent, ppButtons(p));
 }
@@ -245,7 +245,7 @@ function ppBack() {
 function openProfilePage() {
   renderProfilePage();
   if (typeof go === 'function') go('profilePage');
-  const panel = progEl('profilePage');
+  const panel = $('profilePage');
   if (panel) panel.scrollTop = 0;
   progSfx('open');
 }

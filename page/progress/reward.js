@@ -10,20 +10,20 @@ let rwPopIdx = -1;
 function rwCell(i, s) {
   const rw = LOGIN_REWARDS[i];
   const claimed = s.active && Login.rec.cg.includes(i);
-  const cell = progMake('div', 'rw-day');
+  const cell = mkEl('div', 'rw-day');
   if (i === LOGIN_CYCLE - 1) cell.classList.add('wide');
   if (claimed) cell.classList.add('claimed');
   else if (s.active && i === s.cur) cell.classList.add('today');
   else if (s.active && i < s.cur) cell.classList.add('missed');
   if (i === rwPopIdx) cell.classList.add('pop');
   cell.dataset.day = String(i + 1);
-  cell.appendChild(progMake('span', 'rw-n', __t('{0}. gün', [i + 1])));
-  const ic = progMake('span', 'rw-ic');
+  cell.appendChild(mkEl('span', 'rw-n', __t('{0}. gün', [i + 1])));
+  const ic = mkEl('span', 'rw-ic');
   ic.innerHTML = habitIcon(rw);
   cell.appendChild(ic);
-  cell.appendChild(progMake('span', 'rw-lbl', rewardLabel(rw)));
+  cell.appendChild(mkEl('span', 'rw-lbl', rewardLabel(rw)));
   if (claimed) {
-    const tick = progMake('span', 'rw-tick');
+    const tick = mkEl('span', 'rw-tick');
     tick.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5"/></svg>';
     cell.appendChild(tick);
   }
@@ -41,25 +41,25 @@ function rwInfo(s) {
 function renderReward() {
   Login.touch();
   const s = Login.status();
-  const days = progEl('rewardDays');
+  const days = $('rewardDays');
   if (days) {
     const cells = [];
     for (let i = 0; i < LOGIN_CYCLE; i++) cells.push(rwCell(i, s));
     days.replaceChildren(...cells);
   }
   rwPopIdx = -1;
-  const st = progEl('rewardStreak');
+  const st = $('rewardStreak');
   if (st) {
     st.innerHTML = '';
     st.appendChild(habitFlameEl('rw-flame'));
-    st.appendChild(progMake('b', '', __t('Giriş serisi: {0} gün', [progNum(s.streak)])));
+    st.appendChild(mkEl('b', '', __t('Giriş serisi: {0} gün', [progNum(s.streak)])));
   }
-  const info = progEl('rewardInfo');
+  const info = $('rewardInfo');
   if (info) {
     info.textContent = rwInfo(s);
     info.classList.toggle('err', s.clockBack);
   }
-  const btn = progEl('rewardBtn');
+  const btn = $('rewardBtn');
   if (btn) {
     btn.textContent = __t(s.claimedToday && !s.clockBack ? 'Yarın tekrar gel' : 'Ödülü al');
     btn.disabled = !s.can;
@@ -72,7 +72,7 @@ function rewardRedraw() {
 }
 
 function openReward() {
-  const msg = progEl('rewardMsg');
+  const msg = $('rewardMsg');
   if (msg) msg.hidden = true;
   renderReward();
   go('rewardPanel');
@@ -80,7 +80,7 @@ function openReward() {
 }
 
 function rwSay(html, err) {
-  const msg = progEl('rewardMsg');
+  const msg = $('rewardMsg');
   if (!msg) return;
   msg.innerHTML = html;
   msg.classList.toggle('err', !!err);
@@ -88,7 +88,7 @@ function rwSay(html, err) {
 }
 
 async function rewardClaimPress() {
-  const btn = progEl('rewardBtn');
+  const btn = $('rewardBtn');
   if (btn) btn.disabled = true;
   let o = null;
   try {
@@ -105,7 +105,7 @@ async function rewardClaimPress() {
   renderReward();
   progSfx('unlock');
   progBuzz([15, 40, 15]);
-  flyText(btn || progEl('rewardDays'), gotText(o));
+  flyText(btn || $('rewardDays'), gotText(o));
   if (o.id) {
     rwSay(progEsc(__t('Özel ödül')) + ': <b>' + progEsc(rewardName(o.id)) + '</b> · ' + progEsc(__t('Mağazadaki koleksiyondan kullanabilirsin.')));
   } else if (o.box) {

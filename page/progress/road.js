@@ -41,34 +41,34 @@ function roadToggle(r) {
 // The trophy total with its cup (framed with the gold frame) and the bar to the next reward; the
 // profile page's trophy card shows the same two.
 function roadTotalEl(total) {
-  const num = progMake('span', 'road-total');
+  const num = mkEl('span', 'road-total');
   if (eq('frame') === 'frame_gold') num.classList.add('framed');
   num.innerHTML = progIcon('cup', 'pico');
-  num.appendChild(progMake('b', '', progNum(total)));
-  num.appendChild(progMake('span', 'unit', i18nCount(total, 'kupa')));
+  num.appendChild(mkEl('b', '', progNum(total)));
+  num.appendChild(mkEl('span', 'unit', i18nCount(total, 'kupa')));
   return num;
 }
 
 function roadBarEl(prog) {
-  const bar = progMake('div', 'bar road-bar');
-  const fill = progMake('i');
+  const bar = mkEl('div', 'bar road-bar');
+  const fill = mkEl('i');
   fill.style.transform = `scaleX(${prog.pct / 100})`;
   bar.appendChild(fill);
   return bar;
 }
 
 function roadHead(total, prog) {
-  const head = progMake('div', 'group road-head');
+  const head = mkEl('div', 'group road-head');
   head.id = 'roadHead';
-  const top = progMake('div', 'road-top');
+  const top = mkEl('div', 'road-top');
   top.appendChild(roadTotalEl(total));
   const title = troTitleName(eq('title'));
-  const t = progMake('span', 'road-title', title);
+  const t = mkEl('span', 'road-title', title);
   t.hidden = !title;
   top.appendChild(t);
   head.appendChild(top);
   head.appendChild(roadBarEl(prog));
-  const nx = progMake('div', 'sub road-next');
+  const nx = mkEl('div', 'sub road-next');
   nx.innerHTML = i18nCount(prog.nx.remaining, 'Sıradaki: <b>{0}</b> · {1} kupa kaldı', [progEsc(prog.nx.reward.name), progNum(prog.nx.remaining)]);
   head.appendChild(nx);
   return head;
@@ -77,26 +77,26 @@ function roadHead(total, prog) {
 function roadEntry(i, next) {
   const r = rewardAt(i);
   const reached = !!tro.unlocked[r.id];
-  const item = progMake('div', 'road-item ' + (reached ? 'reached' : 'locked'));
+  const item = mkEl('div', 'road-item ' + (reached ? 'reached' : 'locked'));
   if (i === next) item.classList.add('next');
   if (i % 2 === 1) item.classList.add('right');
   item.dataset.index = String(i);
-  const node = progMake('div', 'road-node');
+  const node = mkEl('div', 'road-node');
   node.innerHTML = progIcon(reached ? 'cup' : i === next ? 'gift' : 'lock', 'pico');
   item.appendChild(node);
-  const body = progMake('div', 'road-body');
-  body.appendChild(progMake('div', 'road-at', progNum(r.at) + ' ' + __t('kupa')));
-  body.appendChild(progMake('div', 'road-name', r.name));
-  body.appendChild(progMake('div', 'sub road-desc', r.desc));
+  const body = mkEl('div', 'road-body');
+  body.appendChild(mkEl('div', 'road-at', progNum(r.at) + ' ' + __t('kupa')));
+  body.appendChild(mkEl('div', 'road-name', r.name));
+  body.appendChild(mkEl('div', 'sub road-desc', r.desc));
   if (reached) {
     const on = roadInUse(r);
-    const b = progMake('button', 'pfb road-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
+    const b = mkEl('button', 'pfb road-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
     b.type = 'button';
     b.setAttribute('aria-pressed', on ? 'true' : 'false');
     b.addEventListener('click', () => roadToggle(r));
     body.appendChild(b);
   } else {
-    body.appendChild(progMake('div', 'road-left', __t('{0} kaldı', [progNum(r.at - (Number(tro.total) || 0))])));
+    body.appendChild(mkEl('div', 'road-left', __t('{0} kaldı', [progNum(r.at - (Number(tro.total) || 0))])));
   }
   item.appendChild(body);
   return item;
@@ -143,11 +143,11 @@ function roadPath(list, next) {
 }
 
 function roadTabs() {
-  const seg = progMake('div', 'seg road-tabs');
-  const a = progMake('button', 'on', __t('Kupa Yolu'));
+  const seg = mkEl('div', 'seg road-tabs');
+  const a = mkEl('button', 'on', __t('Kupa Yolu'));
   a.type = 'button';
   a.setAttribute('aria-pressed', 'true');
-  const b = progMake('button', '', __t('Genel Sıralama'));
+  const b = mkEl('button', '', __t('Genel Sıralama'));
   b.type = 'button';
   b.setAttribute('aria-pressed', 'false');
   b.addEventListener('click', () => {
@@ -166,18 +166,18 @@ function roadTabs() {
 }
 
 function renderRoad() {
-  const panel = progEl('roadPanel');
+  const panel = $('roadPanel');
   const body = panel ? panel.querySelector('.scr-b') : null;
   if (!body) return;
   const total = Math.max(0, Number(tro.total) || 0);
   const prog = troProgress(total);
   const next = prog.nx.index;
-  const list = progMake('div', 'road-list');
+  const list = mkEl('div', 'road-list');
   list.id = 'roadList';
   for (const i of roadIndexes(next)) list.appendChild(roadEntry(i, next));
   const keep = panel.scrollTop;
   body.replaceChildren(roadTabs(), roadHead(total, prog), list,
-    progMake('p', 'sub road-note', __t('Ödüller yalnızca görünümü değiştirir. Bir kez açılan ödül, kupan düşse de açık kalır.')));
+    mkEl('p', 'sub road-note', __t('Ödüller yalnızca görünümü değiştirir. Bir kez açılan ödül, kupan düşse de açık kalır.')));
   if (panel.hidden) return;
   roadPath(list, next);
   if (roadCentre) {
@@ -199,13 +199,13 @@ function openRoad() {
   if (typeof go === 'function') go('roadPanel');
   progSfx('open');
   setTimeout(() => {
-    if (progEl('roadPanel') && !progEl('roadPanel').hidden) renderRoad();
+    if ($('roadPanel') && !$('roadPanel').hidden) renderRoad();
   }, ROAD_RELAYOUT_MS);
 }
 
 // The menu's hidden road button is what the dock, the trophy strip and the result screen press.
 function roadWire() {
-  const b = progEl('roadBtn');
+  const b = $('roadBtn');
   if (b) b.addEventListener('click', () => openRoad());
 }
 

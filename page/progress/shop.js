@@ -10,7 +10,7 @@ let shopIconObs = null;
 let shopMoreObs = null;
 
 function shopPanelEl() {
-  return progEl('shopPanel');
+  return $('shopPanel');
 }
 
 // Pictures drawn when their row comes near the visible part of the screen.
@@ -37,7 +37,7 @@ function shopLazyIcons(root, scroller) {
 }
 
 function shopIconSlot(id, size) {
-  const s = progMake('span', 'lz ico-slot');
+  const s = mkEl('span', 'lz ico-slot');
   s.dataset.icon = id;
   s.dataset.size = String(size);
   s.style.width = s.style.height = size + 'px';
@@ -45,29 +45,29 @@ function shopIconSlot(id, size) {
 }
 
 function shopRarTag(rar) {
-  const t = progMake('span', 'rar-tag', rarityName(rar));
+  const t = mkEl('span', 'rar-tag', rarityName(rar));
   t.style.setProperty('--c', (RARITY[rar] || RARITY.common).color);
   return t;
 }
 
 function shopSection(title, count) {
-  const h = progMake('div', 'sec-t shop-sec');
-  h.appendChild(progMake('span', '', title));
-  if (count !== undefined) h.appendChild(progMake('span', 'meta', count));
+  const h = mkEl('div', 'sec-t shop-sec');
+  h.appendChild(mkEl('span', '', title));
+  if (count !== undefined) h.appendChild(mkEl('span', 'meta', count));
   return h;
 }
 
 function shopWallet(w) {
-  const g = progMake('div', 'group shop-wallet');
+  const g = mkEl('div', 'group shop-wallet');
   g.id = 'shopGold';
-  const gold = progMake('div', 'shop-wl');
+  const gold = mkEl('div', 'shop-wl');
   gold.innerHTML = coinIcon(28);
-  gold.appendChild(progMake('b', 'shop-gold', goldShow(w.gold)));
-  gold.appendChild(progMake('span', 'unit', __t('altın')));
-  const boxes = progMake('div', 'shop-wl');
+  gold.appendChild(mkEl('b', 'shop-gold', goldShow(w.gold)));
+  gold.appendChild(mkEl('span', 'unit', __t('altın')));
+  const boxes = mkEl('div', 'shop-wl');
   boxes.innerHTML = boxIcon('bronze', 28);
-  boxes.appendChild(progMake('b', 'shop-boxes', progNum(Wallet.count())));
-  boxes.appendChild(progMake('span', 'unit', i18nCount(Wallet.count(), 'kutu')));
+  boxes.appendChild(mkEl('b', 'shop-boxes', progNum(Wallet.count())));
+  boxes.appendChild(mkEl('span', 'unit', i18nCount(Wallet.count(), 'kutu')));
   g.append(gold, boxes);
   return g;
 }
@@ -75,13 +75,13 @@ function shopWallet(w) {
 function shopRetro(w) {
   const r = w.retro;
   if (!r || typeof r !== 'object') return null;
-  const box = progMake('div', 'group shop-retro');
-  const p = progMake('p', 'shop-retro-t');
+  const box = mkEl('div', 'group shop-retro');
+  const p = mkEl('p', 'shop-retro-t');
   p.append(__t('Daha önce kazandığın başarım ve kupa yolu ödülleri eklendi') + ' ');
   let paid = '+' + progNum(r.gold) + ' ' + __t('altın');
   if (Number(r.boxes) > 0) paid += ' · ' + progNum(r.boxes) + ' ' + i18nCount(r.boxes, 'kutu');
-  p.appendChild(progMake('b', '', paid));
-  const ok = progMake('button', 'pfb', __t('Tamam'));
+  p.appendChild(mkEl('b', '', paid));
+  const ok = mkEl('button', 'pfb', __t('Tamam'));
   ok.type = 'button';
   ok.addEventListener('click', () => {
     progSfx('ui');
@@ -94,14 +94,14 @@ function shopRetro(w) {
 }
 
 function shopBoxBtn(type, extra, cls) {
-  const b = progMake('button', 'shop-box ' + (cls || ''));
+  const b = mkEl('button', 'shop-box ' + (cls || ''));
   b.type = 'button';
   b.dataset.box = type;
-  const ic = progMake('span', 'shop-box-ico');
+  const ic = mkEl('span', 'shop-box-ico');
   ic.innerHTML = boxIcon(type, 40);
-  const t = progMake('span', 'rt');
-  t.appendChild(progMake('span', 'lbl', boxName(type)));
-  if (extra.sub) t.appendChild(progMake('span', 'sub', extra.sub));
+  const t = mkEl('span', 'rt');
+  t.appendChild(mkEl('span', 'lbl', boxName(type)));
+  if (extra.sub) t.appendChild(mkEl('span', 'sub', extra.sub));
   b.append(ic, t);
   if (extra.side) b.appendChild(extra.side);
   b.addEventListener('click', () => openBoxDetail(type));
@@ -110,36 +110,36 @@ function shopBoxBtn(type, extra, cls) {
 
 function shopMine() {
   const frag = [shopSection(__t('Kutularım'))];
-  const g = progMake('div', 'group shop-mine');
+  const g = mkEl('div', 'group shop-mine');
   g.id = 'shopMine';
   let any = false;
   for (const type of BOX_TYPES) {
     const n = Wallet.count(type);
     if (!n) continue;
     any = true;
-    const side = progMake('span', 'shop-side');
-    side.appendChild(progMake('b', 'shop-n', '×' + progNum(n)));
-    side.appendChild(progMake('span', 'pfb shop-open', __t('Aç')));
+    const side = mkEl('span', 'shop-side');
+    side.appendChild(mkEl('b', 'shop-n', '×' + progNum(n)));
+    side.appendChild(mkEl('span', 'pfb shop-open', __t('Aç')));
     g.appendChild(shopBoxBtn(type, { side }, 'mine'));
   }
-  if (!any) g.appendChild(progMake('p', 'sub shop-none', __t('Henüz açılmamış kutun yok. Altınla alabilir ya da görev, seri ve kupa yolundan kazanabilirsin.')));
+  if (!any) g.appendChild(mkEl('p', 'sub shop-none', __t('Henüz açılmamış kutun yok. Altınla alabilir ya da görev, seri ve kupa yolundan kazanabilirsin.')));
   frag.push(g);
   return frag;
 }
 
 function shopForSale(w) {
-  const g = progMake('div', 'group shop-sale');
+  const g = mkEl('div', 'group shop-sale');
   g.id = 'shopBoxes';
   for (const type of BOX_TYPES) {
     const b = BOXES[type];
     const sub = b.odds.map(([r]) => rarityName(r)).join(' · ');
-    const side = progMake('span', 'shop-price');
+    const side = mkEl('span', 'shop-price');
     if (b.shop) {
       side.innerHTML = coinIcon(16);
-      side.appendChild(progMake('b', '', goldShow(b.price, 'price')));
+      side.appendChild(mkEl('b', '', goldShow(b.price, 'price')));
       if (w.gold < b.price) side.classList.add('low');
     } else {
-      side.appendChild(progMake('span', 'sub', __t('Satılmaz')));
+      side.appendChild(mkEl('span', 'sub', __t('Satılmaz')));
     }
     g.appendChild(shopBoxBtn(type, { sub, side }, 'sale'));
   }
@@ -148,11 +148,11 @@ function shopForSale(w) {
 
 function shopThemes() {
   if (typeof openUIThemes !== 'function') return [];
-  const b = progMake('button', 'group shop-ui');
+  const b = mkEl('button', 'group shop-ui');
   b.type = 'button';
-  const t = progMake('span', 'rt');
-  t.appendChild(progMake('span', 'lbl', __t('Arayüz temaları')));
-  t.appendChild(progMake('span', 'sub', __t('Menülerin ve ekranların renklerini seç')));
+  const t = mkEl('span', 'rt');
+  t.appendChild(mkEl('span', 'lbl', __t('Arayüz temaları')));
+  t.appendChild(mkEl('span', 'sub', __t('Menülerin ve ekranların renklerini seç')));
   b.appendChild(t);
   b.addEventListener('click', () => {
     try { openUIThemes(); } catch (e) { /* the shop stays */ }
@@ -163,19 +163,19 @@ function shopThemes() {
 function shopRecent(w) {
   const list = w.opened.slice(0, SHOP_RECENT);
   if (!list.length) return [];
-  const g = progMake('div', 'group shop-recent');
+  const g = mkEl('div', 'group shop-recent');
   for (const r of list) {
-    const row = progMake('div', 'row shop-res');
+    const row = mkEl('div', 'row shop-res');
     row.dataset.box = String(r.box || '');
     row.appendChild(shopIconSlot(r.id, 36));
-    const t = progMake('div', 'rt');
-    t.appendChild(progMake('span', 'lbl', rewardName(r.id)));
+    const t = mkEl('div', 'rt');
+    t.appendChild(mkEl('span', 'lbl', rewardName(r.id)));
     let sub = boxName(r.type);
     if (r.dup) sub += ' · ' + __t('zaten vardı, +{0} altın', [progNum(r.gold)]);
-    t.appendChild(progMake('span', 'sub', sub));
+    t.appendChild(mkEl('span', 'sub', sub));
     row.appendChild(t);
     row.appendChild(shopRarTag(r.tier || rarityOf(r.id)));
-    if (!w.seen[r.box]) row.appendChild(progMake('span', 'badge shop-new', __t('Yeni')));
+    if (!w.seen[r.box]) row.appendChild(mkEl('span', 'badge shop-new', __t('Yeni')));
     g.appendChild(row);
   }
   return [shopSection(__t('Yeni açılanlar')), g];
@@ -183,7 +183,7 @@ function shopRecent(w) {
 
 function shopUseBtn(id) {
   const on = rewardOn(id);
-  const b = progMake('button', 'pfb inv-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
+  const b = mkEl('button', 'pfb inv-use' + (on ? ' on' : ''), __t(on ? 'Kullanılıyor' : 'Kullan'));
   b.type = 'button';
   b.dataset.use = id;
   b.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -191,15 +191,15 @@ function shopUseBtn(id) {
 }
 
 function shopInvRow(it) {
-  const row = progMake('div', 'inv-item' + (it.open ? ' open' : ' closed'));
+  const row = mkEl('div', 'inv-item' + (it.open ? ' open' : ' closed'));
   row.dataset.id = it.id;
   row.appendChild(shopIconSlot(it.id, 36));
-  const t = progMake('div', 'rt');
-  const name = progMake('span', 'lbl inv-name', rewardName(it.id));
+  const t = mkEl('div', 'rt');
+  const name = mkEl('span', 'lbl inv-name', rewardName(it.id));
   t.appendChild(name);
-  const meta = progMake('span', 'inv-meta');
+  const meta = mkEl('span', 'inv-meta');
   meta.appendChild(shopRarTag(it.rar));
-  if (it.src) meta.appendChild(progMake('span', 'sub', it.src));
+  if (it.src) meta.appendChild(mkEl('span', 'sub', it.src));
   t.appendChild(meta);
   row.appendChild(t);
   if (it.open) row.appendChild(shopUseBtn(it.id));
@@ -217,7 +217,7 @@ function shopInvChunk(g, items, from) {
     if (shopIconObs) row.querySelectorAll('.lz[data-icon]').forEach((el) => shopIconObs.observe(el));
   }
   if (to >= items.length) return;
-  const more = progMake('div', 'inv-more');
+  const more = mkEl('div', 'inv-more');
   more.style.height = Math.min(items.length - to, SHOP_CHUNK) * 58 + 'px';
   more.shopMore = () => shopInvChunk(g, items, to);
   g.appendChild(more);
@@ -254,12 +254,12 @@ function shopUseRefresh(root) {
 // listener on the list.
 function shopInventoryEls() {
   const inv = shopInventory();
-  const wrap = progMake('div', 'shop-inv');
+  const wrap = mkEl('div', 'shop-inv');
   wrap.id = 'shopColl';
   for (const k of inv.kinds) {
     if (!k.all) continue;
     wrap.appendChild(shopSection(__t(k.label), progNum(k.open) + ' / ' + progNum(k.all)));
-    const g = progMake('div', 'group inv-list');
+    const g = mkEl('div', 'group inv-list');
     g.dataset.kind = k.kind;
     shopInvChunk(g, k.items, 0);
     wrap.appendChild(g);
@@ -268,7 +268,7 @@ function shopInventoryEls() {
     const b = e.target && e.target.closest ? e.target.closest('button[data-use]') : null;
     if (!b) return;
     progSfx('ui');
-    if (useReward(b.dataset.use)) shopUseRefresh(progEl('shopPanel') || wrap);
+    if (useReward(b.dataset.use)) shopUseRefresh($('shopPanel') || wrap);
   });
   const head = shopSection(__t('Envanter'), progNum(inv.open) + ' / ' + progNum(inv.all));
   head.classList.add('big');
@@ -277,20 +277,20 @@ function shopInventoryEls() {
 
 // The daily reward card repeats what the menu's login card says (its line and its dot).
 function shopDaily() {
-  const card = progEl('rewardCard');
+  const card = $('rewardCard');
   if (!card) return;
   card.hidden = typeof openReward !== 'function';
-  const sub = progEl('rewardSub');
-  const dot = progEl('rewardDot');
-  const mySub = progEl('shopRewardSub');
-  const myDot = progEl('shopRewardDot');
+  const sub = $('rewardSub');
+  const dot = $('rewardDot');
+  const mySub = $('shopRewardSub');
+  const myDot = $('shopRewardDot');
   if (mySub) mySub.textContent = sub ? sub.textContent : '';
   if (myDot) myDot.hidden = dot ? dot.hidden : true;
 }
 
 function renderShop() {
   const panel = shopPanelEl();
-  const body = progEl('shopBody');
+  const body = $('shopBody');
   const w = Wallet.st;
   if (!panel || !body || !w) return;
   shopDaily();
@@ -302,14 +302,14 @@ function renderShop() {
   }
   // The watchers first: the inventory's rows hand them their pictures and markers as they are built.
   if (shopIconObs) shopIconObs.disconnect();
-  shopIconObs = shopLazyIcons(progMake('div'), panel);
+  shopIconObs = shopLazyIcons(mkEl('div'), panel);
   shopMoreWatch(panel);
   const parts = [shopWallet(w)];
   const retro = shopRetro(w);
   if (retro) parts.push(retro);
   parts.push(...shopMine(), ...shopForSale(w), ...shopThemes(), ...shopRecent(w), ...shopInventoryEls());
-  parts.push(progMake('p', 'sub shop-note', __t('Kutular yalnızca ZÜVRA Altını ile alınır; gerçek parayla satılmaz. Her kutunun içeriğini ve ihtimallerini görmek için kutuya dokun.')));
-  parts.push(progMake('p', 'sub shop-note', __t('Kozmetikler yalnızca görünümü değiştirir; oyunda avantaj sağlamaz. Altın maç sonunda skoruna göre, günlük ödülden, görevlerden, başarı serisinden, kupa yolundan ve başarımlardan kazanılır.')));
+  parts.push(mkEl('p', 'sub shop-note', __t('Kutular yalnızca ZÜVRA Altını ile alınır; gerçek parayla satılmaz. Her kutunun içeriğini ve ihtimallerini görmek için kutuya dokun.')));
+  parts.push(mkEl('p', 'sub shop-note', __t('Kozmetikler yalnızca görünümü değiştirir; oyunda avantaj sağlamaz. Altın maç sonunda skoruna göre, günlük ödülden, görevlerden, başarı serisinden, kupa yolundan ve başarımlardan kazanılır.')));
   const keep = panel.scrollTop;
   body.replaceChildren(...parts);
   panel.scrollTop = keep;
@@ -352,7 +352,7 @@ function shopWatch() {
   }).observe(panel, { attributes: true, attributeFilter: ['hidden'] });
   const back = panel.querySelector('.scr-h .back');
   if (back) back.addEventListener('click', () => progSfx('close'));
-  const card = progEl('rewardCard');
+  const card = $('rewardCard');
   if (card) {
     card.addEventListener('click', () => {
       try { if (typeof openReward === 'function') openReward(); } catch (e) { /* the shop stays */ }

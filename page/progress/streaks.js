@@ -9,38 +9,38 @@ function spInstead(rw) {
 }
 
 function renderStreakPanel() {
-  const list = progEl('streakList');
+  const list = $('streakList');
   if (!list) return;
   const r = WinStreak.rec;
   const cur = r.cur;
   const base = cur - WinStreak.pos(cur);
   const cycle = Math.floor(base / WIN_CYCLE);
-  const head = progMake('div', 'sp-head');
-  const num = progMake('div', 'sp-num' + (cur >= 2 ? ' hot' : ''));
+  const head = mkEl('div', 'sp-head');
+  const num = mkEl('div', 'sp-num' + (cur >= 2 ? ' hot' : ''));
   num.appendChild(habitFlameEl('sp-flame'));
-  num.appendChild(progMake('b', '', progNum(cur)));
-  num.appendChild(progMake('span', 'unit', i18nCount(cur, 'maç')));
+  num.appendChild(mkEl('b', '', progNum(cur)));
+  num.appendChild(mkEl('span', 'unit', i18nCount(cur, 'maç')));
   head.appendChild(num);
-  head.appendChild(progMake('div', 'sub', __t('En iyi seri: {0} · Başarılı maç: {1}', [progNum(r.best), progNum(r.wins)])));
+  head.appendChild(mkEl('div', 'sub', __t('En iyi seri: {0} · Başarılı maç: {1}', [progNum(r.best), progNum(r.wins)])));
   const rows = [head];
   for (const place of WIN_MARKS) {
     const rw = WIN_REWARDS[place];
     const at = base + place;
     const paid = r.paid.includes(cycle + ':' + place) && cur >= at;
-    const row = progMake('div', 'row sp-row' + (paid ? ' paid' : '') + (cur >= at ? ' reached' : ''));
+    const row = mkEl('div', 'row sp-row' + (paid ? ' paid' : '') + (cur >= at ? ' reached' : ''));
     row.dataset.at = String(at);
-    const ic = progMake('span', 'sp-ic');
+    const ic = mkEl('span', 'sp-ic');
     ic.innerHTML = habitIcon(rw);
     row.appendChild(ic);
-    const rt = progMake('span', 'rt');
-    rt.appendChild(progMake('span', 'lbl', habitCap(winRewardText(rw))));
+    const rt = mkEl('span', 'rt');
+    rt.appendChild(mkEl('span', 'lbl', habitCap(winRewardText(rw))));
     let sub;
     if (paid) sub = __t('Bu seride alındı');
     else if (rw.item && owned(rw.item)) sub = __t('Sahipsin: yerine {0}', [spInstead(rw)]);
     else sub = __t('{0} başarılı maç', [progNum(at)]);
-    rt.appendChild(progMake('span', 'sub', sub));
+    rt.appendChild(mkEl('span', 'sub', sub));
     row.appendChild(rt);
-    const tick = progMake('span', 'sp-tick');
+    const tick = mkEl('span', 'sp-tick');
     if (paid) tick.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5"/></svg>';
     row.appendChild(tick);
     rows.push(row);
@@ -50,17 +50,17 @@ function renderStreakPanel() {
 
 // The note under a finished round: the streak after it and its reward, or what broke it.
 function renderStreakNote(ws) {
-  const el = progEl('streakNote');
+  const el = $('streakNote');
   if (!el) return;
   if (!ws || typeof ws !== 'object') {
     el.hidden = true;
     return;
   }
-  const head = progMake('div', 'sn-head');
-  const line = progMake('div', 'sub sn-line');
+  const head = mkEl('div', 'sn-head');
+  const line = mkEl('div', 'sub sn-line');
   if (ws.ok) {
     head.appendChild(habitFlameEl('sn-flame'));
-    head.appendChild(progMake('b', '', __t('Başarı serisi: {0}', [progNum(ws.after)])));
+    head.appendChild(mkEl('b', '', __t('Başarı serisi: {0}', [progNum(ws.after)])));
     const got = ws.got;
     if (got) {
       const text = got.trophies ? __t('+{0} kupa', [progNum(got.trophies)]) : gotText(got);
@@ -77,7 +77,7 @@ function renderStreakNote(ws) {
     }
   } else {
     head.classList.add('lost');
-    head.appendChild(progMake('b', '', ws.broke ? __t('Başarı serisi bozuldu') : __t('Başarı serisi: {0}', [progNum(0)])));
+    head.appendChild(mkEl('b', '', ws.broke ? __t('Başarı serisi bozuldu') : __t('Başarı serisi: {0}', [progNum(0)])));
     line.textContent = __t('Seriye sayılması için en az {0} puan gerekir.', [progNum(WIN_MIN)]);
   }
   el.replaceChildren(head, line);

@@ -10,25 +10,25 @@ function skShown() {
 }
 
 function skSetText(id, text) {
-  const el = progEl(id);
+  const el = $(id);
   if (el) el.textContent = text;
 }
 
 function skBar(id, pct) {
-  const el = progEl(id);
+  const el = $(id);
   if (el) el.style.transform = `scaleX(${Math.max(0, Math.min(100, Number(pct) || 0)) / 100})`;
 }
 
 function skReward(id, rw, short) {
-  const el = progEl(id);
+  const el = $(id);
   if (!el) return;
   el.innerHTML = habitIcon(rw);
-  el.appendChild(progMake('span', '', short));
+  el.appendChild(mkEl('span', '', short));
 }
 
 // The streak cards, redrawn with the menu. Under the splash they wait for it to go.
 function renderStreaks() {
-  if (progEl('splash')) {
+  if ($('splash')) {
     if (!skWaiting) {
       skWaiting = true;
       setTimeout(() => {
@@ -42,26 +42,26 @@ function renderStreaks() {
   const nx = WinStreak.next();
   const cur = WinStreak.rec.cur;
   skSetText('skLoginN', progNum(g.streak));
-  const unit = progEl('skLoginN') && progEl('skLoginN').nextElementSibling;
+  const unit = $('skLoginN') && $('skLoginN').nextElementSibling;
   if (unit && typeof i18nCount === 'function') unit.textContent = i18nCount(g.streak, 'gün');
   skBar('skLoginBar', g.pct);
   skSetText('skLoginLeft', __t('{0} gün kaldı', [progNum(g.left)]));
   skSetText('skLoginGoal', __t('{0}. gün', [progNum(g.targetStreak)]));
   skReward('skLoginRw', g.reward, rewardLabel(g.reward));
   skSetText('skWinN', progNum(cur));
-  const winUnit = progEl('skWinN') && progEl('skWinN').nextElementSibling;
+  const winUnit = $('skWinN') && $('skWinN').nextElementSibling;
   if (winUnit && typeof i18nCount === 'function') winUnit.textContent = i18nCount(cur, 'maç');
   skBar('skWinBar', nx.pct);
   skSetText('skWinLeft', __t('{0} maç kaldı', [progNum(nx.left)]));
   skSetText('skWinGoal', __t('{0}. maç', [progNum(nx.at)]));
   skReward('skWinRw', nx.reward, winRewardShort(nx.reward));
-  const win = progEl('winCard');
+  const win = $('winCard');
   if (win) win.classList.toggle('hot', cur >= 2);
-  const ach = progEl('achCard');
+  const ach = $('achCard');
   if (ach) ach.hidden = typeof renderAch !== 'function';
   const was = skShown();
-  if (was && g.streak > was.l) habitRise(progEl('skLoginN'));
-  if (was && cur > was.w) habitRise(progEl('skWinN'));
+  if (was && g.streak > was.l) habitRise($('skLoginN'));
+  if (was && cur > was.w) habitRise($('skWinN'));
   if (!was || was.l !== g.streak || was.w !== cur) {
     store.local.setJson(SK_SHOWN_KEY, { l: g.streak, w: cur });
   }
@@ -81,7 +81,7 @@ function openStreakPanel() {
 
 function tasksWire() {
   const on = (id, fn) => {
-    const el = progEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('dayCard', openDayPanel);

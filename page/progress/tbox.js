@@ -7,14 +7,14 @@ let tboxFrame = 0;
 let protectRes = null;
 
 function tboxCell(box, cls, text) {
-  const d = progMake('div', cls, text);
+  const d = mkEl('div', cls, text);
   box.appendChild(d);
   return d;
 }
 
 function tboxBar(pct) {
-  const bar = progMake('div', 'bar full tbox-bar');
-  const fill = progMake('i');
+  const bar = mkEl('div', 'bar full tbox-bar');
+  const fill = mkEl('i');
   fill.style.transform = 'scaleX(0)';
   bar.appendChild(fill);
   bar.dataset.pct = String(pct);
@@ -44,7 +44,7 @@ function tboxCount(el, from, to) {
 }
 
 function renderTrophyBox(res) {
-  const box = progEl('tbox');
+  const box = $('tbox');
   if (!box) return;
   tboxStopCount();
   box.replaceChildren();
@@ -79,11 +79,11 @@ function renderTrophyBox(res) {
   box.appendChild(bar);
   const next = tboxCell(box, 'full tb-next');
   next.append(__t('Sıradaki ödül:') + ' ');
-  next.appendChild(progMake('b', '', prog.nx.reward.name));
+  next.appendChild(mkEl('b', '', prog.nx.reward.name));
   next.append(' · ' + progNum(prog.nx.remaining) + ' ' + i18nCount(prog.nx.remaining, 'kupa kaldı'));
   if (Array.isArray(res.newly) && res.newly.length) {
     const line = tboxCell(box, 'full tb-new');
-    line.appendChild(progMake('b', '', __t('Yeni ödül açıldı:')));
+    line.appendChild(mkEl('b', '', __t('Yeni ödül açıldı:')));
     line.append(' ' + res.newly.map((r) => r.name).join(', '));
   }
   if (res.applied !== res.net) tboxCell(box, 'full sub tb-floor', __t("Kupa 0'ın altına inmez"));
@@ -119,7 +119,7 @@ function progTodayBest() {
 }
 
 function renderDailyBox() {
-  const box = progEl('tbox');
+  const box = $('tbox');
   if (!box) return;
   tboxStopCount();
   box.replaceChildren();
@@ -133,7 +133,7 @@ function renderDailyBox() {
 
 // The rewarded-ad offer that gives a lost round's trophies back (Android host only).
 function setupProtect(res) {
-  const btn = progEl('adProtect');
+  const btn = $('adProtect');
   if (!btn) return;
   btn.hidden = true;
   btn.disabled = false;
@@ -151,14 +151,14 @@ function setupProtect(res) {
   btn.replaceChildren(i18nCount(lost, 'Reklam izle, {0} kupayı geri al', [progNum(lost)]));
   if (s.mode === 'test') {
     btn.append(' ');
-    btn.appendChild(progMake('i', 'rv-test', 'TEST'));
+    btn.appendChild(mkEl('i', 'rv-test', 'TEST'));
   }
   btn.onclick = protectPress;
   btn.hidden = false;
 }
 
 function protectPress() {
-  const btn = progEl('adProtect');
+  const btn = $('adProtect');
   const p = protectRes;
   if (!btn || !p || btn.disabled) return;
   btn.disabled = true;
@@ -167,7 +167,7 @@ function protectPress() {
 }
 
 function protectDone(p, ok) {
-  const btn = progEl('adProtect');
+  const btn = $('adProtect');
   if (btn) btn.hidden = true;
   protectRes = null;
   if (!ok) {
@@ -182,11 +182,11 @@ function protectDone(p, ok) {
   progHud();
   Economy.syncRoad();
   Ads.usedThisMatch = true;
-  const box = progEl('tbox');
+  const box = $('tbox');
   if (box) {
     tboxStopCount();
     const line = tboxCell(box, 'full tb-protect');
-    line.appendChild(progMake('b', '', __t('Kupa korundu') + ':'));
+    line.appendChild(mkEl('b', '', __t('Kupa korundu') + ':'));
     line.append(' +' + progNum(p.lost));
     const total = box.querySelector('.tb-total');
     if (total) total.textContent = progNum(tro.total);
@@ -203,7 +203,7 @@ function protectDone(p, ok) {
 
 // The result screen's gold note: the round's gold and the road rewards this round reached.
 function renderGoldNote(gold, road) {
-  const el = progEl('goldNote');
+  const el = $('goldNote');
   if (!el) return;
   const list = Array.isArray(road) ? road.filter((x) => x && x.r && x.o) : [];
   const g = gold && typeof gold === 'object' ? gold : null;
@@ -213,18 +213,18 @@ function renderGoldNote(gold, road) {
     return;
   }
   if (g) {
-    const head = progMake('div', 'gn-head');
+    const head = mkEl('div', 'gn-head');
     head.innerHTML = progIcon('coin', 'pico coin');
-    head.appendChild(progMake('b', '', '+' + progNum(g.gold) + ' ' + __t('ZÜVRA Altını')));
+    head.appendChild(mkEl('b', '', '+' + progNum(g.gold) + ' ' + __t('ZÜVRA Altını')));
     el.appendChild(head);
     const moves = g.moves !== undefined ? Number(g.moves) || 0 : (typeof G !== 'undefined' && G ? G.moves : 0);
     const few = !(g.gold > 0) && moves < ECON.match.minMoves;
-    el.appendChild(progMake('div', 'sub', few
+    el.appendChild(mkEl('div', 'sub', few
       ? __t('Altın için en az {0} hamle gerekir.', [ECON.match.minMoves])
       : __t('Skorun {0}: her {1} puana 1 altın.', [progNum(g.score !== undefined ? g.score : (typeof G !== 'undefined' && G ? G.score : 0)), ECON.match.per])));
   }
   for (const { r, o } of list) {
-    el.appendChild(progMake('div', 'gn-road', __t('Kupa yolu ödülü') + ' · ' + r.name + ': ' + gotText(o)));
+    el.appendChild(mkEl('div', 'gn-road', __t('Kupa yolu ödülü') + ' · ' + r.name + ': ' + gotText(o)));
   }
   el.hidden = false;
 }

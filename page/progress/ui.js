@@ -1,15 +1,4 @@
-// Small shared helpers of the progress screens: elements, guarded sound and vibration, icons.
-
-function progEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
-function progMake(tag, cls, text) {
-  const el = document.createElement(tag);
-  if (cls) el.className = cls;
-  if (text !== undefined && text !== null) el.textContent = text;
-  return el;
-}
+// Small shared helpers of the progress screens: guarded sound and vibration, icons.
 
 function progSfx(name) {
   try {
@@ -61,10 +50,10 @@ function progIcon(name, cls) {
 function flyText(el, text) {
   if (progReduced() || !el || typeof document === 'undefined' || !text) return;
   try {
-    const host = progEl('app') || document.body;
+    const host = $('app') || document.body;
     const r = el.getBoundingClientRect();
     const h = host.getBoundingClientRect();
-    const f = progMake('div', 'fly-text', String(text));
+    const f = mkEl('div', 'fly-text', String(text));
     f.style.left = (r.left - h.left + r.width / 2) + 'px';
     f.style.top = (r.top - h.top) + 'px';
     host.appendChild(f);

@@ -1,8 +1,8 @@
 // The puzzle panel's code field: "Kodla aç" shows or hides it, "Aç" or Enter opens the code.
 
 function puzCodeOpen() {
-  const input = document.getElementById('puzCode');
-  const msg = document.getElementById('puzCodeMsg');
+  const input = $('puzCode');
+  const msg = $('puzCodeMsg');
   if (!input) return;
   let ok = false;
   try { ok = Puz.openCode(input.value); } catch (e) { ok = false; }
@@ -11,11 +11,11 @@ function puzCodeOpen() {
 }
 
 function puzCodeInit() {
-  const btn = document.getElementById('puzCodeBtn');
-  const box = document.getElementById('puzCodeBox');
-  const input = document.getElementById('puzCode');
-  const go = document.getElementById('puzCodeGo');
-  const msg = document.getElementById('puzCodeMsg');
+  const btn = $('puzCodeBtn');
+  const box = $('puzCodeBox');
+  const input = $('puzCode');
+  const go = $('puzCodeGo');
+  const msg = $('puzCodeMsg');
   if (!btn || !box || !input || !go) return;
   btn.addEventListener('click', () => {
     box.hidden = !box.hidden;

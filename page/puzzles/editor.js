@@ -24,9 +24,9 @@ function puzEdBrushName(v) {
 // The parts of the screen that never change: the brush buttons, the slot targets, the add buttons.
 function puzEdBuild() {
   if (puzEdBuilt) return;
-  const brushes = puzEl('peBrushes');
-  const board = puzEl('peBoard');
-  const add = puzEl('peAdd');
+  const brushes = $('peBrushes');
+  const board = $('peBoard');
+  const add = $('peAdd');
   if (!brushes || !board || !add) return;
   puzEdBuilt = true;
   for (const v of PUZ_BRUSHES) {
@@ -35,9 +35,9 @@ function puzEdBuild() {
     b.setAttribute('role', 'radio');
     b.setAttribute('aria-label', puzEdBrushName(v));
     b.title = puzEdBrushName(v);
-    if (v === 'x') b.appendChild(puzMk('i', 'pe-stone'));
+    if (v === 'x') b.appendChild(mkEl('i', 'pe-stone'));
     else if (v === '.') b.insertAdjacentHTML('beforeend', PUZ_ERASER_SVG);
-    else b.appendChild(puzMk('i', 'orb'));
+    else b.appendChild(mkEl('i', 'orb'));
     b.addEventListener('click', () => {
       puzEdBrush = v;
       puzSfx('ui');
@@ -60,13 +60,13 @@ function puzEdBuild() {
   for (let c = 0; c < 6; c++) {
     const b = puzButton('pe-addc', __t('{0} ekle', [puzColourName(c)]));
     b.dataset.c = String(c);
-    b.appendChild(puzMk('i', 'orb'));
-    b.appendChild(puzMk('span', 'pe-plus', '+'));
+    b.appendChild(mkEl('i', 'orb'));
+    b.appendChild(mkEl('span', 'pe-plus', '+'));
     b.addEventListener('click', () => puzEdAdd(c));
     add.appendChild(b);
   }
   const on = (id, fn) => {
-    const el = puzEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('peTry', () => puzEdTry());
@@ -93,7 +93,7 @@ function puzEdDrop(k) {
 }
 
 function puzEdDrawBoard(d) {
-  const cv = puzEl('peCanvas');
+  const cv = $('peCanvas');
   if (!cv) return;
   const k = Math.min(2, Math.max(1, Math.round((window.devicePixelRatio || 1) * 2) / 2));
   if (cv.width !== 300 * k) {
@@ -133,15 +133,15 @@ function puzEdDrawBoard(d) {
 }
 
 function puzEdPaintQueue(d) {
-  const list = puzEl('peQueue');
+  const list = $('peQueue');
   const colors = puzPalette();
   if (list) {
     list.textContent = '';
-    if (!d.q.length) list.appendChild(puzMk('p', 'sub pe-qempty', __t('Henüz küre yok. Aşağıdan ekle.')));
+    if (!d.q.length) list.appendChild(mkEl('p', 'sub pe-qempty', __t('Henüz küre yok. Aşağıdan ekle.')));
     Array.from(d.q).forEach((ch, k) => {
       const b = puzButton('pe-qb', __t('Sıradan çıkar'));
       b.title = __t('Sıradan çıkar');
-      const o = puzMk('i', 'orb');
+      const o = mkEl('i', 'orb');
       o.style.setProperty('--c', colors[Number(ch)] || 'transparent');
       b.appendChild(o);
       b.addEventListener('click', () => puzEdDrop(k));
@@ -149,7 +149,7 @@ function puzEdPaintQueue(d) {
     });
   }
   puzSetText('peQLen', d.q.length ? String(d.q.length) : '');
-  const add = puzEl('peAdd');
+  const add = $('peAdd');
   if (add) {
     for (const b of add.querySelectorAll('[data-c]')) {
       const o = b.querySelector('.orb');
@@ -163,7 +163,7 @@ function puzEdPaint(draft) {
   puzEdBuild();
   const d = draft || puzDraftLoad();
   const colors = puzPalette();
-  const brushes = puzEl('peBrushes');
+  const brushes = $('peBrushes');
   if (brushes) {
     for (const b of brushes.querySelectorAll('[data-brush]')) {
       const v = b.dataset.brush;
@@ -181,7 +181,7 @@ function puzEdPaint(draft) {
     el.classList.toggle('warn', !!msg);
     el.classList.toggle('ok', !msg);
   }
-  const go = puzEl('peTry');
+  const go = $('peTry');
   if (go) go.disabled = !!msg;
   return msg;
 }
@@ -208,7 +208,7 @@ function puzEdDisarm() {
 
 // Two presses: the first asks for 2.5 s, the second empties the board and the queue.
 function puzEdClear() {
-  const b = puzEl('peClear');
+  const b = $('peClear');
   if (!b) return;
   if (b.dataset.arm !== '1') {
     if (typeof confirmPress === 'function') confirmPress('peClear', 'Emin misin? Tahta ve sıra silinir');
@@ -223,17 +223,17 @@ function puzEdClear() {
 }
 
 function puzEdPaintMine() {
-  const sec = puzEl('peMine');
-  const list = puzEl('peMineList');
+  const sec = $('peMine');
+  const list = $('peMineList');
   if (!sec || !list) return;
   const mine = puzMine();
   list.textContent = '';
   sec.hidden = !mine.length;
   for (const e of mine) {
-    const row = puzMk('div', 'row pe-mine-row');
+    const row = mkEl('div', 'row pe-mine-row');
     const p = puzDecode(e.code);
     if (p) row.appendChild(puzPreview(p, false));
-    row.appendChild(puzMk('span', 'pe-code', e.code));
+    row.appendChild(mkEl('span', 'pe-code', e.code));
     const b = puzButton('btn soft pe-copy');
     b.textContent = __t('Kopyala');
     b.addEventListener('click', () => {

@@ -42,7 +42,7 @@ function puzLinkTake() {
 function puzLinkReady() {
   if (typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function' && !Profiles.active()) return false;
   if (typeof curLayer !== 'function' || curLayer() !== 'intro') return false;
-  if (document.getElementById('splash')) return false;
+  if ($('splash')) return false;
   return !(typeof tourRunning === 'function' && tourRunning());
 }
 

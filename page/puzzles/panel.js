@@ -4,15 +4,8 @@
 
 const PUZ_LOCK_SVG = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><rect x="5" y="11" width="14" height="10" rx="2.5"/><path d="M8 11V8a4 4 0 0 1 8 0v3"/></svg>';
 
-function puzMk(tag, cls, text) {
-  const el = document.createElement(tag);
-  if (cls) el.className = cls;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
-
 function puzButton(cls, label) {
-  const b = puzMk('button', cls);
+  const b = mkEl('button', cls);
   b.type = 'button';
   if (label) b.setAttribute('aria-label', label);
   return b;
@@ -24,34 +17,34 @@ function puzDailyCard(today) {
   const streak = puzDayStreak();
   const card = puzButton('puz-daily' + (done ? ' done' : ''));
   card.id = 'puzDaily';
-  const pic = puzMk('span', 'puz-daily-pic');
+  const pic = mkEl('span', 'puz-daily-pic');
   pic.appendChild(puzPreview(p, done));
   card.appendChild(pic);
-  const rt = puzMk('span', 'rt');
-  rt.appendChild(puzMk('b', 'puz-daily-t', __t('Günün bulmacası')));
-  rt.appendChild(puzMk('span', 'sub', puzDateText(today) + ' · ' + (done ? __t('Çözüldü') : __t('Herkese aynı bulmaca'))));
-  if (streak > 0) rt.appendChild(puzMk('span', 'puz-streak', i18nCount(streak, 'Seri: {0} gün', [streak])));
+  const rt = mkEl('span', 'rt');
+  rt.appendChild(mkEl('b', 'puz-daily-t', __t('Günün bulmacası')));
+  rt.appendChild(mkEl('span', 'sub', puzDateText(today) + ' · ' + (done ? __t('Çözüldü') : __t('Herkese aynı bulmaca'))));
+  if (streak > 0) rt.appendChild(mkEl('span', 'puz-streak', i18nCount(streak, 'Seri: {0} gün', [streak])));
   if (done) rt.appendChild(puzStarRow(puzStarsOf('D' + today)));
   card.appendChild(rt);
-  card.appendChild(puzMk('span', 'puz-go' + (done ? '' : ' primary'), done ? __t('Tekrar') : __t('Çöz')));
+  card.appendChild(mkEl('span', 'puz-go' + (done ? '' : ' primary'), done ? __t('Tekrar') : __t('Çöz')));
   card.disabled = !p;
   card.addEventListener('click', () => puzStart('D', today));
   return card;
 }
 
 function puzArchive() {
-  const sec = puzMk('section', 'puz-sec');
+  const sec = mkEl('section', 'puz-sec');
   sec.id = 'puzArch';
-  sec.appendChild(puzMk('h3', 'sec-t', __t('Geçmiş günler')));
-  const row = puzMk('div', 'puz-arch');
+  sec.appendChild(mkEl('h3', 'sec-t', __t('Geçmiş günler')));
+  const row = mkEl('div', 'puz-arch');
   const prog = puzProg();
   for (const day of puzArchiveDays()) {
     const solved = prog.daily[day] === 1 || prog.arch[day] === 1;
     const b = puzButton('puz-day' + (solved ? ' done' : ''));
     b.dataset.day = day;
-    b.appendChild(puzMk('span', 'puz-day-d', puzDateText(day, 'short')));
+    b.appendChild(mkEl('span', 'puz-day-d', puzDateText(day, 'short')));
     if (solved) b.appendChild(puzStarRow(prog.stars['D' + day] || 0));
-    else b.appendChild(puzMk('span', 'puz-day-go', __t('Çöz')));
+    else b.appendChild(mkEl('span', 'puz-day-go', __t('Çöz')));
     b.addEventListener('click', () => puzStart('D', day));
     row.appendChild(b);
   }
@@ -60,7 +53,7 @@ function puzArchive() {
 }
 
 function puzFriendsBlock() {
-  const sec = puzMk('section', 'puz-fr');
+  const sec = mkEl('section', 'puz-fr');
   sec.id = 'puzFriends';
   sec.hidden = true;
   return sec;
@@ -68,7 +61,7 @@ function puzFriendsBlock() {
 
 // A friend's picture through the shared avatar helper; without it, the name's first letter.
 function puzAvatar(row) {
-  const box = puzMk('span', 'puz-av');
+  const box = mkEl('span', 'puz-av');
   if (typeof otherAv === 'function') {
     const html = puzTry(otherAv, row.thumb, row.avatar, 32);
     if (typeof html === 'string') {
@@ -82,24 +75,24 @@ function puzAvatar(row) {
 }
 
 function puzFriendsPaint(rows, today) {
-  const sec = puzEl('puzFriends');
+  const sec = $('puzFriends');
   if (!sec) return;
   sec.textContent = '';
   if (!rows || !rows.length) {
     sec.hidden = true;
     return;
   }
-  const head = puzMk('div', 'puz-fr-h');
-  head.appendChild(puzMk('h3', 'sec-t', __t('Arkadaşların bugün')));
-  if (rows[0].solvers > 0) head.appendChild(puzMk('span', 'meta', __t('{0} kişi çözdü', [rows[0].solvers])));
+  const head = mkEl('div', 'puz-fr-h');
+  head.appendChild(mkEl('h3', 'sec-t', __t('Arkadaşların bugün')));
+  if (rows[0].solvers > 0) head.appendChild(mkEl('span', 'meta', __t('{0} kişi çözdü', [rows[0].solvers])));
   sec.appendChild(head);
-  const list = puzMk('div', 'group');
+  const list = mkEl('div', 'group');
   for (const r of rows) {
-    const line = puzMk('div', 'row puz-fr-row' + (r.me ? ' me' : ''));
+    const line = mkEl('div', 'row puz-fr-row' + (r.me ? ' me' : ''));
     line.appendChild(puzAvatar(r));
-    line.appendChild(puzMk('span', 'lbl puz-fr-name', r.name + (r.me ? __t(' (sen)') : '')));
+    line.appendChild(mkEl('span', 'lbl puz-fr-name', r.name + (r.me ? __t(' (sen)') : '')));
     line.appendChild(puzStarRow(r.stars));
-    line.appendChild(puzMk('span', 'meta', i18nCount(r.moves, '{0} hamle', [r.moves])));
+    line.appendChild(mkEl('span', 'meta', i18nCount(r.moves, '{0} hamle', [r.moves])));
     list.appendChild(line);
   }
   sec.appendChild(list);
@@ -107,7 +100,7 @@ function puzFriendsPaint(rows, today) {
   let close = '';
   if (!mine) close = __t('Günün bulmacasını çöz, arkadaşlarınla karşılaştır.');
   else if (rows.length === 1 && rows[0].me) close = __t('Arkadaşların henüz çözmedi. Onlara günün bulmacasını hatırlat!');
-  if (close) sec.appendChild(puzMk('p', 'sub puz-fr-close', close));
+  if (close) sec.appendChild(mkEl('p', 'sub puz-fr-close', close));
   sec.hidden = false;
 }
 
@@ -117,8 +110,8 @@ function puzLevelButton(n, prog, next) {
   const b = puzButton('puz-lv' + (solved ? ' done' : '') + (n === next ? ' next' : '') + (open ? '' : ' locked'), __t('Bölüm {0}', [n]));
   b.dataset.lv = String(n);
   if (open) b.appendChild(puzPreview(PUZZLES[n - 1], false));
-  else b.appendChild(puzMk('span', 'puz-lock')).innerHTML = PUZ_LOCK_SVG;
-  b.appendChild(puzMk('b', 'puz-lv-n', String(n)));
+  else b.appendChild(mkEl('span', 'puz-lock')).innerHTML = PUZ_LOCK_SVG;
+  b.appendChild(mkEl('b', 'puz-lv-n', String(n)));
   if (solved) b.appendChild(puzStarRow(prog.stars[String(n)] || 0));
   b.disabled = !open;
   b.addEventListener('click', () => puzStart(n));
@@ -126,7 +119,7 @@ function puzLevelButton(n, prog, next) {
 }
 
 function puzLevels() {
-  const box = puzMk('div', 'puz-levels');
+  const box = mkEl('div', 'puz-levels');
   box.id = 'puzLevels';
   const prog = puzProg();
   let next = 0;
@@ -135,8 +128,8 @@ function puzLevels() {
   }
   const parts = [[__t('Bölümler · 1–30'), 1, 30], [__t('Uzman · 31–60'), 31, 60]];
   for (const [title, from, to] of parts) {
-    box.appendChild(puzMk('h3', 'sec-t', title));
-    const grid = puzMk('div', 'puz-grid');
+    box.appendChild(mkEl('h3', 'sec-t', title));
+    const grid = mkEl('div', 'puz-grid');
     for (let n = from; n <= Math.min(to, PUZZLES.length); n++) grid.appendChild(puzLevelButton(n, prog, next));
     box.appendChild(grid);
   }
@@ -145,7 +138,7 @@ function puzLevels() {
 
 // Draws the panel afresh; the friends block fills in when its answer arrives.
 function puzRender() {
-  const body = puzEl('puzBody');
+  const body = $('puzBody');
   if (!body) return;
   const today = dayKey();
   body.textContent = '';
@@ -153,7 +146,7 @@ function puzRender() {
   body.appendChild(puzArchive());
   body.appendChild(puzFriendsBlock());
   body.appendChild(puzLevels());
-  const count = puzEl('puzCount');
+  const count = $('puzCount');
   if (count) count.textContent = `${puzDoneCount()}/${PUZZLES.length}`;
   puzFriendsFetch(today).then((rows) => {
     if (rows !== undefined) puzFriendsPaint(rows, today);
@@ -168,7 +161,7 @@ function puzOpen() {
 
 // The menu's dot: today's puzzle is still to solve.
 function puzRenderDot() {
-  const dot = puzEl('puzDot');
+  const dot = $('puzDot');
   if (dot) dot.hidden = puzProg().daily[dayKey()] === 1;
 }
 
@@ -179,7 +172,7 @@ function puzMenuButton() {
 
 function puzPanelInit() {
   const on = (id, fn) => {
-    const el = puzEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('puzBtn', puzMenuButton);

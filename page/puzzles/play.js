@@ -34,10 +34,6 @@ function puzTry(fn, ...args) {
   try { return fn(...args); } catch (e) { return undefined; }
 }
 
-function puzEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
 function puzNote(text) {
   if (typeof note === 'function') puzTry(note, text);
 }
@@ -250,7 +246,7 @@ function puzUndoMove() {
   if (typeof resetScales === 'function') puzTry(resetScales, G.n);
   if (typeof clearEffects === 'function') puzTry(clearEffects);
   if (typeof bdClearHint === 'function') bdClearHint();
-  const score = puzEl('score');
+  const score = $('score');
   if (score) score.textContent = String(G.score || 0);
   if (typeof updateHUD === 'function') puzTry(updateHUD);
   else puzHud();
@@ -260,7 +256,7 @@ function puzUndoMove() {
 }
 
 function puzUndoButton() {
-  const b = puzEl('puzUndo');
+  const b = $('puzUndo');
   if (b) b.disabled = !puzStack.length || puzEnded;
 }
 
@@ -268,31 +264,30 @@ function puzUndoButton() {
 function puzHud() {
   if (typeof MODE === 'undefined' || MODE !== 'puzzle' || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
   const colors = typeof bdColors === 'function' ? puzTry(bdColors) || [] : [];
-  const qd = puzEl('puzQd');
+  const qd = $('puzQd');
   if (qd) {
     const key = G.queue.join('');
     if (qd.dataset.q !== key) {
       qd.dataset.q = key;
       qd.textContent = '';
       for (const c of G.queue) {
-        const o = document.createElement('i');
-        o.className = 'orb';
+        const o = mkEl('i', 'orb');
         o.style.setProperty('--c', colors[c] || 'transparent');
         qd.appendChild(o);
       }
       qd.setAttribute('aria-label', String(G.queue.length));
     }
   }
-  const fill = puzEl('fill');
+  const fill = $('fill');
   if (fill) fill.textContent = __t('Kalan {0}', [puzLeft(G)]);
-  const hint = puzEl('hint');
+  const hint = $('hint');
   if (hint) {
     hint.classList.remove('warn');
     hint.textContent = G.queue.length ? __t('Bütün renkli küreleri patlat') : __t('Küreler bitti: halkaları çevirerek patlat');
   }
-  const best = puzEl('best');
+  const best = $('best');
   if (best) best.textContent = String(Puz.label);
-  const hb = puzEl('puzHint');
+  const hb = $('puzHint');
   if (hb) hb.hidden = puzIsTest();
   puzUndoButton();
 }

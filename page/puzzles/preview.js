@@ -116,8 +116,7 @@ function puzStarSvg(lit) {
 
 // Three stars with the earned ones lit; read out as "2/3".
 function puzStarRow(n, cls) {
-  const row = document.createElement('span');
-  row.className = 'puz-stars' + (cls ? ' ' + cls : '');
+  const row = mkEl('span', 'puz-stars' + (cls ? ' ' + cls : ''));
   row.setAttribute('role', 'img');
   row.setAttribute('aria-label', `${n}/3`);
   for (let k = 0; k < 3; k++) row.appendChild(puzStarSvg(k < n));

@@ -45,7 +45,7 @@ function puzStartCustom(p, mode) {
   puzLevel = 'C';
   try { if (typeof audioInit === 'function') audioInit(); } catch (e) { /* the puzzle runs silent */ }
   if (typeof newGame === 'function') newGame('puzzle');
-  const hint = typeof document !== 'undefined' ? document.getElementById('puzHint') : null;
+  const hint = $('puzHint');
   if (hint && m === 'test') hint.hidden = true;
   if (typeof note === 'function') {
     note(__t(m === 'test' ? 'Bulmacanı çöz: hamlelerin çözüm olarak kaydedilir' : 'Arkadaşının bulmacası'));

@@ -1,13 +1,13 @@
 // The puzzle result overlay (puzOver): what a solve or a failure brought, and the ways on.
 
 function puzShowEl(id, on) {
-  const el = puzEl(id);
+  const el = $(id);
   if (el) el.hidden = !on;
   return el;
 }
 
 function puzSetText(id, text) {
-  const el = puzEl(id);
+  const el = $(id);
   if (el) el.textContent = text;
   return el;
 }
@@ -44,7 +44,7 @@ function puzResultLine(res) {
 }
 
 function puzShowResult(res) {
-  const pic = puzEl('puzOvPic');
+  const pic = $('puzOvPic');
   if (pic) {
     pic.textContent = '';
     if (res.p) pic.appendChild(puzPreview(res.p, res.win));
@@ -70,10 +70,10 @@ function puzShowResult(res) {
   }
   puzShowEl('puzShareNote', false);
   puzShowEl('puzNext', next);
-  const again = puzEl('puzAgain');
+  const again = $('puzAgain');
   // One primary way on: the next level, else the share, else another try.
   const primary = next ? 'puzNext' : res.win && canShare ? 'puzShare' : 'puzAgain';
-  for (const [id, el] of [['puzNext', puzEl('puzNext')], ['puzShare', share], ['puzAgain', again]]) {
+  for (const [id, el] of [['puzNext', $('puzNext')], ['puzShare', share], ['puzAgain', again]]) {
     if (!el) continue;
     el.classList.toggle('primary', id === primary);
     el.classList.toggle('big', id === primary);
@@ -113,7 +113,7 @@ function puzShareSay(msg) {
 // The code under the share button: copied on a tap; where the clipboard is refused, its text is
 // selected for a long press.
 function puzCopyShown() {
-  const el = puzEl('puzOvCode');
+  const el = $('puzOvCode');
   if (!el || !el.textContent) return;
   const text = el.textContent;
   const select = () => {
@@ -146,7 +146,7 @@ function puzClip(text) {
 
 function puzResultInit() {
   const on = (id, fn) => {
-    const el = puzEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('puzNext', puzResultNext);

@@ -51,7 +51,7 @@ function chatBgKey(key) {
 }
 
 function chatApplyBg() {
-  const el = socEl('chatBg');
+  const el = $('chatBg');
   if (!el) return;
   if (chatMaxH) el.style.height = `${chatMaxH}px`;
   const own = chatS.key ? store.local.get(chatBgKey(chatS.key)) : null;
@@ -60,23 +60,23 @@ function chatApplyBg() {
   // Only a checked JPEG data URL (base64 characters) ever reaches the style.
   el.style.backgroundImage = pic ? `url("${pic}")` : '';
   el.classList.toggle('on', !!pic);
-  const del = socEl('chatBgDel');
+  const del = $('chatBgDel');
   if (del) del.hidden = !(own || all);
 }
 
 function chatHeader() {
   const c = chatS.conv;
   if (!c) return;
-  const nm = socEl('chatName');
+  const nm = $('chatName');
   if (nm) nm.textContent = c.name;
-  const pic = socEl('chatPic');
+  const pic = $('chatPic');
   if (pic) {
     pic.innerHTML = c.kind === 'group'
       ? '<span class="soc-pic soc-grp" style="width:28px;height:28px"><svg viewBox="0 0 24 24" aria-hidden="true"><circle cx="9" cy="9" r="3"/><circle cx="16" cy="10" r="2.4"/><path d="M3.5 19c.5-3 2.7-4.6 5.5-4.6s5 1.6 5.5 4.6M14.5 14.6c2.6-.3 4.8 1 5.5 3.9"/></svg></span>'
       : socPic(c.thumb, c.avatar, 28);
   }
   const show = (id, on) => {
-    const e = socEl(id);
+    const e = $(id);
     if (e) e.hidden = !on;
   };
   show('chatProfile', c.kind !== 'group' && !!c.code);
@@ -84,15 +84,15 @@ function chatHeader() {
   show('chatMembers', c.kind === 'group');
   show('chatLeave', c.kind === 'group');
   show('chatBgBtn', typeof fitPhoto === 'function');
-  const bl = socEl('chatBlock');
+  const bl = $('chatBlock');
   if (bl) bl.textContent = chatS.blockedByMe ? __t('Engeli kaldır') : __t('Engelle');
-  const lv = socEl('chatLeave');
+  const lv = $('chatLeave');
   if (lv && !chatUi.leaveArm) lv.textContent = __t('Gruptan çık');
   chatStatusLine();
 }
 
 function chatStatusLine() {
-  const el = socEl('chatStatus');
+  const el = $('chatStatus');
   if (!el) return;
   const s = chatStatus(chatS);
   el.textContent = s.text;
@@ -110,7 +110,7 @@ function chatOpen(conv) {
   chatMaxH = Math.max(chatMaxH, window.innerHeight || 0);
   chatApplyBg();
   chatHeader();
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (inp) {
     inp.value = '';
     inp.hidden = false;
@@ -144,7 +144,7 @@ async function chatLoad(older) {
   const args = chatArgs();
   if (older) Object.assign(args, { p_before: st.lo, p_limit: CHAT_PAGE });
   else Object.assign(args, { p_after: st.hi, p_limit: CHAT_PAGE, p_changed_after: st.now });
-  const list = socEl('chatList');
+  const list = $('chatList');
   const anchor = older && list ? list.querySelector('[data-id]') : null;
   const anchorId = anchor ? anchor.dataset.id : '';
   const anchorTop = anchor ? anchor.getBoundingClientRect().top : 0;
@@ -170,12 +170,12 @@ async function chatLoad(older) {
 }
 
 function chatNear(px) {
-  const l = socEl('chatList');
+  const l = $('chatList');
   return !l || l.scrollHeight - l.scrollTop - l.clientHeight <= px;
 }
 
 function chatToBottom() {
-  const l = socEl('chatList');
+  const l = $('chatList');
   if (l) l.scrollTop = l.scrollHeight;
   chatUi.follow = true;
 }
@@ -218,7 +218,7 @@ function chatMsgHTML(m, prev) {
 
 function chatDraw() {
   const st = chatS;
-  const list = socEl('chatList');
+  const list = $('chatList');
   if (!list || !st.conv) return;
   const follow = chatUi.follow || chatNear(80);
   let h = '';
@@ -246,7 +246,7 @@ function chatDraw() {
 
 function chatNoteLine() {
   const st = chatS;
-  const note = socEl('chatNote');
+  const note = $('chatNote');
   let text = '';
   if (st.gone) text = chatErrText(chatIsGroup() ? 'not_member' : 'not_friend');
   else if (st.blockedByMe) text = __t('Bu kişiyi engelledin. Mesaj gönderemez, sen de ona yazamazsın.');
@@ -257,7 +257,7 @@ function chatNoteLine() {
     note.hidden = !text;
   }
   const closed = st.gone || st.blockedMe || st.blockedByMe;
-  const form = socEl('chatForm');
+  const form = $('chatForm');
   if (form) form.hidden = closed;
   if (closed && chatUi.edit) chatCancelEdit();
 }
@@ -272,7 +272,7 @@ function chatWait(p, ms) {
 
 async function chatSend() {
   if (chatUi.edit) return chatSaveEdit();
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (chatBusy || !inp || !chatS.conv || !socSigned()) return undefined;
   const text = inp.value.trim();
   if (!text) return undefined;
@@ -328,7 +328,7 @@ async function chatSend() {
 
 function typingPing() {
   const st = chatS;
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (!st.conv || st.gone || st.blockedMe || st.blockedByMe || chatUi.edit || !inp || !inp.value.trim() || !socSigned()) return;
   const now = Date.now();
   if (chatUi.pingAt && now - chatUi.pingAt < CHAT_PING_MS) return;
@@ -341,12 +341,12 @@ function typingPing() {
 }
 
 function chatStartEdit(m) {
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (!inp) return;
   chatUi.edit = m.id;
   chatUi.bar = 0;
   inp.value = m.body;
-  const bar = socEl('chatEditBar');
+  const bar = $('chatEditBar');
   if (bar) bar.hidden = false;
   chatDraw();
   inp.focus();
@@ -355,16 +355,16 @@ function chatStartEdit(m) {
 function chatCancelEdit() {
   if (!chatUi.edit) return;
   chatUi.edit = 0;
-  const bar = socEl('chatEditBar');
+  const bar = $('chatEditBar');
   if (bar) bar.hidden = true;
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (inp) inp.value = '';
 }
 
 async function chatSaveEdit() {
   const st = chatS;
   const m = chatFind(chatUi.edit);
-  const inp = socEl('chatInput');
+  const inp = $('chatInput');
   if (!m || !inp) {
     chatCancelEdit();
     return;
@@ -450,7 +450,7 @@ async function chatBlock() {
 let chatLeaveTimer = 0;
 async function chatLeave() {
   const st = chatS;
-  const b = socEl('chatLeave');
+  const b = $('chatLeave');
   if (!st.conv || !chatIsGroup() || !b) return;
   if (!chatUi.leaveArm) {
     chatUi.leaveArm = 1;
@@ -488,11 +488,11 @@ function chatMembers() {
 }
 
 function chatMenus(which) {
-  const m = socEl('chatMenu');
-  const b = socEl('chatBgMenu');
+  const m = $('chatMenu');
+  const b = $('chatBgMenu');
   if (m) m.hidden = which !== 'menu';
   if (b) b.hidden = which !== 'bg';
-  const btn = socEl('chatMenuBtn');
+  const btn = $('chatMenuBtn');
   if (btn) btn.setAttribute('aria-expanded', which === 'menu' ? 'true' : 'false');
 }
 
@@ -512,7 +512,7 @@ function chatClose() {
 
 // The menu's dot: any unread message anywhere.
 async function chatUnread() {
-  const dot = socEl('chatDot');
+  const dot = $('chatDot');
   if (!dot) return;
   if (!socSigned()) {
     dot.hidden = true;
@@ -538,7 +538,7 @@ function chatStartUnread() {
 function chatBgPick(which) {
   chatUi.bgFor = which === 'all' ? 'all' : 'one';
   chatMenus(false);
-  const f = socEl('chatBgFile');
+  const f = $('chatBgFile');
   if (f) {
     f.value = '';
     f.click();
@@ -673,7 +673,7 @@ onBoot(6, () => {
   socWire('chatForm', (e) => {
     e.preventDefault();
     chatSend();
-    const inp = socEl('chatInput');
+    const inp = $('chatInput');
     if (inp) inp.focus();
   }, 'submit');
   socWire('chatInput', typingPing, 'input');
@@ -688,7 +688,7 @@ onBoot(6, () => {
   socWire('chatList', () => { chatUi.follow = chatNear(40); }, 'scroll');
   socWire('chatMenuBtn', (e) => {
     e.stopPropagation();
-    chatMenus(socShown('chatMenu') ? false : 'menu');
+    chatMenus(isShown('chatMenu') ? false : 'menu');
   });
   socWire('chatProfile', () => { chatMenus(false); chatProfile(); });
   socWire('chatBlock', () => { chatMenus(false); chatBlock(); });
@@ -701,13 +701,13 @@ onBoot(6, () => {
   socWire('chatBgFile', (e) => chatBgFile(e.target.files && e.target.files[0]), 'change');
   // The menus close on any press outside them.
   document.addEventListener('click', (e) => {
-    if (!socShown('chatMenu') && !socShown('chatBgMenu')) return;
+    if (!isShown('chatMenu') && !isShown('chatBgMenu')) return;
     const t = e.target;
     if (t && t.closest && (t.closest('#chatMenu') || t.closest('#chatBgMenu') || t.closest('#chatMenuBtn'))) return;
     chatMenus(false);
   });
   // A list that grows while followed stays at the bottom.
-  const list = socEl('chatList');
+  const list = $('chatList');
   if (list && typeof ResizeObserver === 'function') {
     new ResizeObserver(() => { if (chatUi.follow) chatToBottom(); }).observe(list);
   }

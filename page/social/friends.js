@@ -43,15 +43,15 @@ function frRowHTML(r, incoming) {
 function frDraw() {
   const reqs = frRowsNow.filter((r) => r.fstate === 'incoming');
   const rest = frRowsNow.filter((r) => r.fstate !== 'incoming');
-  const rq = socEl('frReqs');
-  const rqT = socEl('frReqT');
+  const rq = $('frReqs');
+  const rqT = $('frReqT');
   if (rq) {
     rq.hidden = !reqs.length;
     rq.innerHTML = reqs.map((r) => frRowHTML(r, true)).join('');
     bindPlayerRows(rq);
   }
   if (rqT) rqT.hidden = !reqs.length;
-  const list = socEl('frList');
+  const list = $('frList');
   if (list) {
     list.innerHTML = rest.length ? rest.map((r) => frRowHTML(r, false)).join('')
       : `<p class="sub soc-empty">${esc(__t('Henüz arkadaşın yok. Kodunu paylaş ya da arkadaşının kodunu yaz.'))}</p>`;
@@ -61,25 +61,25 @@ function frDraw() {
 
 let frLoadSeq = 0;
 async function renderFr() {
-  if (!socShown('frPanel')) return;
+  if (!isShown('frPanel')) return;
   if (!socGate('frOut', 'frOutText', 'frSignIn', 'Arkadaş eklemek ve skorlarını görmek için Google ile giriş yap.')) {
-    const inn = socEl('frIn');
+    const inn = $('frIn');
     if (inn) inn.hidden = true;
     return;
   }
-  const inn = socEl('frIn');
+  const inn = $('frIn');
   if (inn) inn.hidden = false;
   const me = Bridge.me;
   const code = me && frCodeOk(me.code) ? me.code : '';
-  const ce = socEl('frCode');
+  const ce = $('frCode');
   if (ce) ce.textContent = code || '······';
-  const sh = socEl('frShare');
+  const sh = $('frShare');
   if (sh) sh.hidden = !code;
   frDraw();
   const seq = ++frLoadSeq;
   try {
     const rows = await Bridge.friends();
-    if (seq !== frLoadSeq || !socShown('frPanel')) return;
+    if (seq !== frLoadSeq || !isShown('frPanel')) return;
     frRowsNow = rows;
     frDraw();
   } catch (e) {
@@ -89,7 +89,7 @@ async function renderFr() {
 
 let frAdding = false;
 async function frAdd() {
-  const inp = socEl('frInput');
+  const inp = $('frInput');
   if (!inp || frAdding || !socSigned()) return;
   if (inp.value.trim().length < 4) {
     socStat('frStat', __t('Arkadaşının 6 haneli kodunu yaz.'));
@@ -196,39 +196,39 @@ function openPlayer(code, first) {
   const seq = ++frCardSeq;
   frCardNow = null;
   const f = first && typeof first === 'object' ? first : {};
-  const pic = socEl('plPic');
+  const pic = $('plPic');
   if (pic) pic.innerHTML = socPic('', f.av, 96);
-  const nm = socEl('plName');
+  const nm = $('plName');
   if (nm) nm.textContent = typeof f.name === 'string' && f.name ? f.name : __t('Oyuncu');
   for (const id of ['plBadge', 'plTitle', 'plCode', 'plMsg', 'plRoad']) {
-    const e = socEl(id);
+    const e = $(id);
     if (e) e.textContent = '';
   }
-  const tt = socEl('plTitle');
+  const tt = $('plTitle');
   if (tt) tt.hidden = true;
-  const add = socEl('plAdd');
+  const add = $('plAdd');
   if (add) add.hidden = true;
-  const tr = socEl('plTro');
+  const tr = $('plTro');
   if (tr) tr.textContent = '–';
-  const bar = socEl('plBar');
+  const bar = $('plBar');
   if (bar) bar.style.transform = 'scaleX(0)';
-  const more = socEl('plMore');
+  const more = $('plMore');
   if (more) more.hidden = true;
   socStat('plStat', __t('Yükleniyor…'));
   if (typeof go === 'function' && typeof curLayer === 'function' && curLayer() !== 'playerPage') go('playerPage');
-  const scr = socEl('playerPage');
+  const scr = $('playerPage');
   if (scr) scr.scrollTop = 0;
   if (!socOnline() || typeof Bridge.playerCard !== 'function') {
     socStat('plStat', __t('Çevrim içi özellikler bu sürümde ayarlanmadı.'));
     return;
   }
   Bridge.playerCard(frNormCode(code)).then((c) => {
-    if (seq !== frCardSeq || !socShown('playerPage')) return;
+    if (seq !== frCardSeq || !isShown('playerPage')) return;
     if (!c) throw new Error('not_found');
     frCardNow = c;
     renderPlayer(c);
   }).catch((e) => {
-    if (seq !== frCardSeq || !socShown('playerPage')) return;
+    if (seq !== frCardSeq || !isShown('playerPage')) return;
     const m = String(e && e.message || '');
     let text = __t('Profil yüklenemedi. İnternet bağlantını kontrol et.');
     if (m.indexOf('not_found') >= 0) text = __t('Bu oyuncu bulunamadı.');
@@ -277,14 +277,14 @@ function frTitle(id) {
 function renderPlayer(c) {
   const eqp = c.equip;
   const framed = eqp.frame && eqp.frame !== 'off';
-  const pic = socEl('plPic');
+  const pic = $('plPic');
   if (pic) {
     pic.innerHTML = socPic(c.photo, c.avatar, 96);
     pic.classList.toggle('framed', !!framed);
   }
-  const nm = socEl('plName');
+  const nm = $('plName');
   if (nm) nm.textContent = c.name || __t('Oyuncu');
-  const bd = socEl('plBadge');
+  const bd = $('plBadge');
   if (bd) {
     let h = '';
     try {
@@ -292,7 +292,7 @@ function renderPlayer(c) {
     } catch (e) { h = ''; }
     bd.innerHTML = h;
   }
-  const tt = socEl('plTitle');
+  const tt = $('plTitle');
   if (tt) {
     tt.textContent = frTitle(eqp.title);
     tt.hidden = !tt.textContent;
@@ -301,22 +301,22 @@ function renderPlayer(c) {
   if (c.code) parts.push(`${__t('Arkadaş kodu')}: ${c.code}`);
   const ago = agoText(c.last);
   if (ago) parts.push(__t('Son oyun: {0}', [ago]));
-  const cl = socEl('plCode');
+  const cl = $('plCode');
   if (cl) cl.textContent = parts.join(' · ');
-  const add = socEl('plAdd');
+  const add = $('plAdd');
   if (add) {
     add.hidden = !(socSigned() && !c.me && !c.friend && c.code);
     add.disabled = false;
     add.textContent = __t('Arkadaş ekle');
   }
   const msg = { friend: 'Arkadaşın', outgoing: 'Arkadaşlık isteği gönderildi', incoming: 'Sana arkadaşlık isteği gönderdi' };
-  const me = socEl('plMsg');
+  const me = $('plMsg');
   if (me) me.textContent = c.me ? __t('Bu sensin.') : (c.friend ? __t(msg[c.friend]) : '');
-  const tr = socEl('plTro');
+  const tr = $('plTro');
   if (tr) tr.textContent = socNum(c.trophies);
-  const bar = socEl('plBar');
+  const bar = $('plBar');
   if (bar) bar.style.transform = `scaleX(${frBarPct(c.trophies) / 100})`;
-  const road = socEl('plRoad');
+  const road = $('plRoad');
   if (road) road.textContent = i18nCount(c.unlocked, 'Kupa Yolu: {0} ödül açıldı', [socNum(c.unlocked)]);
   const L = c.life;
   const achN = typeof ACH !== 'undefined' && Array.isArray(ACH) ? ACH.length : (typeof ACH_DEFS !== 'undefined' && Array.isArray(ACH_DEFS) ? ACH_DEFS.length : 0);
@@ -344,7 +344,7 @@ function renderPlayer(c) {
     }
   } else h += `<p class="sub soc-empty">${esc(__t('Henüz biten maç yok'))}</p>`;
   h += '</div>';
-  const more = socEl('plMore');
+  const more = $('plMore');
   if (more) {
     more.innerHTML = h;
     more.hidden = false;
@@ -354,7 +354,7 @@ function renderPlayer(c) {
 
 async function plAdd() {
   const c = frCardNow;
-  const b = socEl('plAdd');
+  const b = $('plAdd');
   if (!c || !b || !socSigned()) return;
   const seq = frCardSeq;
   b.disabled = true;
@@ -394,6 +394,6 @@ onBoot(6, () => {
   socWire('plClose', closePlayer);
   socWire('plAdd', plAdd);
   try {
-    if (socOnline() && typeof Bridge.on === 'function') Bridge.on(() => { if (socShown('frPanel')) renderFr(); });
+    if (socOnline() && typeof Bridge.on === 'function') Bridge.on(() => { if (isShown('frPanel')) renderFr(); });
   } catch (e) { /* no account changes to follow */ }
 });

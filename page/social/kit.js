@@ -1,8 +1,4 @@
-// Small page helpers of the social screens: elements, sounds, pictures, the signed-out box.
-
-function socEl(id) {
-  return document.getElementById(id);
-}
+// Small page helpers of the social screens: sounds, pictures, the signed-out box.
 
 function socSfx(name) {
   try {
@@ -11,7 +7,7 @@ function socSfx(name) {
 }
 
 function socStat(id, text, ok) {
-  const e = socEl(id);
+  const e = $(id);
   if (!e) return;
   e.textContent = text || '';
   e.classList.toggle('ok', !!ok);
@@ -48,14 +44,14 @@ function socPic(thumb, av, px) {
 // The box shown instead of a social screen when it cannot be used: signed out (with the sign-in
 // button) or without a configured back-end (text only).
 function socGate(boxId, textId, btnId, signedOutText) {
-  const box = socEl(boxId);
+  const box = $(boxId);
   const on = socOnline();
   const signed = socSigned();
   if (box) box.hidden = signed;
   if (!signed) {
-    const tx = socEl(textId);
+    const tx = $(textId);
     if (tx) tx.textContent = on ? __t(signedOutText) : __t('Çevrim içi özellikler bu sürümde ayarlanmadı.');
-    const b = socEl(btnId);
+    const b = $(btnId);
     if (b) b.hidden = !on;
   }
   return signed;
@@ -68,11 +64,7 @@ function socSignIn() {
 }
 
 function socWire(id, fn, ev = 'click') {
-  const e = socEl(id);
+  const e = $(id);
   if (e) e.addEventListener(ev, fn);
 }
 
-function socShown(id) {
-  const e = socEl(id);
-  return !!e && !e.hidden;
-}

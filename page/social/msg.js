@@ -44,9 +44,9 @@ function msgRowHTML(e) {
 }
 
 function msgDraw() {
-  const g = socEl('msgGroups');
-  const gt = socEl('msgGrpT');
-  const f = socEl('msgFriends');
+  const g = $('msgGroups');
+  const gt = $('msgGrpT');
+  const f = $('msgFriends');
   if (g) {
     g.hidden = !msgNow.groups.length;
     g.innerHTML = msgNow.groups.map(msgRowHTML).join('');
@@ -57,25 +57,25 @@ function msgDraw() {
       : `<p class="sub soc-empty">${esc(__t('Mesajlaşmak için önce arkadaş ekle. Arkadaşlar bölümünden kodunu paylaşabilirsin.'))}</p>`;
   }
   const none = !msgNow.friends.length;
-  const b = socEl('msgGrpBtn');
+  const b = $('msgGrpBtn');
   if (b) b.disabled = none;
-  const nb = socEl('msgNewGrp');
+  const nb = $('msgNewGrp');
   if (nb) nb.disabled = none;
 }
 
 async function msgRender() {
-  if (!socShown('msgPanel')) return;
+  if (!isShown('msgPanel')) return;
   const signed = socGate('msgOut', 'msgOutText', 'msgSignIn', 'Mesajlaşmak için Google ile giriş yap.');
-  const inn = socEl('msgIn');
+  const inn = $('msgIn');
   if (inn) inn.hidden = !signed;
-  const nb = socEl('msgNewGrp');
+  const nb = $('msgNewGrp');
   if (nb) nb.hidden = !signed;
   if (!signed) return;
   msgDraw();
   const seq = ++msgSeq;
   try {
     const a = await Bridge.chat('chat_inbox', {});
-    if (seq !== msgSeq || !socShown('msgPanel')) return;
+    if (seq !== msgSeq || !isShown('msgPanel')) return;
     msgNow = msgInbox(a);
     socStat('msgStat', '');
     msgDraw();
@@ -90,14 +90,14 @@ function msgFind(key) {
 
 function msgActOpen(e) {
   msgAct = e;
-  const name = socEl('msgActName');
+  const name = $('msgActName');
   if (name) name.textContent = e.name;
-  const pin = socEl('msgActPin');
+  const pin = $('msgActPin');
   if (pin) pin.textContent = ChatLocal.pinned(e.key) ? __t('Sabitlemeyi kaldır') : __t('Başa sabitle');
-  const prof = socEl('msgActProf');
+  const prof = $('msgActProf');
   if (prof) prof.hidden = !(e.kind === 'dm' && frCodeOk(e.code));
   disarm('msgActClear', 'Tüm mesajları sil');
-  const s = socEl('msgAct');
+  const s = $('msgAct');
   if (s) {
     s.hidden = false;
     if (typeof navToTop === 'function') navToTop(s);
@@ -106,7 +106,7 @@ function msgActOpen(e) {
 
 function msgActClose() {
   msgAct = null;
-  const s = socEl('msgAct');
+  const s = $('msgAct');
   if (s) s.hidden = true;
 }
 
@@ -238,7 +238,7 @@ let grpFriendsNow = [];
 const GRP_ARMED = new Set();
 
 function grpSetTitle(text) {
-  const t = socEl('grpTitle');
+  const t = $('grpTitle');
   if (t) t.textContent = __t(text);
 }
 
@@ -248,9 +248,9 @@ function grpFriendRows() {
 }
 
 function grpDrawPick() {
-  const pick = socEl('grpPick');
-  const pickT = socEl('grpPickT');
-  const ok = socEl('grpOk');
+  const pick = $('grpPick');
+  const pickT = $('grpPickT');
+  const ok = $('grpOk');
   const founder = grpMode === 'new' || (grpInfoNow && grpInfoNow.mine);
   if (pickT) {
     pickT.hidden = !founder;
@@ -276,10 +276,10 @@ function grpDrawPick() {
 
 function grpDrawInfo() {
   const info = grpInfoNow;
-  const mt = socEl('grpMemT');
-  const ml = socEl('grpMembers');
-  const name = socEl('grpName');
-  const save = socEl('grpSave');
+  const mt = $('grpMemT');
+  const ml = $('grpMembers');
+  const name = $('grpName');
+  const save = $('grpSave');
   if (!info) {
     if (mt) mt.hidden = true;
     if (ml) ml.hidden = true;
@@ -353,7 +353,7 @@ async function grpOpenNew() {
   grpChosen = new Set();
   GRP_ARMED.clear();
   grpSetTitle('Grup kur');
-  const name = socEl('grpName');
+  const name = $('grpName');
   if (name) {
     name.value = '';
     name.readOnly = false;
@@ -374,16 +374,16 @@ async function grpInfo(id) {
   GRP_ARMED.clear();
   grpSetTitle('Grup');
   socStat('grpStat', '');
-  const name = socEl('grpName');
+  const name = $('grpName');
   if (name) {
     name.value = '';
     name.readOnly = true;
   }
   grpDrawInfo();
-  const pick = socEl('grpPick');
+  const pick = $('grpPick');
   if (pick) pick.innerHTML = '';
   for (const el of ['grpPick', 'grpPickT', 'grpOk']) {
-    const e = socEl(el);
+    const e = $(el);
     if (e) e.hidden = true;
   }
   if (typeof go === 'function') go('grpPanel');
@@ -398,11 +398,11 @@ async function grpInfo(id) {
 
 let grpBusy = false;
 async function grpOk() {
-  const ok = socEl('grpOk');
+  const ok = $('grpOk');
   if (grpBusy || !ok) return;
   const members = [...grpChosen];
   if (grpMode === 'new') {
-    const name = (socEl('grpName') || {}).value || '';
+    const name = ($('grpName') || {}).value || '';
     if (!name.trim()) {
       socStat('grpStat', chatErrText('bad_name'));
       socSfx('blocked');
@@ -442,7 +442,7 @@ async function grpOk() {
 
 async function grpRename() {
   const info = grpInfoNow;
-  const name = socEl('grpName');
+  const name = $('grpName');
   if (!info || !info.mine || !name || grpBusy) return;
   grpBusy = true;
   try {
@@ -496,14 +496,14 @@ const PREF_ARG = { read_receipts: 'p_read', show_online: 'p_online' };
 function prefsShow(p) {
   prefsNow = { read_receipts: !(p && p.read_receipts === false), show_online: !(p && p.show_online === false) };
   for (const k of Object.keys(PREF_BTN)) {
-    const b = socEl(PREF_BTN[k]);
+    const b = $(PREF_BTN[k]);
     if (b) b.setAttribute('aria-pressed', prefsNow[k] ? 'true' : 'false');
   }
 }
 
 function prefsSection(on) {
   for (const id of ['secMsg', 'msgPrefs', 'setNavMsg']) {
-    const e = socEl(id);
+    const e = $(id);
     if (e) e.hidden = !on;
   }
 }
@@ -548,14 +548,14 @@ onBoot(6, () => {
   socWire('msgSignIn', socSignIn);
   socWire('msgGrpBtn', () => Grp.openNew());
   socWire('msgNewGrp', () => Grp.openNew());
-  msgBindRows(socEl('msgGroups'));
-  msgBindRows(socEl('msgFriends'));
+  msgBindRows($('msgGroups'));
+  msgBindRows($('msgFriends'));
   socWire('msgActPin', msgPin);
   socWire('msgActProf', msgProf);
   socWire('msgActClear', msgClear);
   socWire('msgActCancel', msgActClose);
   // A press outside the sheet's card closes it.
-  socWire('msgAct', (e) => { if (e.target === socEl('msgAct')) msgActClose(); });
+  socWire('msgAct', (e) => { if (e.target === $('msgAct')) msgActClose(); });
   socWire('grpClose', grpClose);
   socWire('grpOk', grpOk);
   socWire('grpSave', grpRename);
@@ -576,8 +576,8 @@ onBoot(6, () => {
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') {
       Bridge.on(() => {
-        if (socShown('msgPanel')) msgRender();
-        if (socShown('settingsPanel')) prefsLoad();
+        if (isShown('msgPanel')) msgRender();
+        if (isShown('settingsPanel')) prefsLoad();
       });
     }
   } catch (e) { /* screens redraw when they open */ }

@@ -40,12 +40,8 @@ const updDesk = {
   },
 };
 
-function updEl(id) {
-  return typeof document !== 'undefined' ? document.getElementById(id) : null;
-}
-
 function updStatus(text, kind) {
-  const el = updEl('updStat');
+  const el = $('updStat');
   if (!el) return;
   el.textContent = text;
   el.className = 'updstat' + (kind ? ' ' + kind : '');
@@ -54,13 +50,13 @@ function updStatus(text, kind) {
 
 function updRenderSettings() {
   const st = UPD.st;
-  const ver = updEl('updVer');
+  const ver = $('updVer');
   if (ver) ver.textContent = APP_VERSION + (UPD.code ? ` (${UPD.code})` : '');
-  const last = updEl('updLast');
+  const last = $('updLast');
   if (last) last.textContent = updFmtDate(st.lastCheck);
-  const up = updEl('updLastUp');
+  const up = $('updLastUp');
   if (up) up.textContent = updFmtDate(st.lastUpdate);
-  const sw = updEl('updNotify');
+  const sw = $('updNotify');
   if (sw) sw.setAttribute('aria-pressed', st.notify ? 'true' : 'false');
 }
 
@@ -83,7 +79,7 @@ function updCheck(manual) {
 }
 
 function updShown() {
-  const ov = updEl('updOv');
+  const ov = $('updOv');
   return !!ov && !ov.hidden;
 }
 
@@ -92,20 +88,20 @@ function updShow() {
   UPD.notesOpen = false;
   if (UPD.phase === 'error') UPD.phase = 'idle';
   updPaint();
-  const ov = updEl('updOv');
+  const ov = $('updOv');
   if (!ov) return;
   ov.hidden = false;
   if (typeof navToTop === 'function') navToTop(ov);
   try { if (typeof tourHold === 'function') tourHold(true); } catch (e) { /* the tour is a nicety */ }
   // The dialog takes the keyboard: Return updates, Escape postpones where that is allowed.
   try {
-    const now = updEl('updNow');
+    const now = $('updNow');
     if (now && !now.disabled) now.focus({ preventScroll: true });
   } catch (e) { /* focus is a convenience */ }
 }
 
 function updHide() {
-  const ov = updEl('updOv');
+  const ov = $('updOv');
   const was = !!ov && !ov.hidden;
   if (ov) ov.hidden = true;
   try { if (was && typeof tourHold === 'function') tourHold(false); } catch (e) { /* the tour is a nicety */ }
@@ -133,7 +129,7 @@ function updPaint() {
   const phase = UPD.phase;
   const busy = UPD_BUSY.includes(phase);
   const set = (id, fn) => {
-    const el = updEl(id);
+    const el = $(id);
     if (el) fn(el);
   };
   set('updCur', (el) => { el.textContent = APP_VERSION; });
@@ -301,7 +297,7 @@ function updLaterPress() {
 
 function updWire() {
   const on = (id, fn) => {
-    const el = updEl(id);
+    const el = $(id);
     if (el) el.addEventListener('click', fn);
   };
   on('updNow', updPrimary);
