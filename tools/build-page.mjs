@@ -21,6 +21,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { transformSync } from 'esbuild';
+import { scanGuards, checkGuards } from './page-guards.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -150,7 +151,7 @@ function topLevelNames(ast) {
 
 function parseScript(text, label) {
   try {
-    return acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', locations: true });
+    return acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', locations: true, ranges: true });
   } catch (e) {
     const where = e.loc ? `:${e.loc.line}:${e.loc.column + 1}` : '';
     fail(`${label}${where}: does not parse: ${e.message.replace(/ \(\d+:\d+\)$/, '')}`);
@@ -306,8 +307,10 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
 
   const load = (file) => substitute(lf(readFileSync(file, 'utf8')), file, tokens);
 
-  // Scripts: each file parses on its own, and no two files declare the same top-level name.
+  // Scripts: each file parses on its own, no two files declare the same top-level name, and every
+  // guard by name names something the page declares or a browser or host global.
   const owners = new Map();
+  const guardScans = [];
   const declare = (names, label) => {
     for (const n of names) {
       if (owners.has(n)) fail(`duplicate top-level name "${n}": declared in ${owners.get(n)} and in ${label}`);
@@ -322,6 +325,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       checkNoClose(text, 'script', label);
       const ast = parseScript(text, label);
       declare(topLevelNames(ast), label);
+      guardScans.push(scanGuards(ast, label));
       const code = compact(text, label, { readable, ast });
       // The readable form names each file; the minified one keeps a file a line, no more.
       parts.push(readable ? `// ${label}\n${code}` : code);
@@ -330,12 +334,19 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   };
 
   const s1 = settingsScript(settings);
-  declare(topLevelNames(parseScript(s1, 'online settings')), 'online settings');
+  const s1Ast = parseScript(s1, 'online settings');
+  declare(topLevelNames(s1Ast), 'online settings');
+  guardScans.push(scanGuards(s1Ast, 'online settings'));
   // Start-up marks (the desktop benchmark reads them back): the first script's start and the end
   // of each script, on the page's performance timeline.
   const scripts = [{ text: `${pageMark('first')}\n${s1}\n${pageMark('end:settings')}` }];
   for (const key of ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main']) {
     scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key))}\n${pageMark(`end:${key}`)}` });
+  }
+  const guards = checkGuards(guardScans, owners.keys());
+  if (guards.unknown.length) {
+    const list = guards.unknown.map((g) => `${g.where}: ${g.name}`).join('; ');
+    fail(`a guard names something the page does not declare (renamed or removed?): ${list}`);
   }
   if (testScript) {
     const text = lf(String(testScript));
@@ -422,7 +433,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   ];
   const html = lines.join('\n').replace(/\n/g, '\r\n') + '\r\n';
   const names = Object.fromEntries([...owners.entries()].sort((a, b) => a[0].localeCompare(b[0])));
-  return { html, csp, names, dict, scripts: executable };
+  return { html, csp, names, dict, scripts: executable, guards: guards.checked };
 }
 
 // Fills the %ZUVRA:name% values of one source text, as the build does.

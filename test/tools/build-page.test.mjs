@@ -319,6 +319,49 @@ test('the build refuses broken sources with a message that says where', async (t
   }
 });
 
+const CALLERS = [
+  'function callIt(name) { const f = globalThis[name]; return typeof f === "function" ? f() : undefined; }',
+  'const kit = { has(name) { return typeof window[name] === "function"; } };',
+].join('\n');
+
+test('a guard by name must name a declared page name or a browser or host global', async (t) => {
+  await t.test('renaming a function that another file calls behind a guard stops the build', () => {
+    const dir = fixtureCopy({ 'one/main-a.js': 'const VERSION_SEEN = "%ZUVRA:version%";\nfunction fromOne() { return "a"; }\n' });
+    assert.throws(() => buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS }),
+      (e) => e instanceof BuildError && /two\/main-b\.js:1: fromA/.test(e.message) && /renamed or removed/.test(e.message));
+  });
+  const accepted = [
+    ['a name of another script, declared later', 'window.__x = typeof laterName;\nfunction laterName() {}'],
+    ['browser and host globals', 'typeof requestAnimationFrame === "function"; typeof ZuvraNative; typeof __ZUVRA_DESK__; typeof structuredClone;'],
+    ['a name the page hangs on the global object', 'window.zuvraHook = () => 1;\nglobalThis["zuvraOther"] = 2;\ntypeof zuvraHook; typeof zuvraOther; typeof ZUVRA_CLOUD;'],
+    ['locals of every kind', [
+      'function f(cb, { pick }, ...rest) { return [typeof cb, typeof pick, typeof rest]; }',
+      'try { f(); } catch (err) { typeof err; }',
+      '{ let later; typeof later; }',
+      'for (const item of []) typeof item;',
+      'const g = function named() { return typeof named; };',
+      'class K { m() { return typeof K; } }',
+    ].join('\n')],
+    ['calls by name of declared names', `${CALLERS}\ncallIt('fromA'); kit.has('callIt'); other('not checked');\nfunction other() {}`],
+  ];
+  for (const [name, text] of accepted) {
+    await t.test(`accepted: ${name}`, () => {
+      const { guards } = buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS });
+      assert.ok(guards > 0);
+    });
+  }
+  const refused = [
+    ['a name only another function has as its local', 'function a(x) { return typeof x; }\nfunction b() { return typeof x === "function"; }', /one\/main-b\.js:2: x/],
+    ['a name after the block that declared it', '{ let inner = 1; }\nwindow.__y = typeof inner;', /one\/main-b\.js:2: inner/],
+    ['a call by name of nothing', `${CALLERS}\ncallIt('goneName');\nkit.has('alsoGone');`, /one\/main-b\.js:3: goneName; .*one\/main-b\.js:4: alsoGone/],
+  ];
+  for (const [name, text, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
+    });
+  }
+});
+
 test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {
   const { html } = buildPage();
   assert.equal(readFileSync(join(ROOT, 'dist/index.html'), 'utf8'), html);
