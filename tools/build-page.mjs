@@ -13,11 +13,12 @@
 // The element order is fixed (head, style, markup, eight scripts, fonts, track). Each subsystem
 // declares its own files in page/<subsystem>/files.json, keyed by element: "style", "markup",
 // "fonts", and the script names of page/build.json ("i18n", "engine", "dda", "trophies", "audio",
-// "main"). Page sources may use %ZUVRA:name% inside string literals for the build identity
-// (identity.json) and the deployment settings; the build replaces them with the escaped value.
+// "main"); the "layout" of page/build.json orders the markup files in the document. Page sources
+// may use %ZUVRA:name% inside string literals for the build identity (identity.json) and the
+// deployment settings; the build replaces them with the escaped value.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
 import { createHash } from 'node:crypto';
-import { dirname, join, relative, resolve } from 'node:path';
+import { basename, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { transformSync } from 'esbuild';
@@ -126,6 +127,32 @@ function gather(pageDir, subs, element) {
       out.push(file);
     }
   }
+  return out;
+}
+
+// Markup lives with its feature, so the folders' files come in folder order; `layout` (the file
+// names of page/build.json, without .html) puts them back into the document's order. Every markup
+// file has exactly one place in it, and a name belongs to one folder only.
+function laidOut(files, layout) {
+  if (layout === undefined) return files;
+  if (!Array.isArray(layout)) fail('page/build.json: "layout" must be a list');
+  const byName = new Map();
+  for (const f of files) {
+    const name = basename(f).replace(/\.html$/, '');
+    if (byName.has(name)) fail(`two markup files named ${name}: ${rel(byName.get(name))} and ${rel(f)}`);
+    byName.set(name, f);
+  }
+  const out = [];
+  const placed = new Set();
+  for (const name of layout) {
+    if (placed.has(name)) fail(`page/build.json: "layout" places ${name} twice`);
+    placed.add(name);
+    if (!byName.has(name)) fail(`page/build.json: "layout" places ${name}, which no folder lists as markup`);
+    out.push(byName.get(name));
+    byName.delete(name);
+  }
+  const left = [...byName.values()].map(rel);
+  if (left.length) fail(`page/build.json: "layout" leaves out markup: ${left.join(', ')}`);
   return out;
 }
 
@@ -381,7 +408,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const style = cssOf(gather(pageDir, order.style, 'style'));
   const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'));
 
-  const markupFiles = gather(pageDir, order.markup, 'markup');
+  const markupFiles = laidOut(gather(pageDir, order.markup, 'markup'), order.layout);
   const markup = markupFiles.length
     ? markupFiles.map((f) => markupText(load(f).replace(/\n*$/, ''), { readable })).join('\n')
     : '<div id="app" lang="tr"></div>';

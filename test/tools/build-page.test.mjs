@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import vm from 'node:vm';
 import { transformSync } from 'esbuild';
 import { buildPage, BuildError } from '../../tools/build-page.mjs';
@@ -315,6 +315,45 @@ test('the build refuses broken sources with a message that says where', async (t
     await t.test(c.name, () => {
       const dir = fixtureCopy(c.changes);
       assert.throws(() => buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && c.error.test(e.message));
+    });
+  }
+});
+
+// The fixture with markup in both folders: `one` and `two` list their markup files, `layout`
+// orders them (left out: no layout).
+function withMarkup({ one, two, layout }) {
+  const files = {};
+  for (const name of [...one, ...two.map((n) => `two/${n}`)]) {
+    const path = name.includes('/') ? name : `one/${name}`;
+    files[path] = `<div id="${basename(path, '.html')}"></div>\n`;
+  }
+  const dir = fixtureCopy(files);
+  const edit = (file, change) => writeFileSync(join(dir, file), JSON.stringify(change(JSON.parse(readFileSync(join(dir, file), 'utf8')))));
+  edit('one/files.json', (f) => ({ ...f, markup: one }));
+  edit('two/files.json', (f) => ({ ...f, markup: two }));
+  edit('build.json', (b) => ({ ...b, markup: ['one', 'two'], ...(layout ? { layout } : {}) }));
+  return dir;
+}
+
+test('markup from several folders takes the document order the layout gives', async (t) => {
+  const ids = (html) => [...html.matchAll(/<div id="?(\w+)/g)].map((m) => m[1]);
+  await t.test('the layout interleaves the folders', () => {
+    const dir = withMarkup({ one: ['top.html', 'low.html'], two: ['mid.html', 'end.html'], layout: ['top', 'mid', 'low', 'end'] });
+    assert.deepEqual(ids(buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS }).html), ['top', 'mid', 'low', 'end']);
+  });
+  await t.test('without a layout the folders come in order', () => {
+    const dir = withMarkup({ one: ['top.html', 'low.html'], two: ['mid.html'] });
+    assert.deepEqual(ids(buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS }).html), ['top', 'low', 'mid']);
+  });
+  const refused = [
+    ['a file the layout leaves out', { one: ['top.html'], two: ['mid.html'], layout: ['top'] }, /leaves out markup: .*two\/mid\.html/],
+    ['a name no folder holds', { one: ['top.html'], two: [], layout: ['top', 'gone'] }, /places gone, which no folder lists/],
+    ['one name in two folders', { one: ['top.html'], two: ['top.html'], layout: ['top'] }, /two markup files named top: .*one\/top\.html and .*two\/top\.html/],
+    ['a name placed twice', { one: ['top.html'], two: [], layout: ['top', 'top'] }, /places top twice/],
+  ];
+  for (const [name, markup, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMarkup(markup), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
     });
   }
 });
