@@ -48,7 +48,6 @@ function vsPhaseOfRound(to) {
   if (typeof setPhase === 'function') setPhase(to);
 }
 
-const vsEl = (id) => (typeof document !== 'undefined' ? document.getElementById(id) : null);
 const vsNow = () => Date.now() + vsClock.off;
 const vsRpc = (name, args) => (typeof Bridge !== 'undefined' && Bridge ? Bridge.vs(name, args) : Promise.reject(new Error('signed_out')));
 const vsInMode = () => typeof MODE !== 'undefined' && MODE === 'vs';
@@ -64,45 +63,38 @@ const vsVib = (p) => {
 };
 
 const vsShow = (id, on) => {
-  const e = vsEl(id);
+  const e = $(id);
   if (e) e.hidden = !on;
   return e;
 };
 
 const vsText = (id, text) => {
-  const e = vsEl(id);
+  const e = $(id);
   if (e) e.textContent = text;
   return e;
 };
 
 const vsBody = (id) => {
-  const s = vsEl(id);
+  const s = $(id);
   return s ? s.querySelector('.scr-b') : null;
 };
 
 const vsTitle = (id, text) => {
-  const s = vsEl(id);
+  const s = $(id);
   const h = s && s.querySelector('.scr-h h2');
   if (h) h.textContent = text;
 };
 
 const vsScreen = () => (typeof curLayer === 'function' ? curLayer() : null);
 
-const vsSaveRoom = () => {
-  try { if (typeof store !== 'undefined') store.set(VS_SAVED, JSON.stringify({ room: vsCur.roomId, kind: vsCur.kind })); } catch (e) { /* ignored */ }
-};
+const vsSaveRoom = () => store.setJson(VS_SAVED, { room: vsCur.roomId, kind: vsCur.kind });
 
-const vsDropSaved = () => {
-  try { localStorage.removeItem(VS_SAVED); } catch (e) { /* ignored */ }
-};
+// Dropping the room marks nothing for the cloud copy: the record is this device's.
+const vsDropSaved = () => store.local.remove(VS_SAVED);
 
 const vsReadSaved = () => {
-  try {
-    const v = JSON.parse(typeof store !== 'undefined' ? store.get(VS_SAVED) : localStorage.getItem(VS_SAVED));
-    return v && typeof v === 'object' && typeof v.room === 'string' && v.room ? v : null;
-  } catch (e) {
-    return null;
-  }
+  const v = store.json(VS_SAVED);
+  return v && typeof v === 'object' && typeof v.room === 'string' && v.room ? v : null;
 };
 
 const vsMyName = () => {

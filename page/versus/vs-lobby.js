@@ -30,14 +30,14 @@ function vsRenderPanel() {
   if (!signed) {
     b.innerHTML = `<p class="vs-gate">${esc(__t('VS maçları için giriş yapman gerekir. Rakibin seni adınla görür, sonuçların hesabına kaydedilir.'))}</p>
       <button id="vsSignIn" class="btn primary" type="button">${esc(__t('Google ile giriş yap'))}</button>`;
-    vsEl('vsSignIn').addEventListener('click', () => { try { Bridge.signIn(); } catch (e) { /* the account box says why */ } });
+    $('vsSignIn').addEventListener('click', () => { try { Bridge.signIn(); } catch (e) { /* the account box says why */ } });
     return;
   }
   b.innerHTML = vsPanelHtml();
   for (const k of b.querySelectorAll('[data-vs-kind]')) k.addEventListener('click', () => vsPick(k.dataset.vsKind));
-  vsEl('vsCreate').addEventListener('click', vsCreate);
-  vsEl('vsJoin').addEventListener('click', vsJoin);
-  const field = vsEl('vsCode');
+  $('vsCreate').addEventListener('click', vsCreate);
+  $('vsJoin').addEventListener('click', vsJoin);
+  const field = $('vsCode');
   field.addEventListener('keydown', (e) => { if (e.key === 'Enter') vsJoin(); });
   // Six code characters at most: dashes and spaces as typed or pasted fall away.
   field.addEventListener('input', () => {
@@ -49,13 +49,13 @@ function vsRenderPanel() {
 }
 
 function vsRefresh() {
-  if (!vsEl('vsRating')) return;
+  if (!$('vsRating')) return;
   const at = vsCur.match;
   vsRpc('vs_my_rating', {}).then((a) => {
     const r = cloudRow(a);
-    if (at !== vsCur.match || !r || !vsEl('vsRating')) return;
+    if (at !== vsCur.match || !r || !$('vsRating')) return;
     vsText('vsRating', vsNum(r.rating));
-    const rec = vsEl('vsRecord');
+    const rec = $('vsRecord');
     if (rec) {
       rec.innerHTML = vsInt(r.games) > 0
         ? __t('{0} galibiyet · {1} yenilgi<br>{2} beraberlik · sıra #{3}', [vsNum(r.wins), vsNum(r.losses), vsNum(r.draws), vsNum(r.rank)])
@@ -91,7 +91,7 @@ function vsRefused(e) {
 }
 
 function vsCreate() {
-  const b = vsEl('vsCreate');
+  const b = $('vsCreate');
   vsSay(__t('Oda kuruluyor…'));
   if (b) b.disabled = true;
   vsRpc('vs_create', { p_kind: 'friend' }).then((r) => {
@@ -104,7 +104,7 @@ function vsCreate() {
 }
 
 function vsJoin() {
-  const f = vsEl('vsCode');
+  const f = $('vsCode');
   const code = vsCode(f ? f.value : '');
   if (code.length !== 6) {
     vsSay(__t('Oda kodu 6 karakterdir.'));
@@ -251,14 +251,14 @@ function vsRenderRoom() {
   const friend = vsCur.kind === 'friend' && !searching;
   vsTitle('vsRoom', __t(VS_KIND_NAME[vsCur.kind] || 'Dostluk Maçı'));
   const shape = `${searching ? 's' : 'r'}${friend ? 'f' : ''}`;
-  if (b.dataset.shape !== shape || !vsEl('vsReady')) {
+  if (b.dataset.shape !== shape || !$('vsReady')) {
     b.dataset.shape = shape;
     b.innerHTML = `${friend ? `<div class="vs-code card"><span class="lbl">${esc(__t('Oda kodu'))}</span><b id="vsRoomCode"></b><button id="vsInvite" class="btn" type="button">${esc(__t('Davet et'))}</button></div>` : ''}
       <div id="vsSeats" class="vs-seats"></div>
       <p id="vsRoomLine" class="vs-status" role="status"></p>
       <button id="vsReady" class="btn primary" type="button"></button>
       <button id="vsLeave" class="btn" type="button"></button>`;
-    const on = (id, fn) => { const e = vsEl(id); if (e) e.addEventListener('click', fn); };
+    const on = (id, fn) => { const e = $(id); if (e) e.addEventListener('click', fn); };
     on('vsInvite', vsInvite);
     on('vsReady', vsReady);
     on('vsLeave', vsLeaveRoom);
@@ -266,7 +266,7 @@ function vsRenderRoom() {
   const me = !!vsCur.room && vsCur.room[vsCur.side + '_ready'] === true;
   const opp = vsOppSeat();
   if (friend) vsText('vsRoomCode', vsCur.room && typeof vsCur.room.code === 'string' && vsCur.room.code ? vsCur.room.code : '······');
-  const seats = vsEl('vsSeats');
+  const seats = $('vsSeats');
   if (seats) {
     seats.classList.toggle('seeking', searching || !opp);
     const html = `${vsSeatHtml(null, true, me)}<span class="vs-vs">VS</span>${vsSeatHtml(opp, false, !!vsCur.room && vsCur.room[vsOppSide() + '_ready'] === true)}`;
@@ -276,7 +276,7 @@ function vsRenderRoom() {
     }
   }
   vsText('vsRoomLine', vsRoomLine());
-  const r = vsEl('vsReady');
+  const r = $('vsReady');
   if (r) {
     r.hidden = searching;
     r.disabled = !opp;
@@ -289,7 +289,7 @@ function vsReady() {
   if (!vsCur.room || vsCur.phase !== 'lobby') return;
   const want = vsCur.room[vsCur.side + '_ready'] !== true;
   const at = vsCur.match;
-  const b = vsEl('vsReady');
+  const b = $('vsReady');
   if (b) b.disabled = true;
   vsRpc('vs_ready', { p_room: vsCur.roomId, p_ready: want }).then((a) => {
     const r = cloudRow(a);

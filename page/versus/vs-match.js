@@ -23,7 +23,7 @@ function vsBegin(ops) {
   if (vsCur.phase === 'count') {
     vsPhaseOfRound('vsready');
     vsText('vsCountN', '');
-    const n = vsEl('vsCount');
+    const n = $('vsCount');
     const line = n && n.querySelector('span');
     if (line) line.textContent = __t('{0} ile maç başlıyor', [vsOppName()]);
     vsShow('vsCount', true);
@@ -138,9 +138,9 @@ function vsDrawBar() {
     l.classList.toggle('up', lead.cls === 'up');
     l.classList.toggle('down', lead.cls === 'down');
   }
-  const me = vsEl('vsBarMe');
+  const me = $('vsBarMe');
   if (me) me.style.width = vsShare(mine, theirs) + '%';
-  if (typeof vsDrawMini === 'function') vsDrawMini(vsEl('vsMini'), vsCur.S && vsCur.S.opp);
+  if (typeof vsDrawMini === 'function') vsDrawMini($('vsMini'), vsCur.S && vsCur.S.opp);
 }
 
 function vsAskQuit() {
@@ -150,8 +150,8 @@ function vsAskQuit() {
     b.innerHTML = `<p>${esc(__t('Maçtan çıkarsan rakibin kazanır. Süre işlemeye devam ediyor.'))}</p>
       <button id="vsStay" class="btn primary" type="button">${esc(__t('Oyuna dön'))}</button>
       <button id="vsQuitGo" class="btn danger" type="button">${esc(__t('Maçtan çık'))}</button>`;
-    vsEl('vsStay').addEventListener('click', vsStay);
-    vsEl('vsQuitGo').addEventListener('click', vsQuit);
+    $('vsStay').addEventListener('click', vsStay);
+    $('vsQuitGo').addEventListener('click', vsQuit);
   }
   if (typeof go === 'function') go('vsQuit');
 }

@@ -51,7 +51,7 @@ function vsShowOver(res) {
   const friend = vsCur.kind === 'friend';
   const showAgain = !!res || (vsCur.unverified && !friend);
   vsTitle('vsOver', words.title);
-  const s = vsEl('vsOver');
+  const s = $('vsOver');
   if (s) {
     s.classList.toggle('win', words.cls === 'win');
     s.classList.toggle('lose', words.cls === 'lose');
@@ -67,8 +67,8 @@ function vsShowOver(res) {
       <p id="vsOverStatus" class="vs-status" role="status">${res && friend ? esc(__t('Dostluk maçı lig puanını etkilemez.')) : ''}</p>
       <button id="vsAgain" class="btn primary" type="button"${showAgain ? '' : ' hidden'}>${esc(friend ? __t('Rövanş') : __t('Yeniden oyna'))}</button>
       <button id="vsMenu" class="btn" type="button">${esc(__t('Ana menü'))}</button>`;
-    vsEl('vsAgain').addEventListener('click', vsAgain);
-    vsEl('vsMenu').addEventListener('click', vsToMenu);
+    $('vsAgain').addEventListener('click', vsAgain);
+    $('vsMenu').addEventListener('click', vsToMenu);
   }
   if (typeof resetNav === 'function') resetNav('vsOver');
   if (res) vsSfx(words.winner === 'draw' ? 'ui' : words.cls === 'win' ? 'unlock' : 'blocked');
@@ -93,7 +93,7 @@ function vsRematchLine(r) {
   if (mine) line = __t('Rakibinin cevabı bekleniyor…');
   else if (r[vsOppSide() + '_rematch'] === true) line = __t('{0} rövanş istiyor!', [vsOppName()]);
   vsText('vsOverStatus', line);
-  const again = vsEl('vsAgain');
+  const again = $('vsAgain');
   if (again) again.disabled = mine;
 }
 
@@ -108,7 +108,7 @@ function vsAgain() {
     vsStartQueue(k);
     return;
   }
-  const b = vsEl('vsAgain');
+  const b = $('vsAgain');
   if (b) b.disabled = true;
   vsText('vsOverStatus', __t('Rakibinin cevabı bekleniyor…'));
   const at = vsCur.match;

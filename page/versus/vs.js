@@ -4,7 +4,7 @@
 // rooms and results; the page polls the room and shows what it answers.
 
 function vsInit() {
-  const b = vsEl('vsBtn');
+  const b = $('vsBtn');
   if (b) {
     // A paused round stays until a match really begins (begin quits it then).
     b.addEventListener('click', () => vsOpen());

@@ -71,11 +71,9 @@ test('local storage is reached through the store only', () => {
     'page/audio/prefs.js',
     'page/progress/tabs.js',
   ]);
-  // Versus moves to the store with its own rework.
-  const later = (f) => f.startsWith('page/versus/');
   const wrong = [];
   for (const file of FILES) {
-    if (DIRECT.has(file) || later(file)) continue;
+    if (DIRECT.has(file)) continue;
     scan(file, () => {}, (name, n) => {
       if (name === 'localStorage') wrong.push(`${file}:${n.loc.start.line}`);
     });
