@@ -9,13 +9,9 @@
 // under way are waited for: the check sees the screen at rest.
 import assert from 'node:assert/strict';
 
-// Runs in the page once its fonts are in and the transitions under way have ended, as a picture
-// would wait (a busy machine is slow to draw them).
-// Returns the visible texts and the problems found under the root.
-async function audit({ root: rootSel, ignore }) {
-  await document.fonts.ready;
-  const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
-  await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+// Runs in the page once it is at rest (`atRest`): the visible texts and the problems found under
+// the root.
+function audit({ root: rootSel, ignore }) {
   const root = document.querySelector(rootSel);
   if (!root) return { missingRoot: rootSel };
   const vw = document.documentElement.clientWidth;
@@ -122,7 +118,18 @@ async function audit({ root: rootSel, ignore }) {
 }
 
 // The problems under a root: { texts, outside, cut, overlap }.
+// Waits until the page is as a picture of it at rest would show it: fonts in, the finite
+// transitions under way ended (they run on real time, whatever the fake clock says).
+export async function atRest(page) {
+  await page.evaluate(async () => {
+    await document.fonts.ready;
+    const ending = document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime));
+    await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  });
+}
+
 export async function layoutOf(page, root = 'body', { ignore } = {}) {
+  await atRest(page);
   const r = await page.evaluate(audit, { root, ignore: ignore || null });
   assert.ok(!r.missingRoot, `no ${root} in the page`);
   return r;

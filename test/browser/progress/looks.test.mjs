@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { openGame, startNormal, inPage } from '../match/helpers.mjs';
+import { atRest } from '../../lib/layout.mjs';
 
 const DIR = join(ROOT, 'build/screenshots');
 let browser;
@@ -27,7 +28,10 @@ const LOOKS = {
   'zuvra.login': { v: 2, streak: 4, best: 9, seen: '2026-03-09' },
   'zuvra.daily': { v: 1, streak: 2, best: 5 },
 };
-const shot = (t, name) => t.page.screenshot({ path: join(DIR, name) });
+const shot = async (t, name) => {
+  await atRest(t.page);
+  await t.page.screenshot({ path: join(DIR, name) });
+};
 const text = (t, sel) => inPage(t, (s) => { const e = document.querySelector(s); return e ? e.textContent.replace(/\s+/g, ' ').trim() : null; }, sel);
 const texts = (t, sel) => inPage(t, (s) => [...document.querySelectorAll(s)].map((e) => e.textContent.replace(/\s+/g, ' ').trim()), sel);
 
