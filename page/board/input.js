@@ -3,6 +3,12 @@
 let ptr = null;
 let kbRing = -1;
 let kbAt = 0;
+
+// Points the keyboard's ring marker at ring r until `at` (a puzzle hint shows the ring to turn).
+function bdPointRing(r, at) {
+  kbRing = r;
+  kbAt = at;
+}
 let whAcc = 0;
 let whT = -1e9;
 let hoverSlot = null;

@@ -16,6 +16,29 @@ let dots = [];
 let pops = [];
 let flyers = [];
 let confetti = [];
+
+// Round bookkeeping adds records by list name and empties them all at a round's start.
+function bdEffectList(name) {
+  switch (name) {
+    case 'fades': return fades;
+    case 'waves': return waves;
+    case 'dots': return dots;
+    case 'pops': return pops;
+    case 'flyers': return flyers;
+    case 'confetti': return confetti;
+    default: return null;
+  }
+}
+
+function bdClearEffects() {
+  fades.length = 0;
+  waves.length = 0;
+  dots.length = 0;
+  pops.length = 0;
+  flyers.length = 0;
+  confetti.length = 0;
+  hidden.clear();
+}
 // The score as displayed, counting towards the round's score.
 let shown = 0;
 
@@ -231,10 +254,8 @@ function update(dt, dtReal) {
 
 // The last stone of a miss has landed: input opens again and settling after the drop shows.
 function bdAllLanded() {
-  if (typeof busy !== 'undefined') busy = false;
-  if (typeof pendingSettle !== 'undefined' && Array.isArray(pendingSettle) && pendingSettle.length) {
-    const ev = pendingSettle;
-    pendingSettle = null;
+  const ev = typeof matchLanded === 'function' ? matchLanded() : null;
+  if (ev) {
     showSettle(ev);
     if (typeof saveBest === 'function') bdTry(saveBest);
   }

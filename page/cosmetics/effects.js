@@ -219,6 +219,10 @@ function popShape(shape, px, py, s, d, c, set) {
 
 let bursts = [];
 
+function fxClearBursts() {
+  bursts.length = 0;
+}
+
 function lookReduced() {
   try {
     if (typeof REDUCED === 'boolean') return REDUCED;

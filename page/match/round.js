@@ -38,26 +38,36 @@ function resetScales(n) {
 
 // The board's animation lists by name; an absent board has none.
 function fxList(name) {
-  switch (name) {
-    case 'fades': return typeof fades !== 'undefined' && Array.isArray(fades) ? fades : null;
-    case 'waves': return typeof waves !== 'undefined' && Array.isArray(waves) ? waves : null;
-    case 'dots': return typeof dots !== 'undefined' && Array.isArray(dots) ? dots : null;
-    case 'pops': return typeof pops !== 'undefined' && Array.isArray(pops) ? pops : null;
-    case 'flyers': return typeof flyers !== 'undefined' && Array.isArray(flyers) ? flyers : null;
-    case 'confetti': return typeof confetti !== 'undefined' && Array.isArray(confetti) ? confetti : null;
-    case 'bursts': return typeof bursts !== 'undefined' && Array.isArray(bursts) ? bursts : null;
-    default: return null;
-  }
+  return typeof bdEffectList === 'function' ? bdEffectList(name) : null;
 }
 
-// Empties every animation list of the board, the flying stones and the hidden-slot set.
+// Emptied when a round starts: the board's animations, the worn bursts and a settle waiting on a drop.
 function clearEffects() {
-  for (const name of ['fades', 'waves', 'dots', 'pops', 'flyers', 'confetti', 'bursts']) {
-    const list = fxList(name);
-    if (list) list.length = 0;
-  }
-  if (typeof hidden !== 'undefined' && hidden && typeof hidden.clear === 'function') hidden.clear();
+  if (typeof bdClearEffects === 'function') mCall(bdClearEffects);
+  if (typeof fxClearBursts === 'function') mCall(fxClearBursts);
   pendingSettle = null;
+}
+
+// Other modes end or stage a round through these, so the round's bookkeeping has one writer.
+function matchMarkEnded(reason) {
+  matchEnded = true;
+  if (reason !== undefined) endReason = reason;
+}
+
+// A staged board (the tutorial's): no end check, input open, no full-board countdown.
+function matchStage() {
+  matchEnded = true;
+  busy = false;
+  fullT = null;
+}
+
+// The last stone of a miss has landed: input opens again; the settle that waited on it, if any.
+function matchLanded() {
+  busy = false;
+  if (!Array.isArray(pendingSettle) || !pendingSettle.length) return null;
+  const ev = pendingSettle;
+  pendingSettle = null;
+  return ev;
 }
 
 function markReal() {

@@ -158,10 +158,7 @@ function puzHint() {
     puzNote(__t('Parlayan yuvaya koy'));
   } else {
     const d = puzTurnSteps(G.offs[m.r], m.v);
-    if (typeof kbRing !== 'undefined') {
-      kbRing = m.r;
-      kbAt = puzBoardNow() + PUZ_HINT_AHEAD_MS;
-    }
+    if (typeof bdPointRing === 'function') bdPointRing(m.r, puzBoardNow() + PUZ_HINT_AHEAD_MS);
     const dir = d > 0 ? __t('saat yönünde') : __t('saat yönünün tersine');
     puzNote(__t('{0} halkayı {1} yuva {2} çevir', [puzRingName(m.r), Math.abs(d), dir]));
   }
@@ -304,7 +301,7 @@ function puzCheck() {
   if (win === null) return;
   puzEnded = true;
   if (typeof setPhase === 'function') setPhase('ending');
-  if (typeof matchEnded !== 'undefined') matchEnded = true;
+  if (typeof matchMarkEnded === 'function') matchMarkEnded();
   puzUndoButton();
   const id = typeof matchId !== 'undefined' ? matchId : '';
   setTimeout(() => {

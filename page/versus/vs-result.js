@@ -6,8 +6,7 @@ function vsFinish(reason) {
   vsPhase('finish');
   if (typeof cancelDrag === 'function') cancelDrag();
   if (typeof G !== 'undefined' && G) G.over = true;
-  if (typeof matchEnded !== 'undefined') matchEnded = true;
-  if (typeof endReason !== 'undefined') endReason = reason;
+  if (typeof matchMarkEnded === 'function') matchMarkEnded(reason);
   vsPhaseOfRound('over');
   vsShow('vsCount', false);
   vsShow('vsWait', false);

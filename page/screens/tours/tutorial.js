@@ -102,9 +102,7 @@ function tutSetup(k) {
     if (typeof clearEffects === 'function') clearEffects();
     if (typeof cancelDrag === 'function') cancelDrag();
   } catch (e) { /* a board without views still draws */ }
-  if (typeof matchEnded !== 'undefined') matchEnded = true;
-  if (typeof busy !== 'undefined') busy = false;
-  if (typeof fullT !== 'undefined') fullT = null;
+  if (typeof matchStage === 'function') matchStage();
   if (typeof setPhase === 'function') setPhase('play', true);
   if (typeof bdResetShown === 'function') bdResetShown(0);
   const sc = $('score');
