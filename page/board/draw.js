@@ -505,10 +505,9 @@ function bdDrawClears(ctx) {
     const s = 0.11 * sr * (1 - d.t / 2);
     ctx.globalAlpha = Math.max(0, 0.9 * (1 - d.t));
     if (setPop && typeof popShape === 'function') {
-      ctx.save();
+      // The shape keeps the canvas state as it found it.
       ctx.globalAlpha = 1;
       bdTry(popShape, setPop.pop, px, py, s, d, d.c, setPop);
-      ctx.restore();
     } else {
       bdParticle(ctx, d, px, py, s, p[0], p[1], popLook);
     }
@@ -724,22 +723,36 @@ function draw(t) {
   for (const f of fades) fading.add(f.r * 100 + f.i);
   ctx.fillStyle = TH.slot;
   const dotR = Math.max(2.2, sr * 0.17);
+  // Spheres at rest are copied as drawSprite copies them, onto whole device pixels, but under one
+  // plain transform for the run of them: a change of transform costs about what a copy does.
+  const half = (spriteSize * dpr) / 2;
+  let plain = false;
   for (let r = 0; r < 3; r++) {
     const sc = scale[r] || [];
     for (let i = 0; i < n; i++) {
       const c = cellColor(r, i);
       const p = slotPos(r, i);
+      const s = c === -1 || sc[i] === undefined ? 1 : Math.max(0, Math.min(1, sc[i]));
+      const img = c !== -1 && s === 1 ? bdSpriteOf(c) : null;
+      if (img) {
+        if (!plain) ctx.setTransform(1, 0, 0, 1, 0, 0);
+        plain = true;
+        ctx.drawImage(img, Math.round(dpr * p[0] - half), Math.round(dpr * p[1] - half));
+        continue;
+      }
+      if (plain) ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      plain = false;
       if (c === -1) {
         if (fading.has(r * 100 + i)) continue;
         ctx.fillStyle = TH.slot;
         bdCircle(ctx, p[0], p[1], dotR);
         ctx.fill();
       } else {
-        const s = sc[i] === undefined ? 1 : Math.max(0, Math.min(1, sc[i]));
         drawSprite(c, p[0], p[1], 0.7 + 0.3 * settleEase(s));
       }
     }
   }
+  if (plain) ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
 
   let plan = [];
   if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {

@@ -279,11 +279,17 @@ function buildSprites() {
   stoneSprite = makeSprite(bdStoneValue());
 }
 
-// A colour index without a sprite (an unknown index from a stored round) draws nothing.
+// The sprite of colour index k (the stone's for the stone value); null for an index without one
+// (an unknown index from a stored round).
+function bdSpriteOf(k) {
+  return (k === bdStoneValue() ? stoneSprite : Number.isInteger(k) && k >= 0 ? sprites[k] : null) || null;
+}
+
+// A colour index without a sprite draws nothing.
 function drawSprite(k, x, y, s, a) {
   const alpha = a === undefined ? 1 : a;
   if (!(s > 0) || !(alpha > 0)) return;
-  const img = k === bdStoneValue() ? stoneSprite : Number.isInteger(k) && k >= 0 ? sprites[k] : null;
+  const img = bdSpriteOf(k);
   const ctx = bdCanvasCtx();
   if (!img || !ctx) return;
   const side = spriteSize * s;

@@ -3,30 +3,34 @@
 
 // --- Rings -------------------------------------------------------------------------------------
 
-// A glowing ring costs a blur per frame; it is drawn once per ring, size and pixel ratio into an
-// image and copied at the frame's opacity (the glow fades with the stroke, so the copy is exact).
+// A glowing ring costs a blur per frame; it is drawn once per ring, size, place and pixel ratio
+// into an image and copied at the frame's opacity (the glow fades with the stroke, so the copy is
+// exact). The image is laid on whole device pixels and copied unscaled: a scaled or shifted copy
+// of a picture this large is filtered, several times the cost of a plain one.
 const RING_GLOW_CACHE = new Map();
 
 function ringGlowImage(set, rad, w) {
   if (typeof document === 'undefined' || typeof dpr !== 'number') return null;
-  const key = `${set.id}|${rad.toFixed(2)}|${dpr}`;
+  const key = `${set.id}|${rad.toFixed(2)}|${cx},${cy}@${dpr}`;
   if (RING_GLOW_CACHE.has(key)) return RING_GLOW_CACHE.get(key);
   if (RING_GLOW_CACHE.size > 12) RING_GLOW_CACHE.clear();
   const half = rad + 3 * w + 12;
+  const x0 = Math.floor((cx - half) * dpr);
+  const y0 = Math.floor((cy - half) * dpr);
   const c = document.createElement('canvas');
-  c.width = Math.ceil(2 * half * dpr);
-  c.height = c.width;
+  c.width = Math.ceil((cx + half) * dpr) - x0;
+  c.height = Math.ceil((cy + half) * dpr) - y0;
   const x = c.getContext('2d');
   if (!x) return null;
-  x.scale(dpr, dpr);
+  x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
   x.lineCap = 'round';
   x.lineWidth = w;
   x.strokeStyle = set.ring.c;
   x.shadowColor = set.ring.c;
   x.shadowBlur = 10;
-  lookDisc(x, half, half, rad);
+  lookDisc(x, cx, cy, rad);
   x.stroke();
-  const img = { c, half };
+  const img = { c, x0, y0 };
   RING_GLOW_CACHE.set(key, img);
   return img;
 }
@@ -44,8 +48,9 @@ function ringStyle(r, glow) {
     const img = ringGlowImage(set, rad, 2.6);
     if (img) {
       ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
       lookAlpha(ctx, 0.75 + 0.25 * g);
-      ctx.drawImage(img.c, cx - img.half, cy - img.half, 2 * img.half, 2 * img.half);
+      ctx.drawImage(img.c, img.x0, img.y0);
       ctx.restore();
       return true;
     }
@@ -94,17 +99,21 @@ function popShape(shape, px, py, s, d, c, set) {
   const k = 1.6 * s;
   const f = 1 - t;
   const sph = typeof sr === 'number' ? sr : 10;
+  if (shape === 'icon') {
+    // Many icons a frame, each a copied bitmap that changes nothing but the opacity: no state
+    // saved for it (saving the canvas state costs more than the copy).
+    const icons = set && Array.isArray(set.icons) ? set.icons : [];
+    const name = icons[Math.floor(Math.abs(7 * ang)) % 6];
+    const was = ctx.globalAlpha;
+    lookAlpha(ctx, f);
+    if (name && typeof drawIcon === 'function') drawIcon(ctx, name, px, py - 0.3 * t * sph, 1.5 * k, c);
+    ctx.globalAlpha = was;
+    return;
+  }
   ctx.save();
   ctx.lineCap = 'round';
   ctx.lineJoin = 'round';
   switch (shape) {
-    case 'icon': {
-      const icons = set && Array.isArray(set.icons) ? set.icons : [];
-      const name = icons[Math.floor(Math.abs(7 * ang)) % 6];
-      lookAlpha(ctx, f);
-      if (name && typeof drawIcon === 'function') drawIcon(ctx, name, px, py - 0.3 * t * sph, 1.5 * k, c);
-      break;
-    }
     case 'leaf':
     case 'petal':
     case 'tulip':

@@ -240,10 +240,10 @@ function iconCopy(ctx, name, ops, x, y, R, base) {
   if (!(D > 0) || D > ICON_TILE_MAX) return false;
   const t = iconTile(name, ops, D, base);
   if (!t) return false;
-  ctx.save();
+  // Onto whole device pixels: a shifted copy is filtered, several times the cost of a plain one.
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(t.c, m.a * x + m.e - t.h, m.d * y + m.f - t.h);
-  ctx.restore();
+  ctx.drawImage(t.c, Math.round(m.a * x + m.e - t.h), Math.round(m.d * y + m.f - t.h));
+  ctx.setTransform(m);
   return true;
 }
 

@@ -97,7 +97,7 @@ test('a steady frame copies the picture: no blur, no gradient, no layout read, w
   await t.close();
 });
 
-test('a blurred ring copied from its picture looks like the stroke with its own shadow', async () => {
+test('a blurred ring copied from its picture looks like the stroke with its own shadow, a neon ring like its stroke', async () => {
   // An odd width puts the board's centre between device pixels at ratio 1.
   for (const dpr of [1, 2]) {
     const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr, viewport: { width: 461, height: 820 } });
@@ -134,6 +134,42 @@ test('a blurred ring copied from its picture looks like the stroke with its own 
     });
     assert.ok(worst.max <= 3, `ratio ${dpr}: the copy differs from the stroke's shadow by ${worst.max}`);
     if (dpr === 1) assert.equal(worst.half, 0.5, 'the centre lies between device pixels');
+    // A worn set's neon ring is an image of the stroke with its blur: copied, it equals the stroke.
+    const neon = await t.page.evaluate(() => {
+      tro.unlocked.ring_neon = true;
+      equipPart('ring_neon');
+      const c = document.createElement('canvas');
+      c.width = bdCanvas.width;
+      c.height = bdCanvas.height;
+      const x = c.getContext('2d', { alpha: false });
+      const rings = (glow) => {
+        x.setTransform(1, 0, 0, 1, 0, 0);
+        x.fillStyle = '#0b0e14';
+        x.fillRect(0, 0, c.width, c.height);
+        x.setTransform(dpr, 0, 0, dpr, 0, 0);
+        bdPaintInto(x, () => [0, 1, 2].forEach((r) => ringStyle(r, glow)));
+        return x.getImageData(0, 0, c.width, c.height).data;
+      };
+      const worst = (glow) => {
+        const copied = rings(glow);
+        const image = ringGlowImage;
+        ringGlowImage = () => null;
+        const stroked = rings(glow);
+        ringGlowImage = image;
+        let max = 0;
+        let lit = 0;
+        for (let k = 0; k < copied.length; k += 4) {
+          for (let j = 0; j < 3; j++) max = Math.max(max, Math.abs(copied[k + j] - stroked[k + j]));
+          if (stroked[k] + stroked[k + 1] + stroked[k + 2] > 200) lit++;
+        }
+        return { max, lit };
+      };
+      return { full: worst(1), part: worst(0.4) };
+    });
+    assert.ok(neon.full.lit > 1000, `the neon rings are drawn (${neon.full.lit})`);
+    assert.ok(neon.full.max <= 3, `ratio ${dpr}: the neon ring's copy differs from its stroke by ${neon.full.max}`);
+    // Fainter, not exact: the copy fades stroke and blur as one layer, the stroke each on its own.
+    assert.ok(neon.part.max <= 16, `ratio ${dpr}: a fainter neon ring's copy differs from its stroke by ${neon.part.max}`);
     await t.close();
   }
 });
