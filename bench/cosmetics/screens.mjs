@@ -13,7 +13,12 @@ import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
 
 const RUNS = Number(process.env.SCREEN_RUNS || 9);
 const WINDOW_MS = 300;
-const SCREENS = [
+// A screen over this, first or again, is marked with '!'.
+const GOAL_MS = 100;
+// Every screen a player can open, each as the page opens it: a function of the page with its
+// arguments, or '#id' for the button a player presses. Online screens open as for a player who is
+// not signed in (no back-end answers here). SCREENS=shop,achievements runs only those.
+const ALL_SCREENS = [
   ['collection', 'openColl'],
   ['shop', 'openShop'],
   ['ball designer', 'openBalls'],
@@ -23,7 +28,26 @@ const SCREENS = [
   ['theme shop', 'openUIThemes'],
   ['achievements', 'openAch'],
   ['settings', 'openSettings'],
+  ['tasks', '#dockTasks'],
+  ['login calendar', 'openDayPanel'],
+  ['win streak', 'openStreakPanel'],
+  ['rewards', 'openReward'],
+  ['box', 'openBoxDetail', 'legend'],
+  ['how to play', '#howBtn'],
+  ['feedback', 'openFeedback'],
+  ['share', 'openShare'],
+  ['puzzle editor', 'puzEdOpen'],
+  ['leaderboards', 'openLb'],
+  ['versus lobby', 'vsOpen'],
+  ['friends', 'openFr'],
+  ['messages', 'msgOpen'],
+  ['new group', 'grpOpenNew'],
+  ['chat', 'chatOpen', { kind: 'dm', id: '00000000-0000-4000-8000-000000000001', name: 'Deniz' }],
+  ['account', 'openAuth'],
+  ['profiles', 'openProfiles'],
 ];
+const only = process.env.SCREENS ? process.env.SCREENS.split(',').map((s) => s.trim()) : null;
+const SCREENS = only ? ALL_SCREENS.filter(([label]) => only.includes(label)) : ALL_SCREENS;
 const STORAGE = {
   'zuvrad.lang': 'tr', 'zuvrad.seen': '1', 'zuvra.tutDone': '1', 'zuvrad.glass41': '1',
   'zuvra.wallet': { v: 2, gold: 5000, boxes: [], opened: [], seen: {} },
@@ -56,21 +80,28 @@ async function busy(t) {
 }
 
 // Busy milliseconds over the window after calling fn (none: a quiet window), from the menu.
-async function windowed(t, fn) {
+async function windowed(t, how) {
   await t.page.evaluate(() => new Promise((ok) => { resetNav('intro'); requestAnimationFrame(() => setTimeout(ok, 120)); }));
   const b0 = await busy(t);
-  await t.page.evaluate(([name, ms]) => new Promise((ok) => {
-    if (name) window[name]();
+  await t.page.evaluate(([opener, ms]) => new Promise((ok) => {
+    if (opener) {
+      const [name, ...args] = opener;
+      if (name.startsWith('#')) pressBtn(name.slice(1));
+      else window[name](...args);
+    }
     setTimeout(ok, ms);
-  }), [fn, WINDOW_MS]);
+  }), [how, WINDOW_MS]);
   const b1 = await busy(t);
   return { cpu: b1.cpu - b0.cpu, wall: b1.wall - b0.wall };
 }
 
-async function measure(t, fn) {
+async function measure(t, how) {
   const quiet = [];
   for (let k = 0; k < 3; k++) quiet.push(await windowed(t, null));
-  const m = await windowed(t, fn);
+  const m = await windowed(t, how);
+  // An opener that leaves the menu in view measured nothing.
+  const shown = await t.page.evaluate(() => curLayer());
+  if (!shown || shown === 'intro') throw new Error(`${how.join(' ')} opened no screen`);
   return { cpu: m.cpu - median(quiet.map((q) => q.cpu)), wall: m.wall - median(quiet.map((q) => q.wall)) };
 }
 
@@ -80,24 +111,25 @@ try {
   const builds = { now: await open(browser) };
   if (against) builds.old = await open(browser, readFileSync(against, 'utf8'));
   const got = {};
-  for (const [label, fn] of SCREENS) {
+  for (const [label, ...how] of SCREENS) {
     got[label] = {};
-    for (const [which, t] of Object.entries(builds)) got[label][which] = { first: await measure(t, fn), again: [] };
+    for (const [which, t] of Object.entries(builds)) got[label][which] = { first: await measure(t, how), again: [] };
   }
   for (let k = 0; k < RUNS; k++) {
-    for (const [label, fn] of SCREENS) {
-      for (const [which, t] of Object.entries(builds)) got[label][which].again.push(await measure(t, fn));
+    for (const [label, ...how] of SCREENS) {
+      for (const [which, t] of Object.entries(builds)) got[label][which].again.push(await measure(t, how));
     }
   }
   const f = (v) => `${v.toFixed(1).padStart(6)} ms`;
   const show = (r) => {
     const cpu = median(r.again.map((m) => m.cpu));
-    return { cpu, text: `first ${f(r.first.cpu)} (${f(r.first.wall)})   again ${f(cpu)} (${f(median(r.again.map((m) => m.wall)))})` };
+    const over = Math.max(cpu, r.first.cpu) > GOAL_MS ? ' !' : '  ';
+    return { cpu, text: `first ${f(r.first.cpu)} (${f(r.first.wall)})   again ${f(cpu)} (${f(median(r.again.map((m) => m.wall)))})${over}` };
   };
   console.log(`main-thread CPU time to open a screen, and in brackets its tasks' wall time (first opening; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
   for (const [label] of SCREENS) {
     const a = show(got[label].now);
-    let line = `  ${label.padEnd(14)} ${a.text}`;
+    let line = `  ${label.padEnd(15)} ${a.text}`;
     if (against) {
       const b = show(got[label].old);
       line += `   || other ${b.text}   x${(a.cpu / b.cpu).toFixed(2)}`;
