@@ -13,6 +13,22 @@ function achIcon(cat, done, cls) {
   return `<svg class="${cls || 'ach-ico'}" viewBox="0 0 24 24" fill="currentColor" aria-hidden="true">${inner}</svg>`;
 }
 
+// Each icon is parsed once; the rows take copies (parsing markup row by row was a good part of
+// the screen's opening).
+const ACH_ICON_NODES = new Map();
+
+function achIconNode(cat, done) {
+  const key = (done ? '+' : '') + cat;
+  let node = ACH_ICON_NODES.get(key);
+  if (!node) {
+    const tpl = document.createElement('template');
+    tpl.innerHTML = achIcon(cat, done);
+    node = tpl.content.firstChild;
+    ACH_ICON_NODES.set(key, node);
+  }
+  return node.cloneNode(true);
+}
+
 // The toast's second line: the reward, the gold and the box it paid.
 function achToastText(a) {
   const pay = Economy.achReward(a);
@@ -77,7 +93,7 @@ function achItem(a, read) {
   item.dataset.ach = a.id;
   const ic = mkEl('span', 'ach-badge');
   ic.style.setProperty('--c', CAT_COLOR[a.cat]);
-  ic.innerHTML = achIcon(a.cat, done);
+  ic.appendChild(achIconNode(a.cat, done));
   item.appendChild(ic);
   const body = mkEl('div', 'ach-body');
   body.appendChild(mkEl('div', 'ach-name', __t(a.name)));

@@ -114,6 +114,58 @@ test('the achievements screen: counts, rewards put to use, palette cards open by
   await t.close();
 });
 
+// The palette cards out of view are not laid out while the screen opens; what the player finds by
+// scrolling, by the keyboard and by the scroll bar must be as if they were.
+test('the achievements screen lays out far cards only near the view: every card in order, the scroll height true, a far card focused comes into view', async () => {
+  const t = await openGame(browser, { storage: LOOKS });
+  await achScreen(t);
+  const order = await inPage(t, () => {
+    const list = PALETTES.filter((p) => p && Array.isArray(p.colors));
+    return [...list.filter((p) => p.theme), ...list.filter((p) => !p.theme)].map((p) => p.id);
+  });
+  assert.ok(order.length > 200, `${order.length} palettes`);
+  assert.deepEqual(await inPage(t, () => [...document.querySelectorAll('#achPanel .pal-card')].map((e) => e.dataset.pal)), order);
+  assert.deepEqual(await inPage(t, () => [...document.querySelectorAll('#achPanel .ach-item')].map((e) => e.dataset.ach)),
+    await inPage(t, () => ACH_CATS.flatMap((c) => ACH_DEFS.filter((a) => a.cat === c).map((a) => a.id))));
+
+  // The scroll bar tells the length of the laid-out list: the stand-in size of a card not yet
+  // laid out is close to a real card's.
+  const heights = await inPage(t, () => {
+    const panel = $('achPanel');
+    const before = panel.scrollHeight;
+    const all = document.createElement('style');
+    all.textContent = '#achPanel .pal-card { content-visibility: visible !important; }';
+    document.head.appendChild(all);
+    const after = panel.scrollHeight;
+    all.remove();
+    return { before, after };
+  });
+  assert.ok(Math.abs(heights.before - heights.after) < heights.after * 0.08, JSON.stringify(heights));
+
+  // A card far down the list, reached with the keyboard: in view, drawn where it is, and Tab goes
+  // on to the next card.
+  const seen = (id) => inPage(t, (i) => {
+    const panel = $('achPanel').getBoundingClientRect();
+    const card = document.querySelector(`#achPanel .pal-card[data-pal="${i}"]`);
+    const r = card.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return { focused: document.activeElement === card, inView: r.top >= panel.top && r.bottom <= panel.bottom, hit: !!hit && card.contains(hit), name: card.querySelector('.pal-name').textContent };
+  }, id);
+  const open = await inPage(t, () => [...document.querySelectorAll('#achPanel .pal-card:not(:disabled)')].map((e) => e.dataset.pal));
+  const [far, next] = open.slice(-2);
+  assert.ok(order.indexOf(far) > order.length / 2, `${far} is far down`);
+  await t.page.locator(`#achPanel .pal-card[data-pal="${far}"]`).focus();
+  await atRest(t.page);
+  const farName = await inPage(t, (i) => __t(PALETTES.find((p) => p.id === i).name), far);
+  assert.deepEqual(await seen(far), { focused: true, inView: true, hit: true, name: farName });
+  await t.page.keyboard.press('Tab');
+  await atRest(t.page);
+  const nextSeen = await seen(next);
+  assert.deepEqual([nextSeen.focused, nextSeen.inView, nextSeen.hit], [true, true, true]);
+  assert.deepEqual(t.unexpectedErrors(), []);
+  await t.close();
+});
+
 test('the profile page: statistics, streaks, collection, chart and recent matches; a hostile name stays text', async () => {
   const t = await openGame(browser, { storage: LOOKS });
   await inPage(t, () => {
