@@ -168,6 +168,7 @@ const PF_SUBS = {
   new: 'Yeni profil sıfırdan başlar. Diğer profiller olduğu gibi kalır.',
 };
 
+// Built at the form's first opening, not at start-up: a returning player may never open it.
 function pfBuild() {
   const body = document.querySelector('#profileForm .scr-b');
   if (!body || body.dataset.built === '1') return;
@@ -462,5 +463,4 @@ onBoot(3, () => {
       }, 0);
     });
   }
-  pfBuild();
 });

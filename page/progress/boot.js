@@ -5,10 +5,10 @@ function progLoadTrophies() {
   trophyLoad();
 }
 
-// Step 9: pools complete, wallet loaded, a stale admin entry ended, the grants that are due.
+// Step 9: wallet loaded, a stale admin entry ended, the grants that are due. The pools need no
+// rebuild here: they were built as their table loaded and are rebuilt by every registration.
 // The saved round of step 8 has been settled by now, so its road rewards are paid here.
 function progStartEconomy() {
-  econBuildPools();
   Wallet.load();
   econAdminStart();
   Economy.bootGrants();

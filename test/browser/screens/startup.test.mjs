@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { testPage } from '../../lib/page-vm.mjs';
 import { seed, TEST } from './seed.mjs';
+import { setsPage } from '../../page/cosmetics/sets-kit.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -194,5 +195,30 @@ test('a round kept from the last visit is offered again, paused, with its note',
   await t.page.clock.runFor(400);
   assert.equal(await t.page.evaluate(() => $('note').textContent), 'Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin');
   assert.equal(await t.page.evaluate(() => $('play').textContent.trim()), 'Devam et');
+  await t.close();
+});
+
+// The collection and the box pools as start-up leaves them: the sets and parts in the order an
+// eager build from scratch gives (outside the page), and pools a rebuild would not change.
+test('start-up leaves the collection tables and the box pools as a build from scratch gives them', async () => {
+  const eager = setsPage();
+  const want = { sets: eager.json('SETS.map((s) => s.id)'), parts: eager.json('[...PART_SET.keys()]') };
+  assert.equal(want.parts.length, 2400);
+  const t = await start();
+  const got = await t.page.evaluate(() => {
+    const pools = () => JSON.stringify({ BOX_ITEMS, BOX_POOL, ITEM_RARITY });
+    const live = pools();
+    econBuildPools();
+    return {
+      sets: SETS.map((s) => s.id), parts: [...PART_SET.keys()], rebuilt: pools() === live,
+      themes: econUiThemes().map((x) => 'ui:' + x.id).filter((id) => !BOX_POOL.includes(id)),
+      partsPooled: BOX_POOL.filter((id) => PART_SET.has(id)).length,
+    };
+  });
+  assert.deepEqual(got.sets, want.sets);
+  assert.deepEqual(got.parts, want.parts);
+  assert.ok(got.rebuilt, 'the live pools differ from a rebuild');
+  assert.deepEqual(got.themes, [], 'every paid interface theme can come out of a box');
+  assert.equal(got.partsPooled, 2400);
   await t.close();
 });

@@ -101,7 +101,7 @@ const SHOTS = [
   { name: 'how', scene: show('howPanel') },
   { name: 'lock', scene: show('lockOv') },
   { name: 'revive', scene: show('reviveOv') },
-  { name: 'profileForm', scene: show('profileForm') },
+  { name: 'profileForm', scene: async (page) => { await show('profileForm')(page); await page.evaluate(() => openProfileForm('edit')); } },
   { name: 'tune', scene: show('tunePanel') },
   { name: 'install', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { document.getElementById('instOv').hidden = false; }); } },
   { name: 'tour', scene: async (page) => { await show('intro')(page); await page.evaluate(() => { if (typeof startTour === 'function') startTour(); else document.getElementById('mtour').hidden = false; }); } },
