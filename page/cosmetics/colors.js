@@ -43,8 +43,13 @@ const CVD_MATRIX = {
   d: [[0.625, 0.375, 0], [0.7, 0.3, 0], [0, 0.3, 0.7]],
 };
 
+// Two hex digits per channel value, made once: start-up writes some 5,000 of them for the
+// generated palettes, and formatting each number anew cost more than the rest of the colour rule.
+const COS_HEX2 = Array.from({ length: 256 }, (_, v) => v.toString(16).padStart(2, '0'));
+
 function cosHex2(v) {
-  return Math.max(0, Math.min(255, v)).toString(16).padStart(2, '0');
+  const c = Math.max(0, Math.min(255, v));
+  return COS_HEX2[c] ?? c.toString(16).padStart(2, '0');
 }
 
 // The colour as a protanope ("p") or deuteranope ("d") would see it, as lower-case "#rrggbb".

@@ -85,15 +85,34 @@ const ACH_REWARDS = Object.assign({
   pop_flame: { kind: 'pop', name: 'Seri ateşi', desc: 'Patlamada alev kıvılcımları' },
 }, ECON_META);
 
-// Another subsystem's looks join the table: [id, {kind, name, desc}] pairs; ids it names stay.
-function achAddLooks(pairs) {
-  for (const [id, m] of pairs) if (!Object.prototype.hasOwnProperty.call(ACH_REWARDS, id)) ACH_REWARDS[id] = m;
+// Tables of looks other subsystems added as Maps, read after this one in the order they came.
+const ACH_MORE_LOOKS = [];
+
+function achMoreLook(id) {
+  for (const more of ACH_MORE_LOOKS) if (more.has(id)) return more.get(id);
+  return null;
 }
 
-// A look's metadata {kind, name, desc}: this table first, then the road's rewards.
+// Another subsystem's looks join the table: [id, {kind, name, desc}] pairs; ids it names stay.
+// A Map is kept as it is rather than copied: the sets' 2,400 parts cost start-up too much as
+// properties of one object.
+function achAddLooks(pairs) {
+  if (pairs instanceof Map) {
+    ACH_MORE_LOOKS.push(pairs);
+    return;
+  }
+  for (const [id, m] of pairs) {
+    if (!Object.prototype.hasOwnProperty.call(ACH_REWARDS, id) && !achMoreLook(id)) ACH_REWARDS[id] = m;
+  }
+}
+
+// A look's metadata {kind, name, desc}: this table first, then the added ones, then the road's
+// rewards.
 function cosMeta(id) {
   const s = String(id);
   if (Object.prototype.hasOwnProperty.call(ACH_REWARDS, s)) return ACH_REWARDS[s];
+  const more = achMoreLook(s);
+  if (more) return more;
   const r = REWARDS_FIXED.find((x) => x.id === s);
   return r ? { kind: r.kind, name: r.name, desc: r.desc } : null;
 }

@@ -3,7 +3,9 @@
 // equipping parts, sets and the default look.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setsPage, makeStorage, troWith, partsOf } from './sets-kit.mjs';
+import { setsPage, makeStorage, troWith, partsOf, COSMETICS } from './sets-kit.mjs';
+import { loadPage } from '../../lib/page-vm.mjs';
+import { CORE_FILES, fill } from '../progress/helpers.mjs';
 
 const grants = (p) => p.json('Object.keys(Wallet.st.done).filter((k) => k.startsWith("set:") || k.startsWith("champ:")).sort()');
 const gold = (p) => p.run('Wallet.st.gold');
@@ -161,4 +163,19 @@ test('admin mode: a part open only to the admin is worn while the mode lasts and
   assert.deepEqual(p.json('[eqPart("bg").id, BOARD.id]'), ['neon', 'neon']);
   p.run('econSetAdmin(false)');
   assert.deepEqual(p.json('[tro.equip.bg, eqPart("bg"), BOARD]'), ['bg_neon', null, null]);
+});
+
+test('the achievements know every part by the collection\'s metadata; a look they already name keeps theirs', () => {
+  const files = ['page/screens/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
+    ...[...CORE_FILES, 'ach.js'].map((f) => `page/progress/${f}`)];
+  const p = loadPage({ scripts: ['settings', 'trophies'], storage: makeStorage(), files, globals: { __t: fill, LOC: 'tr-TR' } });
+  p.run("ACH_REWARDS.bg_fruit = { kind: 'bg', name: 'Eski ad', desc: 'Eski' }");
+  for (const s of ['4', '9', '11', '14.1', '14.2']) p.run(`runBootHooks(${JSON.stringify(s)})`);
+  // Only the looks the table named before the sets came keep other metadata: the economy's galaxy aura and the one set here.
+  assert.deepEqual(p.json('[...PART_META].filter(([id, m]) => cosMeta(id) !== m).map(([id]) => id).sort()'), ['aura_galaxy', 'bg_fruit']);
+  assert.deepEqual(p.json("cosMeta('ring_fruit')"), { kind: 'ring', name: 'Meyve Bahçesi halkası', desc: 'Halka', set: 'fruit' });
+  assert.equal(p.json("cosMeta('bg_fruit')").name, 'Eski ad');
+  // Pairs added later name only what nobody named before them.
+  p.run("achAddLooks([['ring_fruit', { kind: 'ring', name: 'Sonra' }], ['badge_new', { kind: 'badge', name: 'Yeni' }]])");
+  assert.deepEqual(p.json("[cosMeta('ring_fruit').name, cosMeta('badge_new').name, cosMeta('nothing')]"), ['Meyve Bahçesi halkası', 'Yeni', null]);
 });
