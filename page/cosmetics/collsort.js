@@ -49,11 +49,18 @@ function collNewSet() {
   return new Set(collNewIds().filter((id) => PART_SET.has(id)));
 }
 
+// One pass over the parts counts both: each part belongs to one set, so a set is done when all
+// eight of its parts came up open (the menu counts this at every start).
 function collCounts() {
   let have = 0;
-  for (const id of PART_SET.keys()) if (partOpen(id)) have++;
+  const perSet = new Map();
+  for (const [id, set] of PART_SET) {
+    if (!partOpen(id)) continue;
+    have++;
+    perSet.set(set, (perSet.get(set) || 0) + 1);
+  }
   let done = 0;
-  for (const s of SETS) if (setOwned(s) === 8) done++;
+  for (const n of perSet.values()) if (n === 8) done++;
   return { have, total: COLL_TOTAL, pct: Math.floor((have * 100) / COLL_TOTAL), done };
 }
 

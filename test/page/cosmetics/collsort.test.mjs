@@ -26,6 +26,11 @@ test('counters: open parts, per cent rounded down, complete sets', () => {
   assert.equal(c.done - none.done, 1);
   assert.equal(c.pct, Math.floor((c.have * 100) / 2400));
   assert.equal(p.json('collCounts()').pct, 0, 'a handful of parts is %0');
+  // Seven of a set's eight parts, or eight parts spread over sets, complete nothing.
+  for (const ids of [FRUIT.slice(0, 7), [...FRUIT.slice(1), 'bg_bakery']]) {
+    const q = collPage({ 'zuvra.trophy': troWith(ids) }).json('collCounts()');
+    assert.deepEqual([q.have - none.have, q.done - none.done], [ids.length, 0], ids.join());
+  }
 });
 
 test('category chips follow the fixed order and the four late categories filter their own sets', () => {
