@@ -158,15 +158,13 @@ function bdRingsMove() {
   return bdEq('ring') === 'ring_rainbow' && !bdEqPart('ring');
 }
 
-// What lies under the spheres and does not move between frames: the background, the board disc
-// and the rings at their glow, painted into one picture and copied once per frame.
-function bdUnder(t, glass, look, glows, liveRings) {
-  const base = bdUnderBase(glass, look);
-  const key = `${base.key}|${liveRings ? '-' : bdRingKey(glass)}|${glows.join(',')}`;
-  if (underImg && underImg.key === key) return underImg.img;
-  const same = underImg && underImg.img.width === base.img.width && underImg.img.height === base.img.height;
-  const img = same ? underImg.img : bdOffscreen(base.img.width, base.img.height, true);
-  const x = img.getContext('2d', { alpha: false });
+// The background and the board disc with the rings at the given glows over them (none when the
+// rings are drawn live), painted into img, or into a new picture when img is missing or of
+// another size.
+function bdRingsOver(img, base, t, glows, liveRings) {
+  const same = img && img.width === base.img.width && img.height === base.img.height;
+  const out = same ? img : bdOffscreen(base.img.width, base.img.height, true);
+  const x = out.getContext('2d', { alpha: false });
   x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 1;
   x.drawImage(base.img, 0, 0);
@@ -176,8 +174,73 @@ function bdUnder(t, glass, look, glows, liveRings) {
     bdPaintInto(x, () => bdDrawRings(x, t, glows));
     x.restore();
   }
-  underImg = { key, img };
-  return img;
+  return out;
+}
+
+// Ring r at full glow with the background under it, cut to the ring's band: halfway to the next
+// ring on either side, past the outer ring as far as any ring look draws. Bands do not overlap.
+function bdRingBand(r, t, base, key) {
+  const have = underBands[r];
+  if (have && have.key === key) return have;
+  const rin = r > 0 ? (R * (RF[r - 1] + RF[r])) / 2 : 0;
+  const rout = r < 2 ? (R * (RF[r] + RF[r + 1])) / 2 : R * RF[r] + Math.max(0.12 * R, 24);
+  const x0 = Math.max(0, Math.floor((cx - rout) * dpr));
+  const y0 = Math.max(0, Math.floor((cy - rout) * dpr));
+  const w = Math.min(base.img.width, Math.ceil((cx + rout) * dpr)) - x0;
+  const h = Math.min(base.img.height, Math.ceil((cy + rout) * dpr)) - y0;
+  const full = bdRingsOver(null, base, t, [0, 1, 2].map((k) => (k === r ? 1 : 0)), false);
+  const img = bdOffscreen(w, h);
+  const x = img.getContext('2d');
+  x.drawImage(full, x0, y0, img.width, img.height, 0, 0, img.width, img.height);
+  x.globalCompositeOperation = 'destination-in';
+  x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
+  x.beginPath();
+  x.arc(cx, cy, rout, 0, TAU);
+  if (rin > 0) {
+    x.moveTo(cx + rin, cy);
+    x.arc(cx, cy, rin, 0, TAU);
+  }
+  x.fill('evenodd');
+  const band = { key, img, x0, y0 };
+  underBands[r] = band;
+  return band;
+}
+
+// What lies under the spheres and does not move between frames: the background, the board disc
+// and the rings at their glow, painted into one picture and copied once per frame. A glow step
+// gets a picture of its own when it holds for a second frame. While a glow eases, painting the
+// rings at every step would cost more than the whole frame: the rings at rest are copied instead,
+// and each glowing ring's band at full glow over them at the glow's opacity. A ring's strokes are
+// nearly linear in its glow, so this is the picture at that step within a few levels, and exact
+// at rest and at full glow.
+function bdPaintUnder(ctx, t, glass, look, glows, liveRings) {
+  const base = bdUnderBase(glass, look);
+  const ringKey = `${base.key}|${liveRings ? '-' : bdRingKey(glass)}`;
+  const key = liveRings ? ringKey : `${ringKey}|${glows.join(',')}`;
+  const asked = underAsked;
+  underAsked = key;
+  const resting = liveRings || !glows.some((g) => g > 0);
+  if (!resting && underImg && underImg.key === key) {
+    ctx.drawImage(underImg.img, 0, 0);
+    return;
+  }
+  if (!resting && key === asked) {
+    underImg = { key, img: bdRingsOver(underImg && underImg.img, base, t, glows, false) };
+    ctx.drawImage(underImg.img, 0, 0);
+    return;
+  }
+  if (!underRest || underRest.key !== ringKey) {
+    underRest = { key: ringKey, img: bdRingsOver(underRest && underRest.img, base, t, [0, 0, 0], liveRings) };
+  }
+  ctx.drawImage(underRest.img, 0, 0);
+  if (resting) return;
+  for (let r = 0; r < 3; r++) {
+    if (!(glows[r] > 0)) continue;
+    const band = bdRingBand(r, t, base, ringKey);
+    ctx.globalAlpha = glows[r];
+    ctx.drawImage(band.img, band.x0, band.y0);
+  }
+  ctx.globalAlpha = 1;
 }
 
 // The blurred glow of a ring stroke, drawn once per ring, size and blur at full strength, without
@@ -675,7 +738,7 @@ function draw(t) {
   const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
   const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
   const liveRings = bdRingsMove();
-  ctx.drawImage(bdUnder(t, glass, look, glows, liveRings), 0, 0);
+  bdPaintUnder(ctx, t, glass, look, glows, liveRings);
   ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   if (liveRings) bdDrawRings(ctx, t, glows);
 

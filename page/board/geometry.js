@@ -38,10 +38,14 @@ function bdResetScale(n) {
 }
 
 // Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
-// then the glass disc or the equipped look's disc), that picture with the rings on it, the core
-// disc, and the glow of each blurred ring.
+// then the glass disc or the equipped look's disc), that picture with the rings on it at their
+// glow and at rest, each ring's band at full glow, the core disc, and the glow of each blurred
+// ring. underAsked: what the last frame asked for.
 let underBase = null;
 let underImg = null;
+let underRest = null;
+let underBands = [];
+let underAsked = '';
 let coreImg = null;
 const ringShadows = new Map();
 
@@ -62,6 +66,8 @@ function bdCanvasCtx() {
 function dropCaches() {
   underBase = null;
   underImg = null;
+  underRest = null;
+  underBands = [];
   coreImg = null;
   ringShadows.clear();
 }

@@ -19,7 +19,7 @@ const onRing = (page, r) => page.evaluate((rr) => {
   return [cx + R * RF[rr] * Math.sin(a), cy - R * RF[rr] * Math.cos(a)];
 }, r);
 
-test('the picture follows glow steps, theme, worn ring and size, and comes back as it was', async () => {
+test('the picture follows glow steps, theme, worn ring and size, and comes back as it was, easing or not', async () => {
   const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()] });
   const glow = (g) => t.page.evaluate((v) => { views.forEach((w, r) => { w.glow = v[r]; }); }, g);
   const probe = async (r) => { await paint(t.page); return pixel(t.page, ...(await onRing(t.page, r))); };
@@ -41,20 +41,33 @@ test('the picture follows glow steps, theme, worn ring and size, and comes back 
     ['a worn ring', () => { tro.unlocked.ring_cookie = true; equipPart('ring_cookie'); }, () => { tro.equip.ring = 'off'; applyLook(); }],
     ['a worn background', () => { tro.unlocked.bg_halloween = true; equipPart('bg_halloween'); }, () => { tro.equip.bg = 'off'; applyLook(); }],
   ];
+  // The first frame of a glow shows the ring's band at full glow, the second the step's own picture.
+  const easedFollows = async (what) => {
+    await glow([0, 0, 1]);
+    const eased = await probe(2);
+    const held = await probe(2);
+    assert.ok(dist(eased, held) <= 2, `${what}: the easing glow ${eased} against the picture ${held}`);
+    await glow([0, 0, 0]);
+  };
   for (const [what, on, off] of cases) {
     await t.page.evaluate(on);
     assert.ok(dist(await probe(2), rest[1]) >= 20, `${what} changes the ring`);
+    await easedFollows(what);
     await t.page.evaluate(off);
     assert.deepEqual(await probe(2), rest[1], `without ${what} the ring is as it was`);
   }
 
   // A smaller stage: the rings move in, and the picture with them.
   const before = await geometry(t.page);
+  // The page's own resize handler empties the canvas when the event comes: let it come first.
+  await t.page.evaluate(() => { window.__resized = new Promise((done) => window.addEventListener('resize', () => done(), { once: true })); });
   await t.page.setViewportSize({ width: 400, height: 700 });
+  await t.page.evaluate(() => window.__resized);
   await t.page.evaluate(() => resize());
   const after = await geometry(t.page);
   assert.ok(after.R < before.R - 10);
   assert.deepEqual(await probe(2), rest[1], 'the ring is drawn where it now runs');
+  await easedFollows('a smaller stage');
   await t.close();
 });
 
@@ -170,6 +183,54 @@ test('a blurred ring copied from its picture looks like the stroke with its own 
     assert.ok(neon.full.max <= 3, `ratio ${dpr}: the neon ring's copy differs from its stroke by ${neon.full.max}`);
     // Fainter, not exact: the copy fades stroke and blur as one layer, the stroke each on its own.
     assert.ok(neon.part.max <= 16, `ratio ${dpr}: a fainter neon ring's copy differs from its stroke by ${neon.part.max}`);
+    await t.close();
+  }
+});
+
+test('while a glow eases the board shows the picture of its step within a few levels, exactly at full glow', async () => {
+  for (const dpr of [1, 2]) {
+    const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr });
+    const worst = await t.page.evaluate(() => {
+      const looks = {
+        light: () => applyUITheme('light'),
+        dark: () => applyUITheme('dark'),
+        glass: () => applyUITheme('glass'),
+        'glass, the blue glowing rings': () => { tro.unlocked.ring_glow = true; tro.equip.ring = 'ring_glow'; applyLook(); },
+        'glass, neon set rings on a dark background': () => {
+          tro.equip.ring = 'off';
+          for (const id of ['ring_neon', 'bg_galaxy']) { tro.unlocked[id] = true; equipPart(id); }
+        },
+      };
+      const frame = () => {
+        draw(1);
+        return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
+      };
+      const out = {};
+      for (const [what, wear] of Object.entries(looks)) {
+        wear();
+        const worst = { part: 0, full: 0, painted: 0 };
+        for (const g of [[0.25, 0, 0], [0, 0.5, 0], [0.5, 0.75, 0.375], [1, 0, 1]]) {
+          views.forEach((v, r) => { v.glow = g[r]; });
+          const had = underImg && underImg.key;
+          const eased = frame();
+          if ((underImg && underImg.key) !== had) worst.painted++;
+          const held = frame();
+          let max = 0;
+          for (let k = 0; k < eased.length; k++) max = Math.max(max, Math.abs(eased[k] - held[k]));
+          const which = g.every((v) => v === 0 || v === 1) ? 'full' : 'part';
+          worst[which] = Math.max(worst[which], max);
+        }
+        views.forEach((v) => { v.glow = 0; });
+        draw(1);
+        out[what] = worst;
+      }
+      return out;
+    });
+    for (const [what, w] of Object.entries(worst)) {
+      assert.equal(w.painted, 0, `ratio ${dpr}, ${what}: an easing frame paints no picture of its own`);
+      assert.ok(w.full <= 2, `ratio ${dpr}, ${what}: at full glow the eased frame differs by ${w.full}`);
+      assert.ok(w.part <= 6, `ratio ${dpr}, ${what}: while easing the frame differs by ${w.part}`);
+    }
     await t.close();
   }
 });
