@@ -206,13 +206,21 @@ function bdRingBand(r, t, base, key) {
   return band;
 }
 
+// Rings with a blurred glow: painting them costs more than copying their bands.
+function bdRingsDear(glass) {
+  const set = bdEqPart('ring');
+  if (set) return !!(set.ring && set.ring.st === 'neon');
+  const ringLook = bdEq('ring');
+  return ringLook === 'ring_glow' || (glass && !ringLook && !bdThemeLook());
+}
+
 // What lies under the spheres and does not move between frames: the background, the board disc
 // and the rings at their glow, painted into one picture and copied once per frame. A glow step
-// gets a picture of its own when it holds for a second frame. While a glow eases, painting the
-// rings at every step would cost more than the whole frame: the rings at rest are copied instead,
-// and each glowing ring's band at full glow over them at the glow's opacity. A ring's strokes are
-// nearly linear in its glow, so this is the picture at that step within a few levels, and exact
-// at rest and at full glow.
+// gets a picture of its own when it holds for a second frame. While the glow of blurred rings
+// eases, painting them at every step would cost more than the whole frame: the rings at rest are
+// copied instead, and each glowing ring's band at full glow over them at the glow's opacity. A
+// ring's strokes are nearly linear in its glow, so this is the picture at that step within a few
+// levels, and exact at rest and at full glow.
 function bdPaintUnder(ctx, t, glass, look, glows, liveRings) {
   const base = bdUnderBase(glass, look);
   const ringKey = `${base.key}|${liveRings ? '-' : bdRingKey(glass)}`;
@@ -224,7 +232,7 @@ function bdPaintUnder(ctx, t, glass, look, glows, liveRings) {
     ctx.drawImage(underImg.img, 0, 0);
     return;
   }
-  if (!resting && key === asked) {
+  if (!resting && (key === asked || !bdRingsDear(glass))) {
     underImg = { key, img: bdRingsOver(underImg && underImg.img, base, t, glows, false) };
     ctx.drawImage(underImg.img, 0, 0);
     return;

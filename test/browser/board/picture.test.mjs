@@ -191,9 +191,10 @@ test('while a glow eases the board shows the picture of its step within a few le
   for (const dpr of [1, 2]) {
     const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr });
     const worst = await t.page.evaluate(() => {
+      // Plain strokes are painted at each step; blurred rings ease by their bands.
       const looks = {
-        light: () => applyUITheme('light'),
-        dark: () => applyUITheme('dark'),
+        'light (painted)': () => applyUITheme('light'),
+        'dark (painted)': () => applyUITheme('dark'),
         glass: () => applyUITheme('glass'),
         'glass, the blue glowing rings': () => { tro.unlocked.ring_glow = true; tro.equip.ring = 'ring_glow'; applyLook(); },
         'glass, neon set rings on a dark background': () => {
@@ -227,6 +228,10 @@ test('while a glow eases the board shows the picture of its step within a few le
       return out;
     });
     for (const [what, w] of Object.entries(worst)) {
+      if (what.endsWith('(painted)')) {
+        assert.deepEqual(w, { part: 0, full: 0, painted: 4 }, `ratio ${dpr}, ${what}: each step is painted at once`);
+        continue;
+      }
       assert.equal(w.painted, 0, `ratio ${dpr}, ${what}: an easing frame paints no picture of its own`);
       assert.ok(w.full <= 2, `ratio ${dpr}, ${what}: at full glow the eased frame differs by ${w.full}`);
       assert.ok(w.part <= 6, `ratio ${dpr}, ${what}: while easing the frame differs by ${w.part}`);
