@@ -74,7 +74,7 @@ export function treePss(root) {
 
 // CPU time (ms) used so far by the tree: the program's own process, the web process, the rest.
 const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim() || 100);
-function treeCpu(root) {
+export function treeCpu(root) {
   const cpu = { own: 0, web: 0, other: 0 };
   for (const pid of tree(root)) {
     try {
@@ -93,7 +93,7 @@ function treeCpu(root) {
 // Without sampling: the wall time and the tree's CPU time at ready. With it: the peak PSS of
 // the tree over the samples taken wholly before ready (after it the program shows its window,
 // the shells end: neither is start-up).
-async function once(bin, args, env, marker, { sample = false } = {}) {
+export async function once(bin, args, env, marker, { sample = false } = {}) {
   rmSync(marker, { force: true });
   const t0 = process.hrtime.bigint();
   const run = launch(bin, args, { ...env, ZUVRA_SMOKE_OUT: marker, ZUVRA_FLOOR_OUT: marker });
@@ -117,7 +117,7 @@ async function once(bin, args, env, marker, { sample = false } = {}) {
   return { ms: ready, cpu, pssKb: peak };
 }
 
-const median = (xs) => {
+export const median = (xs) => {
   const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
   if (!s.length) return NaN;
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -218,7 +218,7 @@ export function reportOf(opened) {
 
 // One start of the page-file program on a page file, up to the page's report: the report, the
 // moment of the start, and (with sample) the peak PSS of the process tree until then.
-async function pageRun(file, name, env, home, { sample = false } = {}) {
+export async function pageRun(file, name, env, home, { sample = false } = {}) {
   const seen = home.opened().length;
   const base = now();
   const run = launch(pagefile, [], { ...env, ZUVRA_TEST_PAGE: file });
@@ -257,7 +257,7 @@ async function deskPss(pages, env, home, runs) {
   return out;
 }
 
-async function deskMarks(pages, env, home) {
+export async function deskMarks(pages, env, home) {
   const out = Object.fromEntries(pages.map((p) => [p.name, []]));
   const files = pageFiles(pages, home, 'marks');
   // A first run seeds the player and warms the caches.
