@@ -45,12 +45,18 @@ async function timing(env, home) {
   }
   const of = (name, f) => median(rounds.map((r) => f(r[name]))).toFixed(0);
   const ratio = (a, b, f) => median(rounds.map((r) => f(r[a]) / f(r[b]))).toFixed(3);
+  // The middle half of the rounds' ratios: how far one figure can be trusted at this load.
+  const spread = (a, b, f) => {
+    const xs = rounds.map((r) => f(r[a]) / f(r[b])).sort((x, y) => x - y);
+    return `${xs[Math.floor((xs.length - 1) / 4)].toFixed(2)}-${xs[Math.ceil((3 * (xs.length - 1)) / 4)].toFixed(2)}`;
+  };
   const wall = (x) => x.ms, cpu = (x) => x.cpu.total;
-  const rows = [['side', 'wall ms', 'CPU ms (own + web + other)', '/shell wall', '/shell CPU', '/program wall', '/program CPU']];
+  const rows = [['side', 'wall ms', 'CPU ms (own + web + other)', '/shell wall', '/shell CPU', 'quartiles', '/program wall', '/program CPU']];
   for (const s of sides) {
     const c = (k) => of(s.name, (x) => x.cpu[k]);
     rows.push([s.name, of(s.name, wall), `${c('total')} (${c('own')} + ${c('web')} + ${c('other')})`,
-      ratio(s.name, 'shell', wall), ratio(s.name, 'shell', cpu), ratio(s.name, 'program', wall), ratio(s.name, 'program', cpu)]);
+      ratio(s.name, 'shell', wall), ratio(s.name, 'shell', cpu), spread(s.name, 'shell', cpu),
+      ratio(s.name, 'program', wall), ratio(s.name, 'program', cpu)]);
   }
   return rows;
 }
