@@ -15,6 +15,9 @@
 //   lang     the document's language read back once the load finishes
 //   policy   a decide-policy handler that rules on every navigation
 //   show     the window shown and focused at desk_ready, before the ready file is written
+// and two that make it a measure of the document alone (PAGE with its scripts made inert):
+//   parsed   ready at DOMContentLoaded instead of desk_ready
+//   laid-out ready at DOMContentLoaded once the whole document has been styled and laid out
 #include "minimal_shell.h"
 
 #include <cmath>
@@ -33,6 +36,12 @@ const char kDesk[] =
     "(function(){var h=window.webkit.messageHandlers.sameDesk;"
     "window.__ZUVRA_DESK__=Object.freeze({invoke:function(cmd){"
     "if(cmd==='desk_ready')h.postMessage('ready');return Promise.resolve(null)}})})()";
+
+const char kParsed[] =
+    "addEventListener('DOMContentLoaded',function(){window.webkit.messageHandlers.sameDesk.postMessage('ready')})";
+const char kLaidOut[] =
+    "addEventListener('DOMContentLoaded',function(){document.documentElement.getBoundingClientRect();"
+    "window.webkit.messageHandlers.sameDesk.postMessage(String(document.body.offsetHeight))})";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_data(page.data(), static_cast<gssize>(page.size()), nullptr);
@@ -119,10 +128,11 @@ void fit(GtkWindow* win) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show...]\n", stderr);
+    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out...]\n", stderr);
     return 2;
   }
   bool with_reply = false, with_window = false, with_lang = false, with_policy = false;
+  const char* at_dcl = nullptr;
   for (int i = 3; i < argc; ++i) {
     const std::string f = argv[i];
     if (f == "headers") with_headers = true;
@@ -131,6 +141,8 @@ int main(int argc, char** argv) {
     else if (f == "lang") with_lang = true;
     else if (f == "policy") with_policy = true;
     else if (f == "show") with_show = true;
+    else if (f == "parsed") at_dcl = kParsed;
+    else if (f == "laid-out") at_dcl = kLaidOut;
     else {
       std::fprintf(stderr, "same-page shell: no feature %s\n", argv[i]);
       return 2;
@@ -151,6 +163,12 @@ int main(int argc, char** argv) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
+  if (at_dcl) {
+    script = webkit_user_script_new(at_dcl, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                    nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  }
   GtkWidget* win = minimal_shell::window_with(context, ucm);
   if (with_reply) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "zuvraDesk", nullptr);

@@ -10,19 +10,22 @@
 // ZUVRA_BENCH_PAIRS (11) rounds; ZUVRA_BENCH_FEATURES (all) the features, comma-separated, "none"
 // for the plain shell only; ZUVRA_BENCH_PROGRAMS more programs, "name=path,..."; ZUVRA_BENCH_PAGES
 // more pages, "name=path,...", whose document alone (scripts inert) is timed in the page-file
-// program beside the packed page's, ZUVRA_BENCH_MARKS (5) loads of each.
+// program beside the packed page's, ZUVRA_BENCH_MARKS (5) loads of each; ZUVRA_BENCH_WHERE=1
+// times instead, beside the other sides, the floor and each page's document alone in the
+// shell, parsed and laid out.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, startDisplay } from '../../test/desktop/harness.mjs';
 import { deskMarks, inert, median, once, pageRun, reporter, withScript } from './bench.mjs';
 
-const [program, , samePage, , , packedPage] = process.argv.slice(2);
+const [program, floor, samePage, , , packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 11);
 const ALL = ['headers', 'reply', 'window', 'lang', 'policy', 'show'];
 const FEATURES = (process.env.ZUVRA_BENCH_FEATURES || ALL.join(',')).split(',').filter((f) => f && f !== 'none');
 const list = (v) => (v || '').split(',').filter(Boolean).map((x) => x.split('='));
 const PROGRAMS = list(process.env.ZUVRA_BENCH_PROGRAMS);
 const PAGES = list(process.env.ZUVRA_BENCH_PAGES);
+const WHERE = process.env.ZUVRA_BENCH_WHERE === '1';
 const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import.meta.url), 'utf8')).identifier;
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
@@ -36,6 +39,17 @@ async function timing(env, home) {
     ...FEATURES.map((f) => shell(`shell +${f}`, [f])),
     ...(FEATURES.length > 1 ? [shell('shell +all', FEATURES)] : []),
   ];
+  // Where the program's cost above the floor goes: the floor, the document alone in the shell
+  // (parsed; styled and laid out as a whole), then the page's scripts up to desk_ready.
+  if (WHERE) {
+    sides.push({ name: 'floor', bin: floor, args: [] });
+    for (const [name, file] of [['this page', packedPage], ...PAGES]) {
+      const alone = join(home.root, `alone-${sides.length}.html`);
+      writeFileSync(alone, inert(readFileSync(file, 'utf8')));
+      for (const how of ['parsed', 'laid-out'])
+        sides.push({ name: `${name} alone ${how}`, bin: samePage, args: [alone, IDENTIFIER, how] });
+    }
+  }
   for (const side of sides) await once(side.bin, side.args, env, marker);
   const rounds = [];
   for (let i = 0; i < PAIRS; i++) {
@@ -94,7 +108,7 @@ async function main() {
     await pageRun(seed, 'game', env, home);
     const before = loadavg();
     const rows = PAIRS > 0 ? await timing(env, home) : null;
-    const docs = PAGES.length ? await documents(env, home) : null;
+    const docs = PAGES.length && !WHERE ? await documents(env, home) : null;
     console.log(`load average before / after: ${before} / ${loadavg()}`);
     if (rows) {
       console.log(`start to ready, medians of ${PAIRS} rounds; ratios are medians of the rounds' ratios:`);
