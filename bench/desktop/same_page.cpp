@@ -18,6 +18,9 @@
 // and two that make it a measure of the document alone (PAGE with its scripts made inert):
 //   parsed   ready at DOMContentLoaded instead of desk_ready
 //   laid-out ready at DOMContentLoaded once the whole document has been styled and laid out
+// and one that hands the page over in another way:
+//   whole    the page given to the view in one piece (load_html at the local origin), not
+//            through the scheme, which WebKit reads in small blocks
 #include "minimal_shell.h"
 
 #include <cmath>
@@ -128,11 +131,12 @@ void fit(GtkWindow* win) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out...]\n", stderr);
+    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole...]\n", stderr);
     return 2;
   }
   bool with_reply = false, with_window = false, with_lang = false, with_policy = false;
   const char* at_dcl = nullptr;
+  bool whole = false;
   for (int i = 3; i < argc; ++i) {
     const std::string f = argv[i];
     if (f == "headers") with_headers = true;
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
     else if (f == "show") with_show = true;
     else if (f == "parsed") at_dcl = kParsed;
     else if (f == "laid-out") at_dcl = kLaidOut;
+    else if (f == "whole") whole = true;
     else {
       std::fprintf(stderr, "same-page shell: no feature %s\n", argv[i]);
       return 2;
@@ -187,7 +192,8 @@ int main(int argc, char** argv) {
     gtk_widget_show(GTK_WIDGET(w));
     return G_SOURCE_REMOVE;
   }, win);
-  webkit_web_view_load_uri(view, "zuvra://app/index.html");
+  if (whole) webkit_web_view_load_html(view, page.c_str(), "zuvra://app/index.html");
+  else webkit_web_view_load_uri(view, "zuvra://app/index.html");
   gtk_main();
   return 0;
 }

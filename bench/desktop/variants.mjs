@@ -7,15 +7,17 @@
 //
 //   node bench/desktop/variants.mjs PROGRAM FLOOR SAME_PAGE_SHELL PAGEFILE_PROGRAM FIXTURE_PAGE PACKED_PAGE
 //
-// ZUVRA_BENCH_PAIRS (11) rounds; ZUVRA_BENCH_FEATURES (all) the features, comma-separated, "none"
+// ZUVRA_BENCH_PAIRS (11) rounds; ZUVRA_BENCH_MEM (0) runs of each side of their own for the
+// peak PSS up to ready, by process; ZUVRA_BENCH_FEATURES (all) the features, comma-separated, "none"
 // for the plain shell only; ZUVRA_BENCH_PROGRAMS more programs, "name=path,..."; ZUVRA_BENCH_PAGES
 // more pages, "name=path,...", whose document alone (scripts inert) is timed in the page-file
 // program beside the packed page's, ZUVRA_BENCH_MARKS (5) loads of each; ZUVRA_BENCH_WHERE=1
 // times instead, beside the other sides, the floor and each page's document alone in the
-// shell, parsed and laid out.
-import { readFileSync, writeFileSync } from 'node:fs';
+// shell, parsed and laid out; ZUVRA_BENCH_WHOLE=1 adds the shell, and with WHERE the documents
+// alone, given the page in one piece rather than through the scheme.
+import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, startDisplay } from '../../test/desktop/harness.mjs';
+import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
 import { deskMarks, inert, median, once, pageRun, reporter, withScript } from './bench.mjs';
 
 const [program, floor, samePage, , , packedPage] = process.argv.slice(2);
@@ -26,8 +28,42 @@ const list = (v) => (v || '').split(',').filter(Boolean).map((x) => x.split('=')
 const PROGRAMS = list(process.env.ZUVRA_BENCH_PROGRAMS);
 const PAGES = list(process.env.ZUVRA_BENCH_PAGES);
 const WHERE = process.env.ZUVRA_BENCH_WHERE === '1';
+const MEM_RUNS = Number(process.env.ZUVRA_BENCH_MEM || 0);
 const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import.meta.url), 'utf8')).identifier;
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+// Peak PSS up to ready by process (kB): the side's own, the web process, the other helpers.
+function pssByProcess(root) {
+  const out = { own: 0, web: 0, other: 0 };
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    try {
+      for (const t of readdirSync(`/proc/${pid}/task`))
+        todo.push(...readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(' ').filter(Boolean).map(Number));
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (m) out[pid === root ? 'own' : comm.startsWith('WebKitWebProc') ? 'web' : 'other'] += Number(m[1]);
+    } catch {}
+  }
+  return { ...out, total: out.own + out.web + out.other };
+}
+
+async function peakPss(side, env, marker) {
+  rmSync(marker, { force: true });
+  const run = launch(side.bin, side.args, { ...env, ZUVRA_SMOKE_OUT: marker, ZUVRA_FLOOR_OUT: marker });
+  let peak = { total: 0 };
+  const end = Date.now() + 100000;
+  while (!existsSync(marker)) {
+    if (run.child.exitCode !== null || Date.now() > end) throw new Error(`${side.name} never got ready`);
+    const now = pssByProcess(run.child.pid);
+    if (!existsSync(marker) && now.total > peak.total) peak = now;
+    await new Promise((r) => setTimeout(r, 5));
+  }
+  await withTimeout(run.exited, 20000, 'exit');
+  return peak;
+}
 
 async function timing(env, home) {
   const marker = join(home.root, 'ready');
@@ -38,6 +74,7 @@ async function timing(env, home) {
     shell('shell', []),
     ...FEATURES.map((f) => shell(`shell +${f}`, [f])),
     ...(FEATURES.length > 1 ? [shell('shell +all', FEATURES)] : []),
+    ...(process.env.ZUVRA_BENCH_WHOLE === '1' ? [shell('shell, page whole', ['whole'])] : []),
   ];
   // Where the program's cost above the floor goes: the floor, the document alone in the shell
   // (parsed; styled and laid out as a whole), then the page's scripts up to desk_ready.
@@ -48,6 +85,8 @@ async function timing(env, home) {
       writeFileSync(alone, inert(readFileSync(file, 'utf8')));
       for (const how of ['parsed', 'laid-out'])
         sides.push({ name: `${name} alone ${how}`, bin: samePage, args: [alone, IDENTIFIER, how] });
+      if (process.env.ZUVRA_BENCH_WHOLE === '1')
+        sides.push({ name: `${name} alone parsed, whole`, bin: samePage, args: [alone, IDENTIFIER, 'parsed', 'whole'] });
     }
   }
   for (const side of sides) await once(side.bin, side.args, env, marker);
@@ -57,6 +96,14 @@ async function timing(env, home) {
     for (const side of i % 2 ? [...sides].reverse() : sides) round[side.name] = await once(side.bin, side.args, env, marker);
     rounds.push(round);
   }
+  const mem = {};
+  for (let i = 0; i < MEM_RUNS; i++) {
+    for (const side of i % 2 ? [...sides].reverse() : sides) {
+      const p = await peakPss(side, env, marker);
+      if (!mem[side.name] || p.total > mem[side.name].total) mem[side.name] = p;
+    }
+  }
+  const mb = (kb) => (kb / 1024).toFixed(1);
   const of = (name, f) => median(rounds.map((r) => f(r[name]))).toFixed(0);
   const ratio = (a, b, f) => median(rounds.map((r) => f(r[a]) / f(r[b]))).toFixed(3);
   // The middle half of the rounds' ratios: how far one figure can be trusted at this load.
@@ -65,12 +112,15 @@ async function timing(env, home) {
     return `${xs[Math.floor((xs.length - 1) / 4)].toFixed(2)}-${xs[Math.ceil((3 * (xs.length - 1)) / 4)].toFixed(2)}`;
   };
   const wall = (x) => x.ms, cpu = (x) => x.cpu.total;
-  const rows = [['side', 'wall ms', 'CPU ms (own + web + other)', '/shell wall', '/shell CPU', 'quartiles', '/program wall', '/program CPU']];
+  const rows = [['side', 'wall ms', 'CPU ms (own + web + other)', '/shell wall', '/shell CPU', 'quartiles', '/program wall', '/program CPU',
+    ...(MEM_RUNS ? ['peak PSS MB (own + web + other)', '/shell PSS'] : [])]];
   for (const s of sides) {
     const c = (k) => of(s.name, (x) => x.cpu[k]);
     rows.push([s.name, of(s.name, wall), `${c('total')} (${c('own')} + ${c('web')} + ${c('other')})`,
       ratio(s.name, 'shell', wall), ratio(s.name, 'shell', cpu), spread(s.name, 'shell', cpu),
-      ratio(s.name, 'program', wall), ratio(s.name, 'program', cpu)]);
+      ratio(s.name, 'program', wall), ratio(s.name, 'program', cpu),
+      ...(MEM_RUNS ? [`${mb(mem[s.name].total)} (${mb(mem[s.name].own)} + ${mb(mem[s.name].web)} + ${mb(mem[s.name].other)})`,
+        (mem[s.name].total / mem.shell.total).toFixed(3)] : [])]);
   }
   return rows;
 }
