@@ -139,6 +139,9 @@ function resize() {
     return;
   }
   bdMeasure();
+  // The resize cleared the canvas. Around an overlay's card the board stays in sight while its
+  // loop rests (covered), so it is drawn again now or it shows black there.
+  if (bdCovered() && typeof revealBoard === 'function') bdTry(revealBoard, bdTry(curLayer));
 }
 
 function bdMeasure() {

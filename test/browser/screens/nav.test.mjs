@@ -321,6 +321,12 @@ test('an overlay opened from a screen shows the board drawn behind its card, not
   await ev(t, () => go('lockOv'));
   const [r, g, b] = await centre();
   assert.ok(r + g + b > 200, `the board behind the overlay is drawn (centre pixel ${r},${g},${b})`);
+  // A resize while the overlay is already open clears the canvas under it again.
+  await ev(t, () => { window.__resized = new Promise((res) => window.addEventListener('resize', res, { once: true })); });
+  await t.page.setViewportSize({ width: 400, height: 760 });
+  await ev(t, () => window.__resized);
+  const [r2, g2, b2] = await centre();
+  assert.ok(r2 + g2 + b2 > 200, `the board behind the open overlay is drawn after a resize (centre pixel ${r2},${g2},${b2})`);
   await t.close();
 });
 
