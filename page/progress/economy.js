@@ -50,12 +50,7 @@ function econPending(id) {
 // Wallet amounts read "∞" in admin mode; a price (kind 'price') is always its number.
 function goldShow(n, kind) {
   if (kind !== 'price' && Wallet.st && Wallet.st.admin) return '∞';
-  const v = Math.round(Number(n) || 0);
-  try {
-    return v.toLocaleString(typeof LOC === 'string' && LOC ? LOC : 'tr-TR');
-  } catch (e) {
-    return String(v);
-  }
+  return progNum(n);
 }
 
 function renderMenuIfOpen() {
