@@ -72,6 +72,28 @@ export function treePss(root) {
   return total; // kB
 }
 
+// PSS by process (kB): the side's own, the web process, the other helpers; `private` the same
+// for the pages no other process shares, which other programs on a busy machine do not thin out.
+export function pssByProcess(root) {
+  const out = { own: 0, web: 0, other: 0 }, priv = { own: 0, web: 0, other: 0 };
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    try {
+      for (const t of readdirSync(`/proc/${pid}/task`))
+        todo.push(...readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(' ').filter(Boolean).map(Number));
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const kb = (field) => Number((rollup.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
+      const who = pid === root ? 'own' : comm.startsWith('WebKitWebProc') ? 'web' : 'other';
+      out[who] += kb('Pss');
+      priv[who] += kb('Private_Clean') + kb('Private_Dirty');
+    } catch {}
+  }
+  return { ...out, total: out.own + out.web + out.other, private: { ...priv, total: priv.own + priv.web + priv.other } };
+}
+
 // CPU time (ms) used so far by the tree: the program's own process, the web process, the rest.
 const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim() || 100);
 export function treeCpu(root) {

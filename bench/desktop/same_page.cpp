@@ -21,6 +21,9 @@
 // and one that hands the page over in another way:
 //   whole    the page given to the view in one piece (load_html at the local origin), not
 //            through the scheme, which WebKit reads in small blocks
+// and settings the program might choose, to weigh what each would save:
+//   noaccel  hardware acceleration never: no compositor, so no GL in the web process
+//   viewer   the document-viewer cache model (the smallest caches)
 #include "minimal_shell.h"
 
 #include <cmath>
@@ -131,12 +134,12 @@ void fit(GtkWindow* win) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole...]\n", stderr);
+    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole|noaccel|viewer...]\n", stderr);
     return 2;
   }
   bool with_reply = false, with_window = false, with_lang = false, with_policy = false;
   const char* at_dcl = nullptr;
-  bool whole = false;
+  bool whole = false, no_accel = false, viewer = false;
   for (int i = 3; i < argc; ++i) {
     const std::string f = argv[i];
     if (f == "headers") with_headers = true;
@@ -148,6 +151,8 @@ int main(int argc, char** argv) {
     else if (f == "parsed") at_dcl = kParsed;
     else if (f == "laid-out") at_dcl = kLaidOut;
     else if (f == "whole") whole = true;
+    else if (f == "noaccel") no_accel = true;
+    else if (f == "viewer") viewer = true;
     else {
       std::fprintf(stderr, "same-page shell: no feature %s\n", argv[i]);
       return 2;
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
   if (!minimal_shell::start("same-page shell")) return 101;
   WebKitWebContext* context = minimal_shell::persistent_context(argv[2]);
   webkit_web_context_register_uri_scheme(context, "zuvra", serve, nullptr, nullptr);
+  if (viewer) webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(with_reply ? kBridgeJs : kDesk,
                                                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -183,6 +189,9 @@ int main(int argc, char** argv) {
     g_signal_connect_swapped(ucm, "script-message-received::sameDesk", G_CALLBACK(ready), win);
   }
   WebKitWebView* view = minimal_shell::view_of(win);
+  if (no_accel)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (with_window) fit(GTK_WINDOW(win));
   if (with_lang) g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
   if (with_policy) g_signal_connect(view, "decide-policy", G_CALLBACK(on_policy), nullptr);

@@ -15,10 +15,10 @@
 // times instead, beside the other sides, the floor and each page's document alone in the
 // shell, parsed and laid out; ZUVRA_BENCH_WHOLE=1 adds the shell, and with WHERE the documents
 // alone, given the page in one piece rather than through the scheme.
-import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
-import { deskMarks, inert, median, once, pageRun, reporter, withScript } from './bench.mjs';
+import { deskMarks, inert, median, once, pageRun, pssByProcess, reporter, withScript } from './bench.mjs';
 
 const [program, floor, samePage, , , packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 11);
@@ -31,24 +31,6 @@ const WHERE = process.env.ZUVRA_BENCH_WHERE === '1';
 const MEM_RUNS = Number(process.env.ZUVRA_BENCH_MEM || 0);
 const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import.meta.url), 'utf8')).identifier;
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-
-// Peak PSS up to ready by process (kB): the side's own, the web process, the other helpers.
-function pssByProcess(root) {
-  const out = { own: 0, web: 0, other: 0 };
-  const todo = [root];
-  while (todo.length) {
-    const pid = todo.pop();
-    try {
-      for (const t of readdirSync(`/proc/${pid}/task`))
-        todo.push(...readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(' ').filter(Boolean).map(Number));
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) out[pid === root ? 'own' : comm.startsWith('WebKitWebProc') ? 'web' : 'other'] += Number(m[1]);
-    } catch {}
-  }
-  return { ...out, total: out.own + out.web + out.other };
-}
 
 async function peakPss(side, env, marker) {
   rmSync(marker, { force: true });

@@ -1,0 +1,165 @@
+// Which part of the document costs the web view its memory and time: the packed page's document
+// alone (scripts inert) beside copies of it with one part taken out or cut up, each loaded in the
+// same-page shell through the custom scheme and ready at DOMContentLoaded, styled and laid out. Rounds turn their order
+// round each time; each side's wall and CPU time at ready are medians, its peak PSS and peak of
+// private pages (the process tree's, and the web process's own) the highest of its sampled runs.
+//
+//   node bench/desktop/parts.mjs SAME_PAGE_SHELL FLOOR PACKED_PAGE
+//
+// ZUVRA_BENCH_PAIRS (7) timed rounds, ZUVRA_BENCH_MEM (3) sampled rounds; ZUVRA_BENCH_PARTS the
+// documents, comma-separated (all of them by default); ZUVRA_BENCH_SCRIPTS=1 keeps the scripts
+// (ready at desk_ready) instead of making them inert; ZUVRA_BENCH_FEATURES more sides, comma-separated,
+// each the first document in the shell with features of its own joined by "+" (same_page.cpp
+// lists them: "whole", "noaccel+viewer").
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
+import { inert, median, once, pssByProcess, reporter, withScript } from './bench.mjs';
+
+const [samePage, floor, packedPage] = process.argv.slice(2);
+const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 7);
+const MEM_RUNS = Number(process.env.ZUVRA_BENCH_MEM || 3);
+const SCRIPTS = process.env.ZUVRA_BENCH_SCRIPTS === '1';
+const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import.meta.url), 'utf8')).identifier;
+const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+// An element's text by its opening tag's pattern: the offsets of the text between its tags.
+function textOf(html, open) {
+  const m = open.exec(html);
+  if (!m) throw new Error(`no element ${open}`);
+  const from = m.index + m[0].length;
+  const tag = m[0].slice(1).split(/[\s>]/)[0];
+  const to = html.indexOf(`</${tag}>`, from);
+  return { from, to };
+}
+const cut = (html, { from, to }, text = '') => html.slice(0, from) + text + html.slice(to);
+// The longest script by its text: the page's main script.
+function mainScript(html) {
+  let best = { from: 0, to: 0 };
+  for (const m of html.matchAll(/<script>/g)) {
+    const from = m.index + m[0].length, to = html.indexOf('</script>', from);
+    if (to - from > best.to - best.from) best = { from, to };
+  }
+  return best;
+}
+const TRACK = /<script type="text\/plain" id="zuvraTrack">/;
+const FONTS = /<style>(?=[^<]*@font-face)/;
+
+// Each variant takes the page as built and gives the document to load.
+const VARIANTS = {
+  'as built': (h) => h,
+  'no track': (h) => cut(h, textOf(h, TRACK)),
+  'no fonts': (h) => cut(h, textOf(h, FONTS)),
+  'no styles': (h) => {
+    const a = cut(h, textOf(h, FONTS));
+    return cut(a, textOf(a, /<style>/));
+  },
+  'no dictionary': (h) => cut(h, textOf(h, /<script type="application\/json" id="i18nEn">/)),
+  'no main script': (h) => cut(h, mainScript(h)),
+  'no track or main script': (h) => {
+    const a = cut(h, textOf(h, TRACK));
+    return cut(a, mainScript(a));
+  },
+  // The same characters in elements of 8,000: no one long text.
+  'track in 8000s': (h) => {
+    const at = textOf(h, TRACK), text = h.slice(at.from, at.to);
+    const parts = [];
+    for (let i = 0; i < text.length; i += 8000) parts.push(text.slice(i, i + 8000));
+    return h.slice(0, at.from) + parts.join('</script><script type="text/plain">') + h.slice(at.to);
+  },
+};
+
+// The peaks up to ready: the tree's PSS (with its split by process at that moment), the web
+// process's own PSS, and the same two for the private pages.
+async function peak(side, env, marker) {
+  rmSync(marker, { force: true });
+  const run = launch(side.bin, side.args, { ...env, ZUVRA_FLOOR_OUT: marker });
+  const p = { pss: { total: 0 }, web: 0, priv: { total: 0 }, privWeb: 0 };
+  const end = Date.now() + 100000;
+  while (!existsSync(marker)) {
+    if (run.child.exitCode !== null || Date.now() > end) throw new Error(`${side.name} never got ready`);
+    const now = pssByProcess(run.child.pid);
+    if (!existsSync(marker)) {
+      if (now.total > p.pss.total) p.pss = now;
+      if (now.private.total > p.priv.total) p.priv = now.private;
+      p.web = Math.max(p.web, now.web);
+      p.privWeb = Math.max(p.privWeb, now.private.web);
+    }
+    await new Promise((r) => setTimeout(r, 5));
+  }
+  await withTimeout(run.exited, 20000, 'exit');
+  return p;
+}
+
+const higher = (a, b) => (!a ? b : {
+  pss: b.pss.total > a.pss.total ? b.pss : a.pss, web: Math.max(a.web, b.web),
+  priv: b.priv.total > a.priv.total ? b.priv : a.priv, privWeb: Math.max(a.privWeb, b.privWeb),
+});
+
+async function main() {
+  const names = process.env.ZUVRA_BENCH_PARTS ? process.env.ZUVRA_BENCH_PARTS.split(',') : Object.keys(VARIANTS);
+  const home = makeHome();
+  const display = await startDisplay(home);
+  try {
+    const env = display.env;
+    const page = readFileSync(packedPage, 'utf8');
+    const marker = join(home.root, 'ready');
+    const how = SCRIPTS ? [] : ['laid-out'];
+    if (SCRIPTS) {
+      // A returning player, as in the main bench: the shell shares the program's data store.
+      const seed = join(home.root, 'seed.html');
+      writeFileSync(seed, withScript(page, reporter({ game: true })));
+      await once(samePage, [seed, IDENTIFIER], env, marker);
+    }
+    const sides = [{ name: 'floor', bin: floor, args: [], bytes: 0 }];
+    for (const name of names) {
+      if (!VARIANTS[name]) throw new Error(`no document "${name}"; there are: ${Object.keys(VARIANTS).join(', ')}`);
+      const html = VARIANTS[name](page);
+      const file = join(home.root, `part-${sides.length}.html`);
+      writeFileSync(file, SCRIPTS ? html : inert(html));
+      sides.push({ name, bin: samePage, args: [file, IDENTIFIER, ...how], bytes: Buffer.byteLength(html) });
+    }
+    for (const f of (process.env.ZUVRA_BENCH_FEATURES || '').split(',').filter(Boolean)) {
+      const first = sides[1];
+      sides.push({ ...first, name: `${first.name}, ${f}`, args: [...first.args, ...f.split('+')] });
+    }
+    const before = loadavg();
+    for (const s of sides) await once(s.bin, s.args, env, marker);
+    const rounds = [];
+    for (let i = 0; i < PAIRS; i++) {
+      const round = {};
+      for (const s of i % 2 ? [...sides].reverse() : sides) round[s.name] = await once(s.bin, s.args, env, marker);
+      rounds.push(round);
+    }
+    const mem = {};
+    for (let i = 0; i < MEM_RUNS; i++)
+      for (const s of i % 2 ? [...sides].reverse() : sides) mem[s.name] = higher(mem[s.name], await peak(s, env, marker));
+    console.log(`load average before / after: ${before} / ${loadavg()}`);
+    console.log(`${SCRIPTS ? 'the page with its scripts, ready at desk_ready' : 'the document alone (scripts inert), ready at DOMContentLoaded, laid out'}, ` +
+      `same-page shell; medians of ${PAIRS} rounds; peaks (MB) the highest of ${MEM_RUNS} runs, PSS and private pages:`);
+    const mb = (kb) => (kb / 1024).toFixed(1);
+    const base = names[0];
+    const split = (x) => `${mb(x.total)} (${mb(x.own)} + ${mb(x.web)} + ${mb(x.other)})`;
+    const rows = [['document', 'bytes', 'wall ms', 'CPU ms (own + web + other)', `CPU /${base}`,
+      'PSS (own + web + other)', 'web PSS', `PSS -${base}`, 'private (own + web + other)', 'web private', `private -${base}`]];
+    for (const s of sides) {
+      const of = (f) => median(rounds.map((r) => f(r[s.name])));
+      const c = (k) => of((x) => x.cpu[k]).toFixed(0);
+      const m = mem[s.name], b = mem[base];
+      rows.push([s.name, s.bytes, of((x) => x.ms).toFixed(0), `${c('total')} (${c('own')} + ${c('web')} + ${c('other')})`,
+        median(rounds.map((r) => r[s.name].cpu.total / r[base].cpu.total)).toFixed(3),
+        ...(m ? [split(m.pss), mb(m.web), mb(m.pss.total - b.pss.total), split(m.priv), mb(m.privWeb), mb(m.priv.total - b.priv.total)]
+          : ['-', '-', '-', '-', '-', '-'])]);
+    }
+    const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
+    for (const r of rows) console.log(r.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  '));
+  } finally {
+    await display.stop();
+    await home.cleanup();
+  }
+}
+
+main().catch((e) => {
+  console.error(e.stack || e);
+  process.exit(1);
+});
