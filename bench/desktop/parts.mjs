@@ -1,8 +1,9 @@
 // Which part of the document costs the web view its memory and time: the packed page's document
 // alone (scripts inert) beside copies of it with one part taken out or cut up, each loaded in the
 // same-page shell through the custom scheme and ready at DOMContentLoaded, styled and laid out. Rounds turn their order
-// round each time; each side's wall and CPU time at ready are medians, its peak PSS and peak of
-// private pages (the process tree's, and the web process's own) the highest of its sampled runs.
+// round each time; each side's wall and CPU time at ready are medians, and so are its peaks up to
+// ready over the sampled runs: the tree's PSS, the web process's PSS and private pages (those no
+// other process shares: other programs on a busy machine do not thin them out), its own private.
 //
 //   node bench/desktop/parts.mjs SAME_PAGE_SHELL FLOOR PACKED_PAGE
 //
@@ -69,20 +70,20 @@ const VARIANTS = {
   },
 };
 
-// The peaks up to ready: the tree's PSS (with its split by process at that moment), the web
-// process's own PSS, and the same two for the private pages.
+// The peaks up to ready of one run: the tree's PSS, the web process's own PSS, and the private
+// pages of the side's own process and of the web process.
 async function peak(side, env, marker) {
   rmSync(marker, { force: true });
   const run = launch(side.bin, side.args, { ...env, ZUVRA_FLOOR_OUT: marker });
-  const p = { pss: { total: 0 }, web: 0, priv: { total: 0 }, privWeb: 0 };
+  const p = { pss: 0, web: 0, privOwn: 0, privWeb: 0 };
   const end = Date.now() + 100000;
   while (!existsSync(marker)) {
     if (run.child.exitCode !== null || Date.now() > end) throw new Error(`${side.name} never got ready`);
     const now = pssByProcess(run.child.pid);
     if (!existsSync(marker)) {
-      if (now.total > p.pss.total) p.pss = now;
-      if (now.private.total > p.priv.total) p.priv = now.private;
+      p.pss = Math.max(p.pss, now.total);
       p.web = Math.max(p.web, now.web);
+      p.privOwn = Math.max(p.privOwn, now.private.own);
       p.privWeb = Math.max(p.privWeb, now.private.web);
     }
     await new Promise((r) => setTimeout(r, 5));
@@ -90,11 +91,6 @@ async function peak(side, env, marker) {
   await withTimeout(run.exited, 20000, 'exit');
   return p;
 }
-
-const higher = (a, b) => (!a ? b : {
-  pss: b.pss.total > a.pss.total ? b.pss : a.pss, web: Math.max(a.web, b.web),
-  priv: b.priv.total > a.priv.total ? b.priv : a.priv, privWeb: Math.max(a.privWeb, b.privWeb),
-});
 
 async function main() {
   const names = process.env.ZUVRA_BENCH_PARTS ? process.env.ZUVRA_BENCH_PARTS.split(',') : Object.keys(VARIANTS);
@@ -131,24 +127,24 @@ async function main() {
       for (const s of i % 2 ? [...sides].reverse() : sides) round[s.name] = await once(s.bin, s.args, env, marker);
       rounds.push(round);
     }
-    const mem = {};
+    const mem = Object.fromEntries(sides.map((s) => [s.name, []]));
     for (let i = 0; i < MEM_RUNS; i++)
-      for (const s of i % 2 ? [...sides].reverse() : sides) mem[s.name] = higher(mem[s.name], await peak(s, env, marker));
+      for (const s of i % 2 ? [...sides].reverse() : sides) mem[s.name].push(await peak(s, env, marker));
     console.log(`load average before / after: ${before} / ${loadavg()}`);
     console.log(`${SCRIPTS ? 'the page with its scripts, ready at desk_ready' : 'the document alone (scripts inert), ready at DOMContentLoaded, laid out'}, ` +
-      `same-page shell; medians of ${PAIRS} rounds; peaks (MB) the highest of ${MEM_RUNS} runs, PSS and private pages:`);
+      `same-page shell; medians of ${PAIRS} rounds; peaks (MB) up to ready, medians of ${MEM_RUNS} runs:`);
     const mb = (kb) => (kb / 1024).toFixed(1);
     const base = names[0];
-    const split = (x) => `${mb(x.total)} (${mb(x.own)} + ${mb(x.web)} + ${mb(x.other)})`;
+    const peaks = (name, k) => median(mem[name].map((p) => p[k]));
     const rows = [['document', 'bytes', 'wall ms', 'CPU ms (own + web + other)', `CPU /${base}`,
-      'PSS (own + web + other)', 'web PSS', `PSS -${base}`, 'private (own + web + other)', 'web private', `private -${base}`]];
+      'tree PSS', `-${base}`, 'web PSS', 'web private', `-${base}`, 'own private']];
     for (const s of sides) {
       const of = (f) => median(rounds.map((r) => f(r[s.name])));
       const c = (k) => of((x) => x.cpu[k]).toFixed(0);
-      const m = mem[s.name], b = mem[base];
       rows.push([s.name, s.bytes, of((x) => x.ms).toFixed(0), `${c('total')} (${c('own')} + ${c('web')} + ${c('other')})`,
         median(rounds.map((r) => r[s.name].cpu.total / r[base].cpu.total)).toFixed(3),
-        ...(m ? [split(m.pss), mb(m.web), mb(m.pss.total - b.pss.total), split(m.priv), mb(m.privWeb), mb(m.priv.total - b.priv.total)]
+        ...(MEM_RUNS ? [mb(peaks(s.name, 'pss')), mb(peaks(s.name, 'pss') - peaks(base, 'pss')), mb(peaks(s.name, 'web')),
+          mb(peaks(s.name, 'privWeb')), mb(peaks(s.name, 'privWeb') - peaks(base, 'privWeb')), mb(peaks(s.name, 'privOwn'))]
           : ['-', '-', '-', '-', '-', '-'])]);
     }
     const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));

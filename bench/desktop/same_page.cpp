@@ -24,6 +24,7 @@
 // and settings the program might choose, to weigh what each would save:
 //   noaccel  hardware acceleration never: no compositor, so no GL in the web process
 //   viewer   the document-viewer cache model (the smallest caches)
+//   cpu      Skia paints on the CPU, not through GL (software GL where there is no render node)
 #include "minimal_shell.h"
 
 #include <cmath>
@@ -134,7 +135,7 @@ void fit(GtkWindow* win) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole|noaccel|viewer...]\n", stderr);
+    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole|noaccel|viewer|cpu...]\n", stderr);
     return 2;
   }
   bool with_reply = false, with_window = false, with_lang = false, with_policy = false;
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     else if (f == "whole") whole = true;
     else if (f == "noaccel") no_accel = true;
     else if (f == "viewer") viewer = true;
+    else if (f == "cpu") g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", TRUE);
     else {
       std::fprintf(stderr, "same-page shell: no feature %s\n", argv[i]);
       return 2;
