@@ -1,23 +1,9 @@
 // Display texts of rewards shared by the result screen, the road, the shop, the calendar and the
 // streaks: names of any reward id, box names and what an outcome paid. No document here.
 
-// One formatter a language: toLocaleString makes a new one at every call, and a screen writes
-// hundreds of numbers.
-const PROG_NUM_FMT = new Map();
-
+// The folder's name for the page's whole-number writer, kept for its many callers.
 function progNum(n) {
-  const v = Math.round(Number(n) || 0);
-  const loc = typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
-  try {
-    let fmt = PROG_NUM_FMT.get(loc);
-    if (!fmt) {
-      fmt = new Intl.NumberFormat(loc);
-      PROG_NUM_FMT.set(loc, fmt);
-    }
-    return fmt.format(v);
-  } catch (e) {
-    return String(v);
-  }
+  return i18nInt(n);
 }
 
 function progFind(list, id) {

@@ -57,10 +57,13 @@ export function makeStorage(initial = {}) {
 
 // The page's storage owner: in the page it opens the first script element built from files.
 export const STORE_FILE = 'page/store/store.js';
+// The owner of writing numbers, in the same first script: every folder calls it unguarded.
+export const NUM_FILE = 'page/screens/i18n-num.js';
 
 // Loads the named script elements into a fresh context, then single source `files` (paths from the
 // project root, with build values filled in) for code of the main script that can be tried alone.
-// The storage owner comes first, as in the page, unless its script element is among `scripts`.
+// The storage and number owners come first, as in the page, unless their script element is among
+// `scripts`; numbers follow the LOC of `globals`.
 // `globals` are set on the global object first (they may replace Math, Date, a Bridge, ...).
 export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], storage = makeStorage(), globals = {}, html } = {}) {
   const texts = pageScripts(html);
@@ -69,7 +72,9 @@ export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], 
   if (typeof globals.__t === 'function' && !('i18nCount' in globals)) sandbox.i18nCount = (n, text, args) => globals.__t(text, args);
   const context = vm.createContext(sandbox);
   sandbox.window = vm.runInContext('globalThis', context);
-  if (!scripts.includes('i18n')) vm.runInContext(sourceFile(STORE_FILE), context, { filename: STORE_FILE });
+  if (!scripts.includes('i18n')) {
+    for (const file of [STORE_FILE, NUM_FILE]) vm.runInContext(sourceFile(file), context, { filename: file });
+  }
   for (const name of scripts) {
     if (name === 'dictionary') continue;
     if (!(name in texts)) throw new Error(`no script named ${name}`);

@@ -95,3 +95,39 @@ test('i18nCount: English takes the form for one from "text|1"; other counts, Tur
     assert.equal(p.run(`i18nCount(${JSON.stringify(n)}, ${JSON.stringify(text)}, ${JSON.stringify(args)})`), want, `${p.run('LANG')} ${n} ${text}`);
   }
 });
+
+test('numbers in the interface language: grouping, whole numbers, fractions by option set', () => {
+  const pages = { tr: i18n({ stored: 'tr' }), en: i18n({ stored: 'en' }) };
+  const one = { minimumFractionDigits: 1, maximumFractionDigits: 1 };
+  const two = { minimumFractionDigits: 2, maximumFractionDigits: 2 };
+  const cases = [
+    // call, Turkish, English
+    ['i18nInt(12480)', '12.480', '12,480'],
+    ['i18nInt(-1234567)', '-1.234.567', '-1,234,567'],
+    ['i18nInt(999)', '999', '999'],
+    ['i18nInt("1500")', '1.500', '1,500'],
+    // Math.round: halves go up, also below zero.
+    ['i18nInt(2.5)', '3', '3'],
+    ['i18nInt(-2.5)', '-2', '-2'],
+    ['i18nInt(1234.4)', '1.234', '1,234'],
+    ['i18nInt(NaN)', '0', '0'],
+    ['i18nInt("x")', '0', '0'],
+    ['i18nInt(undefined)', '0', '0'],
+    ['i18nInt(null)', '0', '0'],
+    // Without options a fraction stays, to three digits.
+    ['i18nNum(1.5)', '1,5', '1.5'],
+    ['i18nNum(-0.12345)', '-0,123', '-0.123'],
+    ['i18nNum("2500")', '2.500', '2,500'],
+    // Option sets in turn: each keeps its own formatter.
+    [`i18nNum(1234.56, ${JSON.stringify(one)})`, '1.234,6', '1,234.6'],
+    [`i18nNum(1234.56, ${JSON.stringify(two)})`, '1.234,56', '1,234.56'],
+    [`i18nNum(2, ${JSON.stringify(two)})`, '2,00', '2.00'],
+    [`i18nNum(-0.25, ${JSON.stringify(one)})`, '-0,3', '-0.3'],
+    ['i18nNum(1234.56)', '1.234,56', '1,234.56'],
+    // Options Intl refuses write the plain number.
+    ['i18nNum(5, { minimumFractionDigits: 30 })', '5', '5'],
+  ];
+  for (const [call, tr, en] of cases) {
+    assert.deepEqual([pages.tr.run(call), pages.en.run(call)], [tr, en], call);
+  }
+});
