@@ -20,8 +20,9 @@ const LB_HEAD = {
 let lbKind = 'trophies';
 let lbSeq = 0;
 
+// Fractions as they come, NaN as 0. The profile list writes its counts the same way.
 function lbNum(n) {
-  return (Number(n) || 0).toLocaleString(typeof LOC !== 'undefined' ? LOC : 'tr-TR');
+  return i18nNum(Number(n) || 0);
 }
 
 function lbOpenShown() {

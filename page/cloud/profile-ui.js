@@ -379,8 +379,6 @@ function renderProfiles() {
   const body = document.querySelector('#profilesPanel .scr-b');
   if (!body) return;
   const signed = pfSigned();
-  const loc = typeof LOC !== 'undefined' ? LOC : 'tr-TR';
-  const num = (n) => (Number(n) || 0).toLocaleString(loc);
   const rows = Profiles.list.map((p) => ({ p, s: Profiles.stats(p.id) })).sort((a, b) => b.s.tro - a.s.tro);
   const act = Profiles.activeId;
   let html = '<div class="group proflist">';
@@ -388,7 +386,7 @@ function renderProfiles() {
     const me = p.id === act;
     const id = esc(p.id);
     const name = esc(p.name) + (me ? esc(__t(' (sen)')) : '');
-    const line = esc(i18nCount(s.rounds, 'Kupa {2} · Rekor {3} · {4} tur', ['', '', num(s.tro), num(s.best), num(s.rounds)]));
+    const line = esc(i18nCount(s.rounds, 'Kupa {2} · Rekor {3} · {4} tur', ['', '', lbNum(s.tro), lbNum(s.best), lbNum(s.rounds)]));
     let btns;
     if (me) btns = `<button type="button" class="pfb" data-pedit="${id}">${esc(__t('Düzenle'))}</button>`;
     else {

@@ -50,7 +50,7 @@ function collHead() {
   const pct = $('collPct');
   if (pct) pct.textContent = cosT('%{0}', [c.pct]);
   const line = $('collLine');
-  if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [collNum(c.have), collNum(c.total), c.done], c.done);
+  if (line) line.textContent = cosT('{0}/{1} parça · {2} set tamamlandı', [i18nInt(c.have), i18nInt(c.total), c.done], c.done);
   const used = $('collUsed');
   const ids = collUsedIds();
   if (used) {
@@ -137,7 +137,7 @@ function collSetCard(set, fresh) {
   rt.appendChild(prog);
   const done = n === 8;
   rt.appendChild(mkEl('span', done ? 'sub coll-done' : 'sub coll-reward',
-    done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [collNum(set.reward && set.reward.gold)])));
+    done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [i18nInt(set.reward && set.reward.gold)])));
   b.appendChild(rt);
   return b;
 }
@@ -216,7 +216,7 @@ function collPartTiles(list, grid, ids, from, fresh) {
   if (old) old.remove();
   const left = ids.length - Math.min(ids.length, COLL.limit);
   if (left > 0) {
-    const more = mkEl('button', 'btn soft wide coll-more', cosT('Daha fazla ({0})', [collNum(left)]));
+    const more = mkEl('button', 'btn soft wide coll-more', cosT('Daha fazla ({0})', [i18nInt(left)]));
     more.type = 'button';
     more.id = 'collMore';
     list.appendChild(more);

@@ -28,11 +28,6 @@ function collCompare(a, b) {
   return collCollator.compare(a, b);
 }
 
-// Whole numbers grouped for the interface language, as the rewards write them.
-function collNum(n) {
-  return typeof progNum === 'function' ? progNum(n) : String(Math.round(Number(n) || 0));
-}
-
 // The part's rarity: the economy's when it knows the id, else its set's.
 function collPartRar(id) {
   const set = PART_SET.get(id);

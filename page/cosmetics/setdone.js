@@ -49,7 +49,7 @@ function setDoneNext() {
   if (name) name.textContent = __t(set.name);
   const gold = $('sdGold');
   const g = result && result.gold > 0 ? result.gold : 0;
-  if (gold) gold.textContent = g ? `+${typeof progNum === 'function' ? progNum(g) : g} ${__t('altın')}` : '';
+  if (gold) gold.textContent = g ? `+${i18nInt(g)} ${__t('altın')}` : '';
   if (typeof go === 'function') go('setDone');
   else el.hidden = false;
   try {

@@ -14,7 +14,7 @@ function uiGoldHave() {
 function uiGoldText() {
   const w = uiWallet();
   if (w && w.st.admin) return '∞';
-  return collNum(w ? w.st.gold : 0) + ' ' + cosT('altın');
+  return i18nInt(w ? w.st.gold : 0) + ' ' + cosT('altın');
 }
 
 // Shows a screen of these looks from its top, with the open sound.
@@ -51,7 +51,7 @@ function uiStatus(t, chosen) {
   if (t.id === chosen) return '✓ ' + cosT('Kullanılıyor');
   if (t.free) return cosT('Ücretsiz');
   if (uiOpen(t.id)) return cosT('Sahip');
-  return cosT('{0} altın', [collNum(t.price)]);
+  return cosT('{0} altın', [i18nInt(t.price)]);
 }
 
 // One theme card: miniature, lock, name and status; marked when chosen or selected.
@@ -83,7 +83,7 @@ function uiCards(box, sel) {
 function uiSelNote(t, chosen, open) {
   if (t.id === chosen) return cosT('Şu an kullanılıyor');
   if (open) return uiPreview === t.id ? cosT('Önizleniyor — uygulamak için dokun') : '';
-  if (uiGoldHave() < t.price) return cosT('Önizleniyor · {0} altın gerekli', [collNum(t.price)]);
+  if (uiGoldHave() < t.price) return cosT('Önizleniyor · {0} altın gerekli', [i18nInt(t.price)]);
   return cosT('Önizleniyor · altınla açılır');
 }
 
@@ -114,10 +114,10 @@ function renderUIShop() {
   } else if (open) {
     act.textContent = cosT('Uygula');
   } else if (uiArmed === t.id) {
-    act.textContent = cosT('Onayla: {0} altın', [collNum(t.price)]);
+    act.textContent = cosT('Onayla: {0} altın', [i18nInt(t.price)]);
     act.classList.add('confirm');
   } else {
-    act.textContent = cosT('Satın al · {0}', [collNum(t.price)]);
+    act.textContent = cosT('Satın al · {0}', [i18nInt(t.price)]);
     act.disabled = uiGoldHave() < t.price;
   }
 }

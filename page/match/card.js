@@ -99,7 +99,7 @@ function scoreCard(lr) {
   c.fillStyle = '#fff';
   c.fillText(badge, 540, 760);
 
-  const scoreText = mNum(lr.score);
+  const scoreText = i18nInt(lr.score);
   let size = 230;
   c.font = '800 ' + size + 'px ' + font;
   while (c.measureText(scoreText).width > 940 && size > 120) {
@@ -109,8 +109,8 @@ function scoreCard(lr) {
   c.fillStyle = CARD_INK;
   c.fillText(scoreText, 540, 1010);
 
-  const stats = [__t('Hamle {0}', [mNum(lr.moves)]), __t('En iyi zincir x{0}', [lr.combo | 0])];
-  if (!lr.rec) stats.push(__t('Rekor {0}', [mNum(lr.best)]));
+  const stats = [__t('Hamle {0}', [i18nInt(lr.moves)]), __t('En iyi zincir x{0}', [lr.combo | 0])];
+  if (!lr.rec) stats.push(__t('Rekor {0}', [i18nInt(lr.best)]));
   c.font = '600 40px ' + font;
   c.fillStyle = CARD_SOFT;
   c.fillText(stats.join('   ·   '), 540, 1090);
@@ -216,6 +216,6 @@ async function shareScore() {
     shareSay(__t('Skor kartı hazırlanamadı.'));
     return null;
   }
-  const text = __t("ZÜVRA'da {0} puan yaptım! Sen de dene: ", [mNum(lr.score)]) + WEB_BASE;
+  const text = __t("ZÜVRA'da {0} puan yaptım! Sen de dene: ", [i18nInt(lr.score)]) + WEB_BASE;
   return shareCanvas(cv, text, shareSay);
 }

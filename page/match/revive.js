@@ -39,7 +39,7 @@ function offerRevive() {
   rvLoading = false;
   rvLeft = RV_SECONDS;
   mText('rvCause', endReason === 'move' ? __t('Hamle süresi doldu.') : __t('Alan doldu.'));
-  mText('rvScore', mNum(G.score));
+  mText('rvScore', i18nInt(G.score));
   mText('rvYesT', __t('Reklam izle, devam et'));
   mShow('rvTest', Ads.status().mode === 'test');
   rvButtons(true);

@@ -8,7 +8,7 @@ function isDailyRound() {
 
 function recordGapLine(score) {
   const gap = bestAtStart - score;
-  if (gap > 0 && gap <= Math.max(60, 0.25 * bestAtStart)) return __t('Rekora sadece {0} puan kaldı.', [mNum(gap)]);
+  if (gap > 0 && gap <= Math.max(60, 0.25 * bestAtStart)) return __t('Rekora sadece {0} puan kaldı.', [i18nInt(gap)]);
   return '';
 }
 
@@ -43,21 +43,21 @@ function lifeUpdate(g) {
 
 function fillResult(g) {
   const score = g.score;
-  mText('overScore', mNum(score));
+  mText('overScore', i18nInt(score));
   const badge = recordBadge(score);
   const b = mText('overBadge', badge);
   if (b) b.hidden = !badge;
   mText('overCause', causeLine(g));
   mShow('shareNote', false);
   mText('overBestL', isDailyRound() ? __t('Bugünkü en iyin') : __t('Rekor'));
-  mText('overBest', mNum(best));
+  mText('overBest', i18nInt(best));
   mText('overTime', mClock(activeS));
-  mText('stMoves', mNum(g.moves));
-  mText('stBig', g.biggest > 0 ? mNum(g.biggest) : '–');
+  mText('stMoves', i18nInt(g.moves));
+  mText('stBig', g.biggest > 0 ? i18nInt(g.biggest) : '–');
   mText('stCombo', 'x' + (g.maxStreak | 0));
-  mText('stStones', mNum(g.stonesBroken));
+  mText('stStones', i18nInt(g.stonesBroken));
   mText('stRate', Math.round((100 * (g.clears | 0)) / Math.max(1, g.moves | 0)) + '%');
-  mText('stRot', mNum(Rec.rotsTotal));
+  mText('stRot', i18nInt(Rec.rotsTotal));
 }
 
 // Timed rounds never change trophies: their box says so and shows the timed best.
@@ -70,7 +70,7 @@ function renderBlitzBox() {
   cell(__t('Yıldırım Maç'), 'lbl');
   cell(mClock(BLITZ_SECONDS), 'val');
   cell(__t('Yıldırım rekorun'), 'lbl');
-  cell(mNum(best), 'val');
+  cell(i18nInt(best), 'val');
   cell(__t('Yıldırım maçında kupa kazanılıp kaybedilmez; en iyi skorun rekor olarak kalır.'), 'full sub');
 }
 
@@ -97,7 +97,7 @@ function ddaStep(daily) {
     const s = steps[dda.level - 1];
     const raw = s ? __t(s.text !== undefined ? s.text : String(s)) : '';
     let lower = raw;
-    try { lower = raw.toLocaleLowerCase(mLoc()); } catch { lower = raw.toLowerCase(); }
+    try { lower = raw.toLocaleLowerCase(LOC); } catch { lower = raw.toLowerCase(); }
     text = __t('İyi gidiyorsun. Sonraki tur biraz daha zorlayıcı: {0}.', [lower]);
   } else if (out.changed === -1) {
     text = __t('Sonraki tur biraz daha rahat başlayacak.');

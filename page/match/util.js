@@ -49,16 +49,6 @@ function mShow(id, on) {
   return el;
 }
 
-function mLoc() {
-  return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
-}
-
-// A whole number with the interface locale's digit grouping.
-function mNum(n) {
-  const v = Math.round(Number(n) || 0);
-  try { return v.toLocaleString(mLoc()); } catch { return String(v); }
-}
-
 // Seconds as minutes:two-digit seconds.
 function mClock(sec) {
   const s = Math.max(0, Math.round(Number(sec) || 0));

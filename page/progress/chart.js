@@ -6,10 +6,6 @@ const CHART_H = 124;
 const CHART_TOP = 26;
 const CHART_BASE = CHART_H - 18;
 
-function chartNum(v) {
-  return typeof progNum === 'function' ? progNum(v) : String(Math.round(v));
-}
-
 function scoreChart(entries) {
   const list = (Array.isArray(entries) ? entries : []).map((e) => Math.max(0, Number(e && e.score) || 0));
   const n = list.length;
@@ -30,7 +26,7 @@ function scoreChart(entries) {
     const top = CHART_BASE - h;
     const r = Math.min(4, w / 2, h);
     const d = `M${f(x)} ${CHART_BASE}V${f(top + r)}A${f(r)} ${f(r)} 0 0 1 ${f(x + r)} ${f(top)}H${f(x + w - r)}A${f(r)} ${f(r)} 0 0 1 ${f(x + w)} ${f(top + r)}V${CHART_BASE}Z`;
-    const tip = progEsc(__t('{0}. maç: {1} puan', [k + 1, chartNum(v)]));
+    const tip = progEsc(__t('{0}. maç: {1} puan', [k + 1, progNum(v)]));
     bars += `<g class="cbar${k === bestAt ? ' best' : ''}"><title>${tip}</title>`
       + `<rect class="hit" x="${f(x)}" y="0" width="${f(w)}" height="${CHART_H}" fill="transparent"/><path d="${d}"/></g>`;
     if (k === bestAt) {
@@ -47,8 +43,8 @@ function scoreChart(entries) {
     + `<line class="base" x1="0" y1="${CHART_BASE}" x2="${CHART_W}" y2="${CHART_BASE}"/>`
     + `<line class="avg" x1="0" y1="${ay}" x2="${CHART_W}" y2="${ay}"/>`
     + '<line class="avg key" x1="4" y1="9" x2="18" y2="9"/>'
-    + `<text class="ctext" x="22" y="12.5">${progEsc(__t('Ort. {0}', [chartNum(Math.round(avg))]))}</text>`
-    + `<text class="ctext top" x="${bx}" y="${f(Math.max(20, bestTop - 5))}" text-anchor="middle">${chartNum(list[bestAt])}</text>`
+    + `<text class="ctext" x="22" y="12.5">${progEsc(__t('Ort. {0}', [progNum(Math.round(avg))]))}</text>`
+    + `<text class="ctext top" x="${bx}" y="${f(Math.max(20, bestTop - 5))}" text-anchor="middle">${progNum(list[bestAt])}</text>`
     + `<text class="ctext" x="2" y="${CHART_H - 3}">${progEsc(__t('Eski'))}</text>`
     + `<text class="ctext" x="${CHART_W - 2}" y="${CHART_H - 3}" text-anchor="end">${progEsc(__t('Yeni'))}</text>`
     + '</svg>';

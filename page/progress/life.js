@@ -261,9 +261,8 @@ function achMulti(events) {
 // Seconds as hours and minutes, or minutes and seconds under an hour.
 function hm(seconds) {
   const s = Math.max(0, Math.round(Number(seconds) || 0));
-  const num = typeof progNum === 'function' ? progNum : String;
-  if (s >= 3600) return __t('{0} sa {1} dk', [num(Math.floor(s / 3600)), num(Math.floor((s % 3600) / 60))]);
-  return __t('{0} dk {1} sn', [num(Math.floor(s / 60)), num(s % 60)]);
+  if (s >= 3600) return __t('{0} sa {1} dk', [progNum(Math.floor(s / 3600)), progNum(Math.floor((s % 3600) / 60))]);
+  return __t('{0} dk {1} sn', [progNum(Math.floor(s / 60)), progNum(s % 60)]);
 }
 
 if (typeof onBoot === 'function') onBoot(7, lifeBoot);

@@ -9,9 +9,10 @@ function activeProfile() {
   }
 }
 
+// Fractions as they come, anything that is no finite number as 0.
 function fmtNum(n) {
   const v = Number(n);
-  return (Number.isFinite(v) ? v : 0).toLocaleString(LOC);
+  return i18nNum(Number.isFinite(v) ? v : 0);
 }
 
 function setText(id, text) {

@@ -232,14 +232,10 @@ function chatSameDay(a, b) {
   return x.getFullYear() === y.getFullYear() && x.getMonth() === y.getMonth() && x.getDate() === y.getDate();
 }
 
-function chatLoc() {
-  return typeof LOC === 'string' ? LOC : undefined;
-}
-
 // Hours and minutes.
 function fmtT(ms) {
   if (!Number.isFinite(ms)) return '';
-  return new Date(ms).toLocaleTimeString(chatLoc(), { hour: '2-digit', minute: '2-digit' });
+  return new Date(ms).toLocaleTimeString(LOC, { hour: '2-digit', minute: '2-digit' });
 }
 
 // The day line of the conversation list.
@@ -247,14 +243,14 @@ function fmtD(ms, now = Date.now()) {
   if (!Number.isFinite(ms)) return '';
   if (chatSameDay(ms, now)) return __t('Bugün');
   if (chatSameDay(ms, now - 86400000)) return __t('Dün');
-  return new Date(ms).toLocaleDateString(chatLoc(), { day: 'numeric', month: 'long' });
+  return new Date(ms).toLocaleDateString(LOC, { day: 'numeric', month: 'long' });
 }
 
 // The time of an inbox row: the time today, else day and short month.
 function fmtShort(ms, now = Date.now()) {
   if (!Number.isFinite(ms)) return '';
   if (chatSameDay(ms, now)) return fmtT(ms);
-  return new Date(ms).toLocaleDateString(chatLoc(), { day: 'numeric', month: 'short' });
+  return new Date(ms).toLocaleDateString(LOC, { day: 'numeric', month: 'short' });
 }
 
 // The status line under the name: {text, on} (on: online).
@@ -265,7 +261,7 @@ function chatStatus(st, now = Date.now()) {
   if (!Number.isFinite(st.seen) || st.blockedMe || st.blockedByMe) return { text: '', on: false };
   if (now - st.seen < CHAT_ONLINE_MS) return { text: __t('çevrimiçi'), on: true };
   if (chatSameDay(st.seen, now)) return { text: __t('son görülme {0}', [fmtT(st.seen)]), on: false };
-  const day = new Date(st.seen).toLocaleDateString(chatLoc(), { day: 'numeric', month: 'short' });
+  const day = new Date(st.seen).toLocaleDateString(LOC, { day: 'numeric', month: 'short' });
   return { text: __t('son görülme {0} {1}', [day, fmtT(st.seen)]), on: false };
 }
 

@@ -13,9 +13,10 @@ function socStat(id, text, ok) {
   e.classList.toggle('ok', !!ok);
 }
 
+// Other players' counts: fractions as they come, anything that is no finite number as 0.
 function socNum(n) {
   const v = Number(n);
-  return (Number.isFinite(v) ? v : 0).toLocaleString(typeof LOC === 'string' ? LOC : undefined);
+  return i18nNum(Number.isFinite(v) ? v : 0);
 }
 
 function socOnline() {

@@ -28,19 +28,6 @@ function vsErr(e) {
   return __t('Bağlantı kurulamadı. İnternet bağlantını kontrol et.');
 }
 
-function vsLoc() {
-  return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
-}
-
-function vsNum(n) {
-  const v = Math.round(Number(n) || 0);
-  try {
-    return v.toLocaleString(vsLoc());
-  } catch (e) {
-    return String(v);
-  }
-}
-
 // A back-end number (a number or its text); 0 for anything else.
 function vsInt(v) {
   const n = typeof cloudNum === 'function' ? cloudNum(v) : Number(v);
@@ -56,8 +43,8 @@ function vsMmss(ms) {
 // The lead line for own score a against the opponent's b: {text, cls}.
 function vsLead(a, b) {
   const d = vsInt(a) - vsInt(b);
-  if (d > 0) return { text: __t('Öndesin +{0}', [vsNum(d)]), cls: 'up' };
-  if (d < 0) return { text: __t('Gerideysin {0}', [vsNum(d)]), cls: 'down' };
+  if (d > 0) return { text: __t('Öndesin +{0}', [i18nInt(d)]), cls: 'up' };
+  if (d < 0) return { text: __t('Gerideysin {0}', [i18nInt(d)]), cls: 'down' };
   return { text: __t('Berabere'), cls: '' };
 }
 

@@ -54,11 +54,11 @@ function vsRefresh() {
   vsRpc('vs_my_rating', {}).then((a) => {
     const r = cloudRow(a);
     if (at !== vsCur.match || !r || !$('vsRating')) return;
-    vsText('vsRating', vsNum(r.rating));
+    vsText('vsRating', i18nInt(r.rating));
     const rec = $('vsRecord');
     if (rec) {
       rec.innerHTML = vsInt(r.games) > 0
-        ? __t('{0} galibiyet · {1} yenilgi<br>{2} beraberlik · sıra #{3}', [vsNum(r.wins), vsNum(r.losses), vsNum(r.draws), vsNum(r.rank)])
+        ? __t('{0} galibiyet · {1} yenilgi<br>{2} beraberlik · sıra #{3}', [i18nInt(r.wins), i18nInt(r.losses), i18nInt(r.draws), i18nInt(r.rank)])
         : esc(__t('Henüz VS maçı yok'));
     }
   }, (e) => {
@@ -213,9 +213,9 @@ function vsSeatHtml(s, mine, vsReady) {
   const name = mine ? vsMyName() : vsSeatName(s) || __t('Rakip');
   let line;
   if (vsReady) line = __t('Hazır');
-  else if (vsCur.kind === 'ranked' && s && Number.isFinite(vsInt(s.rating)) && s.rating !== null && s.rating !== undefined) line = __t('{0} puan', [vsNum(s.rating)]);
+  else if (vsCur.kind === 'ranked' && s && Number.isFinite(vsInt(s.rating)) && s.rating !== null && s.rating !== undefined) line = __t('{0} puan', [i18nInt(s.rating)]);
   else line = __t('Hazır değil');
-  let av = `<span class="vs-av">${esc(name.slice(0, 1).toLocaleUpperCase(vsLoc()))}</span>`;
+  let av = `<span class="vs-av">${esc(name.slice(0, 1).toLocaleUpperCase(LOC))}</span>`;
   try {
     if (mine && typeof meHTML === 'function') av = meHTML(40);
   } catch (e) { /* the initial stands */ }

@@ -68,7 +68,7 @@ function vsBoardDone(silent) {
     const b = w.querySelector('b');
     const s = w.querySelector('span');
     if (b) b.textContent = __t('Tahtan doldu');
-    if (s) s.textContent = __t('Puanın {0}. Maç sonu bekleniyor…', [vsNum(vsOwnScore())]);
+    if (s) s.textContent = __t('Puanın {0}. Maç sonu bekleniyor…', [i18nInt(vsOwnScore())]);
   }
   if (silent !== true) vsSfx('alarm');
 }
@@ -131,7 +131,7 @@ function vsDrawBar() {
   const theirs = vsMirrorScore();
   vsText('vsOppName', vsOppName());
   vsShow('vsAway', !!vsCur.room && vsCur.room[vsOppSide() + '_away'] === true);
-  vsText('vsOppScore', vsNum(theirs));
+  vsText('vsOppScore', i18nInt(theirs));
   const lead = vsLead(mine, theirs);
   const l = vsText('vsLead', lead.text);
   if (l) {

@@ -41,10 +41,10 @@ function vsShowOver(res) {
     };
   }
   const best = (s) => (res && words.winner === s ? ' best' : '');
-  const facts = [[__t('Fark'), vsNum(Math.abs(mine - theirs))], [__t('Süre'), vsMmss(vsPlayedSec(vsCur.room, res ? vsInt(res.at) : vsNow()) * 1000)]];
+  const facts = [[__t('Fark'), i18nInt(Math.abs(mine - theirs))], [__t('Süre'), vsMmss(vsPlayedSec(vsCur.room, res ? vsInt(res.at) : vsNow()) * 1000)]];
   if (res && vsCur.kind === 'ranked') {
     const d = vsInt(res[vsCur.side + '_delta']);
-    facts.push([__t('Lig puanı'), (d > 0 ? '+' : '') + vsNum(d), d > 0 ? 'up' : d < 0 ? 'down' : '']);
+    facts.push([__t('Lig puanı'), (d > 0 ? '+' : '') + i18nInt(d), d > 0 ? 'up' : d < 0 ? 'down' : '']);
   }
   facts.push([__t('Mod'), __t(VS_KIND_NAME[vsCur.kind] || 'Dostluk Maçı')]);
   const friend = vsCur.kind === 'friend';
@@ -59,8 +59,8 @@ function vsShowOver(res) {
   if (b) {
     b.innerHTML = `<p id="vsOverWhy" class="vs-why">${esc(words.why)}</p>
       <div class="vs-cards">
-        <div class="vs-card card${best(vsCur.side)}"><b class="vs-name">${esc(vsMyName())}</b><b class="vs-score" id="vsMyScore">${esc(vsNum(mine))}</b><span class="lbl">${esc(__t('Sen'))}</span></div>
-        <div class="vs-card card${best(opp)}"><b class="vs-name">${esc(vsOppName())}</b><b class="vs-score" id="vsTheirScore">${esc(vsNum(theirs))}</b><span class="lbl">${esc(__t('Rakip'))}</span></div>
+        <div class="vs-card card${best(vsCur.side)}"><b class="vs-name">${esc(vsMyName())}</b><b class="vs-score" id="vsMyScore">${esc(i18nInt(mine))}</b><span class="lbl">${esc(__t('Sen'))}</span></div>
+        <div class="vs-card card${best(opp)}"><b class="vs-name">${esc(vsOppName())}</b><b class="vs-score" id="vsTheirScore">${esc(i18nInt(theirs))}</b><span class="lbl">${esc(__t('Rakip'))}</span></div>
       </div>
       <div class="vs-facts">${facts.map(([k, v, c]) => `<div class="vs-fact"><span class="lbl">${esc(k)}</span><b class="${c || ''}">${esc(v)}</b></div>`).join('')}</div>
       <p id="vsOverStatus" class="vs-status" role="status">${res && friend ? esc(__t('Dostluk maçı lig puanını etkilemez.')) : ''}</p>

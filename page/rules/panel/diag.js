@@ -2,7 +2,7 @@
 function diagFmt(n, digits) {
   const v = Number(n);
   if (!Number.isFinite(v)) return '–';
-  return v.toLocaleString(uiKit.loc(), { minimumFractionDigits: digits, maximumFractionDigits: digits });
+  return i18nNum(v, { minimumFractionDigits: digits, maximumFractionDigits: digits });
 }
 
 function diagPct(x) {
@@ -87,7 +87,7 @@ function renderDiag() {
   tbl.appendChild(head);
   rows.forEach((r) => {
     const tr = mkEl('tr');
-    [r.moves, Number(r.score || 0).toLocaleString(uiKit.loc()), `${Math.round((r.clear || 0) * 100)}%`,
+    [r.moves, i18nNum(r.score || 0), `${Math.round((r.clear || 0) * 100)}%`,
       `${Math.round((r.fill || 0) * 100)}%`, r.perf, r.skill, r.level].forEach((v) => tr.appendChild(mkEl('td', '', String(v))));
     tbl.appendChild(tr);
   });

@@ -13,9 +13,6 @@ const uiKit = {
   lang() {
     return typeof LANG !== 'undefined' ? LANG : 'tr';
   },
-  loc() {
-    return typeof LOC !== 'undefined' ? LOC : 'tr-TR';
-  },
   esc(s) {
     if (typeof esc === 'function') return esc(s);
     return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));

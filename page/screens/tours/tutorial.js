@@ -43,7 +43,7 @@ function tutColor(k, lower) {
   let names = TUT_NAMES;
   try { if (typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) && COLOR_NAMES[k]) names = COLOR_NAMES; } catch (e) { names = TUT_NAMES; }
   const s = uiKit.t(String(names[k]));
-  return lower && uiKit.lang() === 'tr' ? s.toLocaleLowerCase(uiKit.loc()) : s;
+  return lower && uiKit.lang() === 'tr' ? s.toLocaleLowerCase('tr-TR') : s;
 }
 
 function tutText(step) {

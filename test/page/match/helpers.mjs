@@ -15,6 +15,6 @@ export function fill(text, args) {
 }
 
 export function matchPage({ storage = makeStorage(), globals = {}, scripts = ['settings', 'engine', 'dda'] } = {}) {
-  // The element lookup comes with the page's first script.
-  return loadPage({ scripts, storage, files: ['page/screens/dom.js', ...MATCH_FILES], globals: { __t: fill, ...globals } });
+  // The element lookup and the interface locale come with the page's first script.
+  return loadPage({ scripts, storage, files: ['page/screens/dom.js', ...MATCH_FILES], globals: { __t: fill, LOC: 'tr-TR', ...globals } });
 }
