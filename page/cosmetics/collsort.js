@@ -12,15 +12,11 @@ function collRarRank(r) {
   return i < 0 ? COLL_RAR.length : i;
 }
 
-function collLocale() {
-  return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
-}
-
 let collCollator = null;
 function collCompare(a, b) {
   if (!collCollator) {
     try {
-      collCollator = new Intl.Collator(collLocale());
+      collCollator = new Intl.Collator(LOC);
     } catch (e) {
       collCollator = { compare: (x, y) => (x < y ? -1 : x > y ? 1 : 0) };
     }

@@ -215,10 +215,6 @@ function puzMineAdd(code, at) {
   return out;
 }
 
-function puzLocale() {
-  return typeof LOC === 'string' && LOC ? LOC : 'tr-TR';
-}
-
 // A day key as the page's language writes it, read in Istanbul time: "10 Mart", "10 Mar",
 // "10 Mart 2026". The key's noon UTC lies inside the same Istanbul day.
 function puzDateText(day, form) {
@@ -228,7 +224,7 @@ function puzDateText(day, form) {
   if (form === 'year') opts.year = 'numeric';
   for (const timeZone of ['Europe/Istanbul', 'UTC']) {
     try {
-      return new Intl.DateTimeFormat(puzLocale(), { ...opts, timeZone }).format(at);
+      return new Intl.DateTimeFormat(LOC, { ...opts, timeZone }).format(at);
     } catch (e) { /* the next zone */ }
   }
   return day;

@@ -14,7 +14,7 @@ export function puzzlePage({ storage = makeStorage(), globals = {} } = {}) {
     scripts: ['settings', 'engine'],
     storage,
     files: ['page/screens/dom.js', 'page/match/daily.js', ...PUZZLE_FILES],
-    globals: { __t: (s) => s, ...globals },
+    globals: { __t: (s) => s, LOC: 'tr-TR', ...globals },
   });
 }
 
