@@ -83,8 +83,13 @@ function isOverlay(id) {
 
 // A layer that opens starts at its top: a hidden element keeps the scroll it was left with, so
 // the result card of one round would open where the last one was scrolled to. Screens scroll
-// themselves, overlays inside their card.
+// themselves, overlays inside their card. Only a layer shown before can have been scrolled: one
+// opening for the first time skips it, as setting the scroll lays the whole page out (at
+// start-up, before the page's looks are in place).
+const navShown = new WeakSet();
+
 function navToTop(el) {
+  if (!navShown.has(el)) return;
   el.scrollTop = 0;
   for (const c of el.children) if (c.classList.contains('card')) c.scrollTop = 0;
 }
@@ -108,6 +113,10 @@ function showLayer(id, returning) {
   // Scrolled once shown: a hidden element has no box to scroll.
   if (opened) {
     try { navToTop(opened); } catch (e) { /* ignored */ }
+  }
+  if (id) {
+    const el = $(id);
+    if (el) navShown.add(el);
   }
   if (id === 'intro') {
     try { renderMenu(); } catch (e) { /* ignored */ }
