@@ -124,8 +124,7 @@ function bdPaintInto(x, fn) {
 }
 
 // The background and the board disc: they change only with the size, the theme or the look.
-function bdUnderBase(glass, look) {
-  const key = `${W}x${H}@${dpr}|${glass ? bdGlassKey() : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
+function bdUnderBase(glass, look, key) {
   if (underBase && underBase.key === key) return underBase;
   const img = bdOffscreen(W * dpr, H * dpr, true);
   const x = img.getContext('2d', { alpha: false });
@@ -214,6 +213,14 @@ function bdRingsDear(glass) {
   return ringLook === 'ring_glow' || (glass && !ringLook && !bdThemeLook());
 }
 
+// The keys of the pictures under the spheres: the background with the board disc, that with the
+// rings at rest, and with the rings at their glows.
+function bdUnderKeys(glass, look, glows, liveRings) {
+  const base = `${W}x${H}@${dpr}|${glass ? bdGlassKey() : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
+  const ringKey = `${base}|${liveRings ? '-' : bdRingKey(glass)}`;
+  return { base, ringKey, key: liveRings ? ringKey : `${ringKey}|${glows.join(',')}` };
+}
+
 // What lies under the spheres and does not move between frames: the background, the board disc
 // and the rings at their glow, painted into one picture and copied once per frame. A glow step
 // gets a picture of its own when it holds for a second frame. While the glow of blurred rings
@@ -221,10 +228,9 @@ function bdRingsDear(glass) {
 // copied instead, and each glowing ring's band at full glow over them at the glow's opacity. A
 // ring's strokes are nearly linear in its glow, so this is the picture at that step within a few
 // levels, and exact at rest and at full glow.
-function bdPaintUnder(ctx, t, glass, look, glows, liveRings) {
-  const base = bdUnderBase(glass, look);
-  const ringKey = `${base.key}|${liveRings ? '-' : bdRingKey(glass)}`;
-  const key = liveRings ? ringKey : `${ringKey}|${glows.join(',')}`;
+function bdPaintUnder(ctx, t, glass, look, glows, liveRings, keys) {
+  const { ringKey, key } = keys;
+  const base = bdUnderBase(glass, look, keys.base);
   const asked = underAsked;
   underAsked = key;
   const resting = liveRings || !glows.some((g) => g > 0);
@@ -716,82 +722,9 @@ function bdDrawPops(ctx) {
   ctx.restore();
 }
 
-function draw(t) {
-  if (bdHeld) {
-    bdDrawDue = true;
-    return;
-  }
-  bdSized();
-  const ctx = bdCanvasCtx();
-  if (!ctx || !bdCanvas) return;
-  const g = bdG();
-  if (g && g.n > 0 && Math.abs(step - TAU / g.n) > 1e-12) {
-    bdSizes();
-    buildSprites();
-  }
-  const nowMs = bdNowMs();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.setLineDash([]);
-  const glass = bdGlass();
-  if (!g || !(R > 0)) {
-    if (glass) bdPaintGlass(ctx, bdCanvas.width, bdCanvas.height);
-    else {
-      ctx.fillStyle = CANVAS_BG;
-      ctx.fillRect(0, 0, bdCanvas.width, bdCanvas.height);
-    }
-    return;
-  }
-  const n = g.n;
-  const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
-  const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
-  const liveRings = bdRingsMove();
-  bdPaintUnder(ctx, t, glass, look, glows, liveRings);
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-  if (liveRings) bdDrawRings(ctx, t, glows);
-
-  const inPlay = bdInPlay();
-  const q0 = g.queue ? g.queue[0] : undefined;
-  if (inPlay && !ptr && q0 !== undefined && hoverSlot && cellColor(hoverSlot.r, hoverSlot.i) === -1) {
-    const p = slotPos(hoverSlot.r, hoverSlot.i);
-    drawSprite(q0, p[0], p[1], 0.92, 0.38);
-  }
-
-  const hint = bdHintTarget();
-  if (hint) {
-    const age = nowMs - hint.at;
-    const ring = g.rings[hint.r];
-    if (age >= 4000 || !ring || ring.slots[hint.i] !== -1) bdClearHint();
-    else if (age >= 0) {
-      const k = (Math.sin(age / 160) + 1) / 2;
-      const p = slotPos(hint.r, hint.i);
-      ctx.save();
-      ctx.globalAlpha = Math.min(1, (4000 - age) / 400) * (0.55 + 0.45 * k);
-      ctx.lineWidth = 3 + 2 * k;
-      ctx.strokeStyle = '#e3a72f';
-      bdCircle(ctx, p[0], p[1], sr * (1.05 + 0.35 * k));
-      ctx.stroke();
-      ctx.restore();
-    }
-  }
-
-  if (kbRing >= 0 && kbRing <= 2) {
-    const age = nowMs - kbAt;
-    if (age < 2600) {
-      ctx.save();
-      ctx.globalAlpha = Math.min(1, (2600 - age) / 500) * 0.16;
-      ctx.lineWidth = Math.max(8, R * 0.14);
-      ctx.strokeStyle = boardDark ? '#FFFFFF' : '#292B30';
-      bdCircle(ctx, cx, cy, R * RF[kbRing]);
-      ctx.stroke();
-      ctx.restore();
-    }
-  }
-
+// The links, the spheres and slot dots, and the landing plan.
+function bdDrawStill(ctx, g, n, plan, fading) {
   bdDrawLinks(ctx, g, n);
-
-  const fading = new Set();
-  for (const f of fades) fading.add(f.r * 100 + f.i);
   ctx.fillStyle = TH.slot;
   const dotR = Math.max(2.2, sr * 0.17);
   // Spheres at rest are copied as drawSprite copies them, onto whole device pixels, but under one
@@ -824,11 +757,6 @@ function draw(t) {
     }
   }
   if (plain) ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-
-  let plan = [];
-  if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
-    plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
-  }
   if (plan.length) {
     ctx.save();
     ctx.setLineDash([3, 4]);
@@ -840,6 +768,135 @@ function draw(t) {
       ctx.stroke();
     }
     ctx.restore();
+  }
+}
+
+// Everything the frame paints from the background to the landing plan follows from this key
+// (with the sprites, compared as they are): the picture under the spheres, the slots' contents
+// and sizes, the rings' turns, the fading slots, the plan and the colours of links and dots.
+function bdStillKey(g, n, underKey, plan, fading) {
+  const cols = bdColors();
+  const parts = [underKey, n, sr, spriteSize, TH.slot, TH.ghost, bdStoneValue(), cols.join(','), g.cfg && g.cfg.mode, g.offs ? g.offs.join(',') : ''];
+  for (let r = 0; r < 3; r++) {
+    const sc = scale[r] || [];
+    parts.push(bdRot(r));
+    for (let i = 0; i < n; i++) parts.push(cellColor(r, i), sc[i]);
+  }
+  for (const e of plan) parts.push(`p${e.r},${e.i}`);
+  for (const f of fading) parts.push(`f${f}`);
+  return parts.join('|');
+}
+
+// Frames a key must have held before this one for its picture to be painted: painting it costs a
+// copy more than the frame, which an easing glow's steps of two frames would not win back.
+const BD_STILL_AFTER = 2;
+
+function bdStillHas(key) {
+  return !!stillImg && stillImg.key === key && stillImg.sprites === sprites && stillImg.stone === stoneSprite;
+}
+
+// The frame up to the landing plan painted into the still picture, as the frame itself paints it.
+function bdStillPaint(key, t, glass, look, glows, keys, g, n, plan, fading) {
+  const have = stillImg && stillImg.img;
+  const img = have && have.width === bdCanvas.width && have.height === bdCanvas.height ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, true);
+  const x = img.getContext('2d', { alpha: false });
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  x.globalAlpha = 1;
+  x.setLineDash([]);
+  bdPaintInto(x, () => {
+    bdPaintUnder(x, t, glass, look, glows, false, keys);
+    x.setTransform(dpr, 0, 0, dpr, 0, 0);
+    bdDrawStill(x, g, n, plan, fading);
+  });
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  stillImg = { key, img, sprites, stone: stoneSprite };
+}
+
+function draw(t) {
+  if (bdHeld) {
+    bdDrawDue = true;
+    return;
+  }
+  bdSized();
+  const ctx = bdCanvasCtx();
+  if (!ctx || !bdCanvas) return;
+  const g = bdG();
+  if (g && g.n > 0 && Math.abs(step - TAU / g.n) > 1e-12) {
+    bdSizes();
+    buildSprites();
+  }
+  const nowMs = bdNowMs();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.setLineDash([]);
+  const glass = bdGlass();
+  if (!g || !(R > 0)) {
+    if (glass) bdPaintGlass(ctx, bdCanvas.width, bdCanvas.height);
+    else {
+      ctx.fillStyle = CANVAS_BG;
+      ctx.fillRect(0, 0, bdCanvas.width, bdCanvas.height);
+    }
+    return;
+  }
+  const n = g.n;
+  const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
+  const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
+  const liveRings = bdRingsMove();
+  const keys = bdUnderKeys(glass, look, glows, liveRings);
+
+  const inPlay = bdInPlay();
+  const q0 = g.queue ? g.queue[0] : undefined;
+  const hover = inPlay && !ptr && q0 !== undefined && hoverSlot && cellColor(hoverSlot.r, hoverSlot.i) === -1;
+  const hint = bdHintTarget();
+  const kbAge = kbRing >= 0 && kbRing <= 2 ? nowMs - kbAt : Infinity;
+  const fading = new Set();
+  for (const f of fades) fading.add(f.r * 100 + f.i);
+  let plan = [];
+  if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
+    plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
+  }
+  const stillKey = liveRings || hover || hint || kbAge < 2600 ? '' : bdStillKey(g, n, keys.key, plan, fading);
+  const held = stillKey && stillKey === stillAsked ? stillHeld + 1 : 0;
+  stillAsked = stillKey;
+  stillHeld = held;
+  if (stillKey && (bdStillHas(stillKey) || held >= BD_STILL_AFTER)) {
+    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, keys, g, n, plan, fading);
+    ctx.drawImage(stillImg.img, 0, 0);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  } else {
+    bdPaintUnder(ctx, t, glass, look, glows, liveRings, keys);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    if (liveRings) bdDrawRings(ctx, t, glows);
+    if (hover) {
+      const p = slotPos(hoverSlot.r, hoverSlot.i);
+      drawSprite(q0, p[0], p[1], 0.92, 0.38);
+    }
+    if (hint) {
+      const age = nowMs - hint.at;
+      const ring = g.rings[hint.r];
+      if (age >= 4000 || !ring || ring.slots[hint.i] !== -1) bdClearHint();
+      else if (age >= 0) {
+        const k = (Math.sin(age / 160) + 1) / 2;
+        const p = slotPos(hint.r, hint.i);
+        ctx.save();
+        ctx.globalAlpha = Math.min(1, (4000 - age) / 400) * (0.55 + 0.45 * k);
+        ctx.lineWidth = 3 + 2 * k;
+        ctx.strokeStyle = '#e3a72f';
+        bdCircle(ctx, p[0], p[1], sr * (1.05 + 0.35 * k));
+        ctx.stroke();
+        ctx.restore();
+      }
+    }
+    if (kbAge < 2600) {
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, (2600 - kbAge) / 500) * 0.16;
+      ctx.lineWidth = Math.max(8, R * 0.14);
+      ctx.strokeStyle = boardDark ? '#FFFFFF' : '#292B30';
+      bdCircle(ctx, cx, cy, R * RF[kbRing]);
+      ctx.stroke();
+      ctx.restore();
+    }
+    bdDrawStill(ctx, g, n, plan, fading);
   }
 
   bdDrawClears(ctx);

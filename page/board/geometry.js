@@ -40,12 +40,16 @@ function bdResetScale(n) {
 // Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
 // then the glass disc or the equipped look's disc), that picture with the rings on it at their
 // glow and at rest, each ring's band at full glow, the core disc, and the glow of each blurred
-// ring. underAsked: what the last frame asked for.
+// ring. underAsked: what the last frame asked for. stillImg: the frame up to the landing plan,
+// stillAsked its key as the last frame asked for it and stillHeld for how many frames before.
 let underBase = null;
 let underImg = null;
 let underRest = null;
 let underBands = [];
 let underAsked = '';
+let stillImg = null;
+let stillAsked = '';
+let stillHeld = 0;
 let coreImg = null;
 const ringShadows = new Map();
 
@@ -68,6 +72,7 @@ function dropCaches() {
   underImg = null;
   underRest = null;
   underBands = [];
+  stillImg = null;
   coreImg = null;
   ringShadows.clear();
 }

@@ -239,3 +239,54 @@ test('while a glow eases the board shows the picture of its step within a few le
     await t.close();
   }
 });
+
+test('a frame copied from the still picture is the frame painted, and any change to the board shows at once', async () => {
+  const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
+  const got = await t.page.evaluate(() => {
+    // Each change alters what lies under the clears; the first frame after it is painted, the
+    // following ones are copied from the still picture once it has held.
+    const changes = {
+      'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
+      'a slot emptied': () => { const s = G.rings[2].slots; s[s.findIndex((v) => v !== -1)] = -1; },
+      'a ring turned': () => { views[1].rot += step; views[1].target = views[1].rot; },
+      'a ring a little turned': () => { views[0].rot += 0.01; views[0].target = views[0].rot; },
+      'a sphere in flight': () => { hidden.add(G.rings[0].slots.findIndex((v) => v !== -1)); },
+      'a sphere growing in': () => { scale[0][G.rings[0].slots.findIndex((v, i) => v !== -1 && !hidden.has(i))] = 0.5; },
+      'a slot fading': () => { fades.push({ r: 1, i: G.rings[1].slots.indexOf(-1), c: 0, t: 0, delay: 9 }); },
+      'the fade over': () => { fades.length = 0; },
+      'a glow': () => { views[2].glow = 1; },
+      'the glow gone': () => { views[2].glow = 0; },
+      'the dark theme': () => applyUITheme('dark'),
+      'other sphere colours': () => { COLORS.push(COLORS.shift()); buildSprites(); },
+      'the sphere sprites made again': () => buildSprites(),
+      'no landing plan': () => { state = 'intro'; },
+      'the plan back': () => { state = 'play'; },
+    };
+    const frame = () => {
+      draw(1);
+      return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
+    };
+    const diff = (a, b) => {
+      let max = 0;
+      for (let k = 0; k < a.length; k++) max = Math.max(max, Math.abs(a[k] - b[k]));
+      return max;
+    };
+    const out = {};
+    for (const [what, change] of Object.entries(changes)) {
+      const before = frame();
+      const had = stillImg;
+      change();
+      const first = frame();
+      const copies = [frame(), frame(), frame()].map((f) => diff(f, first));
+      out[what] = { shows: diff(first, before) > 0, copies, still: !!stillImg && stillImg !== had && stillImg.key === stillAsked };
+    }
+    return out;
+  });
+  for (const [what, r] of Object.entries(got)) {
+    // Sprites made again look the same: they only must not be copied from the old ones' picture.
+    if (what !== 'the sphere sprites made again') assert.ok(r.shows, `${what} shows in the first frame`);
+    assert.deepEqual(r.copies, [0, 0, 0], `${what}: the frames after it are the same picture`);
+    assert.ok(r.still, `${what}: a steady board is copied from a still picture of its own`);
+  }
+  await t.close();
+});
