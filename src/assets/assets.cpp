@@ -13,7 +13,10 @@ const Asset* find(std::span<const Asset> table, std::string_view key) {
 }
 
 std::optional<std::string> unpack(const Asset& asset) {
-  if (!asset.brotli) return std::string(reinterpret_cast<const char*>(asset.data), asset.stored_size);
+  if (!asset.brotli) {
+    if (asset.stored_size != asset.size) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(asset.data), asset.stored_size);
+  }
   std::string out(asset.size, '\0');
   std::size_t size = out.size();
   // One extra byte of room would hide a stream longer than recorded; exact size is required.

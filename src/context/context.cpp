@@ -54,14 +54,22 @@ AppContext build_app_context() {
   const auto page = assets::page_assets();
   const assets::Asset* index = assets::find(page, "/index.html");
   if (!index) throw std::runtime_error("the packaged page \"/index.html\" is missing");
-  // Unpacked from now on, beside the shell's own start, and ready when the page is first asked for.
-  auto first = std::make_shared<assets::UnpackedAhead>(*index);
-  sc.asset = [page, index, first](std::string_view path) -> std::optional<std::pair<std::string, std::string>> {
+  // A compressed page is unpacked from now on, beside the shell's own start, and ready when the
+  // page is first asked for; one stored as it is is served in place, without a copy.
+  auto first = index->brotli ? std::make_shared<assets::UnpackedAhead>(*index) : nullptr;
+  sc.asset = [page, index, first](std::string_view path) -> std::optional<shell::Resource> {
     const assets::Asset* a = assets::find(page, path == "/" ? std::string_view("/index.html") : path);
     if (!a) return std::nullopt;
+    shell::Resource r{{}, {}, "text/html; charset=utf-8"};
+    if (!a->brotli) {
+      if (a->stored_size != a->size) return std::nullopt;
+      r.packed = std::string_view(reinterpret_cast<const char*>(a->data), a->stored_size);
+      return r;
+    }
     auto bytes = a == index ? first->take() : assets::unpack(*a);
     if (!bytes) return std::nullopt;
-    return std::make_pair(std::move(*bytes), std::string("text/html; charset=utf-8"));
+    r.own = std::move(*bytes);
+    return r;
   };
 
   // The bundle's icon order; the PNGs form the default icon list (a missing icon is no error).

@@ -161,11 +161,20 @@ struct AccessEntry {
   std::vector<std::string> windows;
 };
 
+// A packaged file as served: bytes packed into the program, which live as long as it and are
+// served in place, or bytes of the response's own (unpacked for it), and the content type.
+struct Resource {
+  std::string_view packed;
+  std::string own;
+  std::string type;
+  std::string_view bytes() const { return own.empty() ? packed : std::string_view(own); }
+};
+
 struct ShellConfig {
   std::string product, version, identifier;
   std::vector<AccessEntry> access;
-  // Packaged content by path ("/index.html"): bytes and content type, or nothing.
-  std::function<std::optional<std::pair<std::string, std::string>>(std::string_view path)> asset;
+  // Packaged content by path ("/index.html"), or nothing.
+  std::function<std::optional<Resource>(std::string_view path)> asset;
   std::vector<std::string> icons;  // PNG files, the window's default icon list
 };
 

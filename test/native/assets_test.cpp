@@ -15,16 +15,17 @@ std::string read_file(const char* path) {
 }
 
 // ZUVRA_PAGE_PATH is dist/index.html as this build packed it.
-TEST(PackedPage, DecompressesByteExactlyToTheAssembledPage) {
+// Stored as it is: the program serves it in place, with nothing to unpack at start.
+TEST(PackedPage, IsStoredByteExactlyAsTheAssembledPage) {
   const auto* a = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(a, nullptr);
-  EXPECT_TRUE(a->brotli);
+  EXPECT_FALSE(a->brotli);
   const std::string page = read_file(ZUVRA_PAGE_PATH);
   ASSERT_FALSE(page.empty());
   auto unpacked = assets::unpack(*a);
   ASSERT_TRUE(unpacked);
   EXPECT_TRUE(*unpacked == page) << "packed " << unpacked->size() << " bytes, dist has " << page.size();
-  EXPECT_LT(a->stored_size, page.size());
+  EXPECT_EQ(a->stored_size, page.size());
   EXPECT_EQ(assets::page_assets().size(), 1u) << "one asset only";
 }
 
@@ -74,13 +75,17 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
 
   auto page = ctx.shell.asset("/index.html");
   ASSERT_TRUE(page);
-  EXPECT_TRUE(page->first == read_file(ZUVRA_PAGE_PATH)) << "served page differs from the packed one";
-  EXPECT_EQ(page->second, "text/html; charset=utf-8");
+  EXPECT_TRUE(page->bytes() == read_file(ZUVRA_PAGE_PATH)) << "served page differs from the packed one";
+  EXPECT_EQ(page->type, "text/html; charset=utf-8");
+  // Served in place: a copy would cost the page's size in memory and its time at every start.
+  const auto* packed = assets::find(assets::page_assets(), "/index.html");
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(static_cast<const void*>(page->bytes().data()), static_cast<const void*>(packed->data));
   // A reload after a crash asks again: the same page, though the first one was handed over.
   for (const char* path : {"/index.html", "/"}) {
     auto again = ctx.shell.asset(path);
     ASSERT_TRUE(again) << path;
-    EXPECT_TRUE(again->first == page->first) << path;
+    EXPECT_TRUE(again->bytes() == page->bytes()) << path;
   }
   EXPECT_FALSE(ctx.shell.asset("/other.html"));
   EXPECT_FALSE(ctx.shell.asset("/INDEX.HTML"));

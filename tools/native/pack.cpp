@@ -1,5 +1,5 @@
 // Build-time packer: writes a C++ source holding files as static byte arrays, either
-// Brotli-compressed (the page) or as they are (the icons).
+// Brotli-compressed or as they are (the page, served in place, and the icons).
 //
 //   zuvra-pack OUT.cpp TABLE [--brotli KEY=FILE | --raw KEY=FILE]...
 //

@@ -452,7 +452,7 @@ class GtkApp final : public App, public Runtime {
   static void serve(WebKitURISchemeRequest* request, gpointer self) {
     auto* app = static_cast<GtkApp*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    std::optional<std::pair<std::string, std::string>> asset;
+    std::optional<Resource> asset;
     if (from_local_origin(uri) && app->config_.asset) {
       const char* path = webkit_uri_scheme_request_get_path(request);
       asset = app->config_.asset(path ? path : "/");
@@ -463,15 +463,20 @@ class GtkApp final : public App, public Runtime {
       g_error_free(err);
       return;
     }
-    auto* bytes = new std::string(std::move(asset->first));
-    GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GBytes* gb = nullptr;
+    if (asset->own.empty()) {
+      gb = g_bytes_new_static(asset->packed.data(), asset->packed.size());  // the program's own data
+    } else {
+      auto* bytes = new std::string(std::move(asset->own));
+      gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                      [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    }
     const auto size = static_cast<gint64>(g_bytes_get_size(gb));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(gb);
     g_bytes_unref(gb);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response, asset->second.c_str());
+    webkit_uri_scheme_response_set_content_type(response, asset->type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     // No frames or plug-in objects, whatever the page's own policy says: WebKit does not tell
