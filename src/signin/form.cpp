@@ -1,7 +1,5 @@
 #include "signin/form.h"
 
-#include <openssl/crypto.h>
-
 #include "util/utf8.h"
 
 namespace zuvra::signin {
@@ -76,7 +74,11 @@ bool is_token_text(std::string_view text) {
 bool same_secret(std::string_view a, std::string_view b) {
   // The length is no secret (the nonce always has 64 digits); the contents are.
   if (a.size() != b.size()) return false;
-  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  // Every byte is looked at, wherever the first difference is; volatile keeps the compiler from
+  // stopping at it.
+  volatile unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff = diff | static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
 }
 
 }  // namespace zuvra::signin

@@ -1,7 +1,6 @@
 #include "update/download.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "update/libs.h"
 #include "util/digits.h"
 
 extern char** environ;
@@ -70,13 +70,20 @@ bool write_all(int fd, const char* data, std::size_t n) {
 }
 
 struct Sha256 {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
-  bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
-  void add(const char* data, std::size_t n) { ok = ok && EVP_DigestUpdate(ctx.get(), data, n) == 1; }
+  const libs::Crypto* c = libs::crypto().api;
+  EVP_MD_CTX* ctx = c ? c->md_ctx_new() : nullptr;
+  bool ok = ctx && c->digest_init(ctx, c->sha256(), nullptr) == 1;
+  Sha256() = default;
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  ~Sha256() {
+    if (ctx) c->md_ctx_free(ctx);
+  }
+  void add(const char* data, std::size_t n) { ok = ok && c->digest_update(ctx, data, n) == 1; }
   std::string hex() {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!ok || EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return {};
+    if (!ok || c->digest_final(ctx, out, &len) != 1) return {};
     return digits::hex_lower(out, len);
   }
 };

@@ -1,23 +1,16 @@
 #include "update/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "context/identity.h"
+#include "update/libs.h"
 #include "util/setting.h"
 
 namespace zuvra::update {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -35,6 +28,7 @@ std::string trim(std::string_view s) {
 }  // namespace
 
 struct Agent::Impl {
+  const libs::Curl* curl = nullptr;
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* connect = nullptr;
@@ -75,7 +69,7 @@ struct Agent::Impl {
       d->location = false;
     } else if (line == "\r\n" || line == "\n") {
       long code = 0;
-      curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
+      d->curl->easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &code);
       // A redirect that will be followed is not the final response.
       if (code >= 200 && !(code / 100 == 3 && d->location)) d->headers_done = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -88,11 +82,11 @@ struct Agent::Impl {
 
   void finish_messages() {
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
       done = true;
       result = m->data.result;
-      if (result != CURLE_OK) error = errbuf[0] ? errbuf : curl_easy_strerror(result);
+      if (result != CURLE_OK) error = errbuf[0] ? errbuf : curl->easy_strerror(result);
     }
   }
 
@@ -101,7 +95,7 @@ struct Agent::Impl {
   void pump(Stop stop) {
     while (!done && !stop()) {
       int running = 0;
-      CURLMcode mc = curl_multi_perform(multi, &running);
+      CURLMcode mc = curl->multi_perform(multi, &running);
       if (mc == CURLM_OK) finish_messages();
       if (mc == CURLM_OK && !done && running == 0) {
         done = true;  // ended without a message: nothing more will come
@@ -111,73 +105,79 @@ struct Agent::Impl {
       if (mc != CURLM_OK) {
         done = true;
         result = CURLE_RECV_ERROR;
-        error = curl_multi_strerror(mc);
+        error = curl->multi_strerror(mc);
       }
       if (done || stop()) break;
-      mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      mc = curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
       if (mc != CURLM_OK) {
         done = true;
         result = CURLE_RECV_ERROR;
-        error = curl_multi_strerror(mc);
+        error = curl->multi_strerror(mc);
       }
     }
   }
 };
 
 Agent::Agent(const AgentSettings& s) : impl_(std::make_unique<Impl>()) {
-  global_init();
   Impl& d = *impl_;
-  d.easy = curl_easy_init();
-  d.multi = curl_multi_init();
+  const auto& loaded = libs::curl();
+  if (!loaded.api) {
+    d.error = "the HTTP client could not be started: " + loaded.error;
+    return;
+  }
+  d.curl = loaded.api;
+  d.easy = d.curl->easy_init();
+  d.multi = d.curl->multi_init();
   if (!d.easy || !d.multi) {
     d.error = "the HTTP client could not be started";
     return;
   }
   CURL* e = d.easy;
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d.errbuf);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
+  d.curl->easy_setopt(e, CURLOPT_ERRORBUFFER, d.errbuf);
+  d.curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  d.curl->easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
   // The manifest decides which installer runs: a plain-http hop anywhere would void that.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
-  curl_easy_setopt(e, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
-  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count() * 1000));
+  d.curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  d.curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  d.curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  d.curl->easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
+  d.curl->easy_setopt(e, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
+  d.curl->easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  d.curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count() * 1000));
   // libcurl has no per-read time-out: less than 1 byte/s over the whole time-out stands in.
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.read_timeout.count()));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  d.curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  d.curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.read_timeout.count()));
+  d.curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  d.curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!s.trust_file.empty()) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, s.trust_file.c_str());
-    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);  // that file's authorities and no others
+    d.curl->easy_setopt(e, CURLOPT_CAINFO, s.trust_file.c_str());
+    d.curl->easy_setopt(e, CURLOPT_CAPATH, nullptr);  // that file's authorities and no others
   }
   if (!s.connect_to.empty()) {
-    d.connect = curl_slist_append(nullptr, ("::" + s.connect_to).c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECT_TO, d.connect);
+    d.connect = d.curl->slist_append(nullptr, ("::" + s.connect_to).c_str());
+    d.curl->easy_setopt(e, CURLOPT_CONNECT_TO, d.connect);
   }
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &d);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &d);
+  d.curl->easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
+  d.curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_body);
+  d.curl->easy_setopt(e, CURLOPT_WRITEDATA, &d);
+  d.curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::on_header);
+  d.curl->easy_setopt(e, CURLOPT_HEADERDATA, &d);
 }
 
 Agent::~Agent() {
   Impl& d = *impl_;
-  if (d.multi && d.easy) curl_multi_remove_handle(d.multi, d.easy);
-  if (d.easy) curl_easy_cleanup(d.easy);
-  if (d.multi) curl_multi_cleanup(d.multi);
-  curl_slist_free_all(d.connect);
+  if (!d.curl) return;
+  if (d.multi && d.easy) d.curl->multi_remove_handle(d.multi, d.easy);
+  if (d.easy) d.curl->easy_cleanup(d.easy);
+  if (d.multi) d.curl->multi_cleanup(d.multi);
+  d.curl->slist_free_all(d.connect);
 }
 
 std::optional<std::string> Agent::get(const std::string& url) {
   Impl& d = *impl_;
   if (!d.easy || !d.multi) return d.error;
-  curl_easy_setopt(d.easy, CURLOPT_URL, url.c_str());
-  if (CURLMcode mc = curl_multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = curl_multi_strerror(mc);
+  d.curl->easy_setopt(d.easy, CURLOPT_URL, url.c_str());
+  if (CURLMcode mc = d.curl->multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = d.curl->multi_strerror(mc);
   d.pump([&] { return d.headers_done; });
   if (d.done && d.result != CURLE_OK) return d.error;
   return std::nullopt;
@@ -185,10 +185,11 @@ std::optional<std::string> Agent::get(const std::string& url) {
 
 long Agent::read(char* buf, std::size_t n) {
   Impl& d = *impl_;
+  if (!d.easy || !d.multi) return -1;
   const auto available = [&] { return d.pending.size() - d.offset; };
   if (available() == 0 && d.paused) {
     d.paused = false;
-    curl_easy_pause(d.easy, CURLPAUSE_CONT);  // may hand over the kept piece at once
+    d.curl->easy_pause(d.easy, CURLPAUSE_CONT);  // may hand over the kept piece at once
   }
   d.pump([&] { return available() > 0; });
   if (available() > 0) {
