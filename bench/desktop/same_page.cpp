@@ -25,6 +25,7 @@
 //   noaccel  hardware acceleration never: no compositor, so no GL in the web process
 //   viewer   the document-viewer cache model (the smallest caches)
 //   cpu      Skia paints on the CPU, not through GL (software GL where there is no render node)
+//   env:NAME=VALUE  an environment variable set before the web view starts (JSC_ options, say)
 #include "minimal_shell.h"
 
 #include <cmath>
@@ -135,7 +136,7 @@ void fit(GtkWindow* win) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole|noaccel|viewer|cpu...]\n", stderr);
+    std::fputs("usage: zuvra-bench-samepage PAGE IDENTIFIER [headers|reply|window|lang|policy|show|parsed|laid-out|whole|noaccel|viewer|cpu|env:NAME=VALUE...]\n", stderr);
     return 2;
   }
   bool with_reply = false, with_window = false, with_lang = false, with_policy = false;
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     else if (f == "noaccel") no_accel = true;
     else if (f == "viewer") viewer = true;
     else if (f == "cpu") g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", TRUE);
+    else if (f.starts_with("env:") && f.find('=') != std::string::npos) {
+      const auto eq = f.find('=');
+      g_setenv(f.substr(4, eq - 4).c_str(), f.substr(eq + 1).c_str(), TRUE);
+    }
     else {
       std::fprintf(stderr, "same-page shell: no feature %s\n", argv[i]);
       return 2;
