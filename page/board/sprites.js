@@ -302,7 +302,7 @@ function drawSprite(k, x, y, s, a) {
     const half = (spriteSize * dpr) / 2;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.drawImage(img, Math.round(m.a * x + m.e - half), Math.round(m.d * y + m.f - half));
-    ctx.setTransform(m);
+    ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
   } else {
     ctx.drawImage(img, x - side / 2, y - side / 2, side, side);
   }

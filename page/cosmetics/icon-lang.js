@@ -243,7 +243,7 @@ function iconCopy(ctx, name, ops, x, y, R, base) {
   // Onto whole device pixels: a shifted copy is filtered, several times the cost of a plain one.
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(t.c, Math.round(m.a * x + m.e - t.h), Math.round(m.d * y + m.f - t.h));
-  ctx.setTransform(m);
+  ctx.setTransform(m.a, m.b, m.c, m.d, m.e, m.f);
   return true;
 }
 
