@@ -13,24 +13,37 @@ function shopPanelEl() {
   return $('shopPanel');
 }
 
-// Pictures drawn when their row comes near the visible part of the screen.
-function shopLazyIcons(root, scroller) {
-  const slots = root.querySelectorAll('.lz[data-icon]');
-  const fill = (el) => {
-    if (!el.dataset.icon) return;
-    el.innerHTML = itemIcon(el.dataset.icon, Number(el.dataset.size) || 32);
+// Pictures drawn when their row comes near the visible part of the screen. The ones that come
+// near together are parsed as one piece of markup: a parse each cost more than drawing them.
+function shopFillIcons(els) {
+  const todo = els.filter((el) => el.dataset.icon);
+  if (!todo.length) return;
+  const marks = todo.map((el) => itemIcon(el.dataset.icon, Number(el.dataset.size) || 32));
+  const tpl = document.createElement('template');
+  tpl.innerHTML = marks.map((m) => `<i>${m}</i>`).join('');
+  const wraps = Array.from(tpl.content.children);
+  todo.forEach((el, k) => {
+    // Markup that did not parse into its own wrapper is put in alone.
+    if (wraps.length === todo.length) el.replaceChildren(...wraps[k].childNodes);
+    else el.innerHTML = marks[k];
     delete el.dataset.icon;
-  };
+  });
+}
+
+function shopLazyIcons(root, scroller) {
+  const slots = Array.from(root.querySelectorAll('.lz[data-icon]'));
   if (typeof IntersectionObserver !== 'function') {
-    slots.forEach(fill);
+    shopFillIcons(slots);
     return null;
   }
   const obs = new IntersectionObserver((entries) => {
+    const near = [];
     for (const e of entries) {
       if (!e.isIntersecting) continue;
-      fill(e.target);
+      near.push(e.target);
       obs.unobserve(e.target);
     }
+    shopFillIcons(near);
   }, { root: scroller || null, rootMargin: '240px 0px' });
   slots.forEach((el) => obs.observe(el));
   return obs;
