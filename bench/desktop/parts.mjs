@@ -4,6 +4,9 @@
 // round each time; each side's wall and CPU time at ready are medians, and so are its peaks up to
 // ready over the sampled runs: the tree's PSS, the web process's PSS and private pages (those no
 // other process shares: other programs on a busy machine do not thin them out), its own private.
+// Read the inert documents with care: with no script to run, the parser takes each 8,192-byte
+// block of a long text as it comes and grows the text each time; with the scripts run, the track
+// comes while the main script runs and is taken in larger pieces, and on a busy machine so is all.
 //
 //   node bench/desktop/parts.mjs SAME_PAGE_SHELL FLOOR PACKED_PAGE
 //
