@@ -128,6 +128,11 @@ function bdBootRelease() {
   bdSized();
   if (!bdDrawDue) return;
   bdDrawDue = false;
+  bdDrawNow();
+}
+
+// One picture of the board now, outside the frame loop.
+function bdDrawNow() {
   const now = performance.now();
   draw(now / 1000);
   lastIdleDraw = now;
@@ -144,9 +149,10 @@ function resize() {
     return;
   }
   bdMeasure();
-  // The resize cleared the canvas. Around an overlay's card the board stays in sight while its
-  // loop rests (covered), so it is drawn again now or it shows black there.
-  if (bdCovered() && typeof revealBoard === 'function') bdTry(revealBoard, bdTry(curLayer));
+  // The resize cleared the canvas. Around an overlay's card and through the glass screens the
+  // board stays in sight while its loop rests (covered), so it is drawn again now or it shows
+  // black there.
+  if (bdCovered() && bdG() && W > 0) bdTry(bdDrawNow);
 }
 
 function bdMeasure() {

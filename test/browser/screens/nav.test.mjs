@@ -327,6 +327,13 @@ test('an overlay opened from a screen shows the board drawn behind its card, not
   await ev(t, () => window.__resized);
   const [r2, g2, b2] = await centre();
   assert.ok(r2 + g2 + b2 > 200, `the board behind the open overlay is drawn after a resize (centre pixel ${r2},${g2},${b2})`);
+  // The menu is a screen, yet the board shows through its glass: a resize there redraws it too.
+  await ev(t, () => openMenu());
+  await ev(t, () => { window.__resized = new Promise((res) => window.addEventListener('resize', res, { once: true })); });
+  await t.page.setViewportSize({ width: 420, height: 780 });
+  await ev(t, () => window.__resized);
+  const [r3, g3, b3] = await centre();
+  assert.ok(r3 + g3 + b3 > 200, `the board behind the menu is drawn after a resize (centre pixel ${r3},${g3},${b3})`);
   await t.close();
 });
 
