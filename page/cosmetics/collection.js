@@ -109,54 +109,36 @@ function collNewBadge() {
   return mkEl('span', 'coll-new', cosT('Yeni'));
 }
 
-// The cards' common elements, built once: 300 cards cloned from it cost half of building each.
-let collSetCardProto = null;
-
-function collSetCardShape() {
-  if (collSetCardProto) return collSetCardProto;
+function collSetCard(set, fresh) {
+  const n = setOwned(set);
   const b = mkEl('button', 'coll-set');
   b.type = 'button';
-  b.appendChild(mkEl('span', 'coll-cov'));
+  b.dataset.set = set.id;
+  const cov = mkEl('span', 'coll-cov');
+  cov.dataset.cover = set.id;
+  b.appendChild(cov);
   const rt = mkEl('span', 'rt');
   const top = mkEl('span', 'coll-set-t');
-  top.appendChild(mkEl('span', 'lbl'));
+  if (setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
+  top.appendChild(mkEl('span', 'lbl', cosT(set.name)));
   rt.appendChild(top);
-  const m = mkEl('span', 'sub coll-meta', ' ');
-  m.appendChild(mkEl('span', 'coll-rar'));
+  let meta = cosT(set.cat);
+  if (set.exclusive) meta += ' · ' + cosT('Özel');
+  const m = mkEl('span', 'sub coll-meta', meta + ' ');
+  m.appendChild(mkEl('span', 'coll-rar r-' + set.rar, collRarBadge(set.rar)));
   rt.appendChild(m);
   const prog = mkEl('span', 'coll-bar-row');
   const track = mkEl('span', 'coll-track');
-  track.appendChild(mkEl('i'));
+  const fill = mkEl('i');
+  fill.style.width = `${setPct(set)}%`;
+  track.appendChild(fill);
   prog.appendChild(track);
-  prog.appendChild(mkEl('span', 'meta'));
+  prog.appendChild(mkEl('span', 'meta', `${n}/8`));
   rt.appendChild(prog);
-  rt.appendChild(mkEl('span', 'sub'));
-  b.appendChild(rt);
-  collSetCardProto = b;
-  return b;
-}
-
-function collSetCard(set, fresh) {
-  const n = setOwned(set);
-  const b = collSetCardShape().cloneNode(true);
-  b.dataset.set = set.id;
-  const [cov, rt] = b.children;
-  cov.dataset.cover = set.id;
-  const [top, m, prog, last] = rt.children;
-  if (setParts(set).some((id) => fresh.has(id))) top.insertBefore(collNewBadge(), top.firstChild);
-  top.lastChild.textContent = cosT(set.name);
-  let meta = cosT(set.cat);
-  if (set.exclusive) meta += ' · ' + cosT('Özel');
-  m.firstChild.data = meta + ' ';
-  const rar = m.lastChild;
-  rar.className = 'coll-rar r-' + set.rar;
-  rar.textContent = collRarBadge(set.rar);
-  const [track, count] = prog.children;
-  track.firstChild.style.width = `${setPct(set)}%`;
-  count.textContent = `${n}/8`;
   const done = n === 8;
-  last.className = done ? 'sub coll-done' : 'sub coll-reward';
-  last.textContent = done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [i18nInt(set.reward && set.reward.gold)]);
+  rt.appendChild(mkEl('span', done ? 'sub coll-done' : 'sub coll-reward',
+    done ? cosT('Tamamlandı') : cosT('Ödül: {0} altın', [i18nInt(set.reward && set.reward.gold)])));
+  b.appendChild(rt);
   return b;
 }
 
