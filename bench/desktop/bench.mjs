@@ -346,8 +346,13 @@ function table(columns) {
       return `${v.toFixed(0)} (${d >= 0 ? "+" : ""}${d.toFixed(0)})`;
     })]);
   }
-  const widths = head.map((_, i) => Math.max(...lines.map((l) => String(l[i]).length)));
-  return lines.map((l) => l.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  ')).join('\n');
+  return aligned(lines);
+}
+
+// Rows of cells as text: the first column to the left, the others to the right.
+export function aligned(rows) {
+  const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
+  return rows.map((r) => r.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  ')).join('\n');
 }
 
 async function main() {

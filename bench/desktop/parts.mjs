@@ -18,7 +18,7 @@
 import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
-import { inert, median, once, pssByProcess, reporter, withScript } from './bench.mjs';
+import { aligned, inert, median, once, pssByProcess, reporter, withScript } from './bench.mjs';
 
 const [samePage, floor, packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 7);
@@ -150,8 +150,7 @@ async function main() {
           mb(peaks(s.name, 'privWeb')), mb(peaks(s.name, 'privWeb') - peaks(base, 'privWeb')), mb(peaks(s.name, 'privOwn'))]
           : ['-', '-', '-', '-', '-', '-'])]);
     }
-    const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
-    for (const r of rows) console.log(r.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  '));
+    console.log(aligned(rows));
   } finally {
     await display.stop();
     await home.cleanup();

@@ -18,7 +18,7 @@
 import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
-import { deskMarks, inert, median, once, pageRun, pssByProcess, reporter, withScript } from './bench.mjs';
+import { aligned, deskMarks, inert, median, once, pageRun, pssByProcess, reporter, withScript } from './bench.mjs';
 
 const [program, floor, samePage, , , packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 11);
@@ -124,10 +124,7 @@ async function documents(env, home) {
   return rows;
 }
 
-const print = (rows) => {
-  const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
-  for (const r of rows) console.log(r.map((x, i) => (i ? String(x).padStart(widths[i]) : String(x).padEnd(widths[i]))).join('  '));
-};
+const print = (rows) => console.log(aligned(rows));
 
 async function main() {
   const home = makeHome();
