@@ -26,3 +26,9 @@ function i18nNum(n, opts) {
 function i18nInt(n) {
   return i18nNum(Math.round(Number(n) || 0));
 }
+
+// A figure as it comes (fractions kept), and 0 for anything that is no finite number.
+function i18nFinite(n) {
+  const v = Number(n);
+  return i18nNum(Number.isFinite(v) ? v : 0);
+}

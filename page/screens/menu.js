@@ -9,12 +9,6 @@ function activeProfile() {
   }
 }
 
-// Fractions as they come, anything that is no finite number as 0.
-function fmtNum(n) {
-  const v = Number(n);
-  return i18nNum(Number.isFinite(v) ? v : 0);
-}
-
 function setText(id, text) {
   const el = $(id);
   if (el) el.textContent = text;
@@ -47,7 +41,7 @@ function menuProfile() {
   try {
     if (typeof MODE !== 'undefined' && MODE === 'normal' && typeof best !== 'undefined') top = Math.max(top, Number(best) || 0);
   } catch (e) { /* ignored */ }
-  setText('menuBest', fmtNum(top));
+  setText('menuBest', i18nFinite(top));
 }
 
 function menuDaily() {
@@ -56,7 +50,7 @@ function menuDaily() {
     if (typeof Daily.ensure === 'function') Daily.ensure();
     const ready = typeof Daily.pending === 'function' ? Number(Daily.pending()) || 0 : 0;
     const st = typeof Daily.summary === 'function' ? Daily.summary() : null;
-    if (ready > 0) setText('daySum', __t('{0} ödül hazır', [fmtNum(ready)]));
+    if (ready > 0) setText('daySum', __t('{0} ödül hazır', [i18nFinite(ready)]));
     else if (st) setText('daySum', __t('{0}/{1} tamam · 🔥 {2}', [st.done, st.total, st.streak]));
     const dot = $('dayDot');
     if (dot) dot.hidden = !(ready > 0);
@@ -84,11 +78,11 @@ function menuLogin() {
 function menuWallet() {
   try {
     if (typeof Wallet !== 'undefined' && Wallet && Wallet.st) {
-      setText('starCount', typeof goldShow === 'function' ? goldShow(Wallet.st.gold) : fmtNum(Wallet.st.gold));
+      setText('starCount', typeof goldShow === 'function' ? goldShow(Wallet.st.gold) : i18nFinite(Wallet.st.gold));
       const boxes = typeof Wallet.count === 'function' ? Number(Wallet.count()) || 0 : 0;
       const bc = $('boxCount');
       if (bc) {
-        bc.textContent = fmtNum(boxes);
+        bc.textContent = i18nFinite(boxes);
         bc.hidden = boxes <= 0;
       }
     }
@@ -129,15 +123,15 @@ function renderHeroStrip() {
       const g = nx && nx.reward ? Number(nx.reward.at) || 0 : t;
       const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;
       const p = prev ? Number(prev.at) || 0 : 0;
-      setText('hsTroN', fmtNum(t));
-      setText('hsTroT', fmtNum(g));
+      setText('hsTroN', i18nFinite(t));
+      setText('hsTroT', i18nFinite(g));
       const bar = $('hsTroBar');
       if (bar) bar.style.transform = `scaleX(${Math.min(1, Math.max(0, (t - p) / Math.max(1, g - p)))})`;
     }
     if (typeof Login !== 'undefined' && Login && typeof Login.status === 'function') {
       const s = Login.status();
       const days = s && s.streak ? s.streak : 0;
-      setText('hsStreakN', fmtNum(days));
+      setText('hsStreakN', i18nFinite(days));
       const unit = $('hsStreakN') && $('hsStreakN').nextElementSibling;
       if (unit) unit.textContent = i18nCount(days, 'gün');
     }

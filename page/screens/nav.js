@@ -67,11 +67,7 @@ function revealBoard(id) {
   if (id !== null && id !== 'pause' && id !== 'over' && !isOverlay(id)) return;
   try {
     const cv = $('cv');
-    if (typeof G !== 'undefined' && G && cv && cv.width > 0 && typeof draw === 'function') {
-      const now = performance.now();
-      draw(now / 1000);
-      if (typeof lastIdleDraw !== 'undefined') lastIdleDraw = now;
-    }
+    if (typeof G !== 'undefined' && G && cv && cv.width > 0 && typeof bdDrawNow === 'function') bdDrawNow();
     if (typeof wake === 'function') wake();
   } catch (e) { /* the board redraws on its next frame */ }
 }

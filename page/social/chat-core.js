@@ -257,7 +257,7 @@ function fmtShort(ms, now = Date.now()) {
 function chatStatus(st, now = Date.now()) {
   const c = st.conv;
   if (!c) return { text: '', on: false };
-  if (c.kind === 'group') return { text: i18nCount(c.members, '{0} üye', [socNum(c.members)]), on: false };
+  if (c.kind === 'group') return { text: i18nCount(c.members, '{0} üye', [i18nFinite(c.members)]), on: false };
   if (!Number.isFinite(st.seen) || st.blockedMe || st.blockedByMe) return { text: '', on: false };
   if (now - st.seen < CHAT_ONLINE_MS) return { text: __t('çevrimiçi'), on: true };
   if (chatSameDay(st.seen, now)) return { text: __t('son görülme {0}', [fmtT(st.seen)]), on: false };

@@ -24,8 +24,8 @@ function frRowHTML(r, incoming) {
   let sub = '';
   if (r.fstate === 'outgoing') sub = __t('İstek gönderildi');
   else {
-    sub = i18nCount(r.ftrophies, '{0} kupa', [socNum(r.ftrophies)]);
-    if (r.fweek && !incoming) sub += __t(' · bu hafta {0}', [socNum(r.fweek)]);
+    sub = i18nCount(r.ftrophies, '{0} kupa', [i18nFinite(r.ftrophies)]);
+    if (r.fweek && !incoming) sub += __t(' · bu hafta {0}', [i18nFinite(r.fweek)]);
   }
   let btns = '';
   if (incoming) {
@@ -259,7 +259,7 @@ function frSigned(n) {
   try {
     if (typeof progSigned === 'function') return String(progSigned(n));
   } catch (e) { /* below */ }
-  return (n > 0 ? '+' : '') + socNum(n);
+  return (n > 0 ? '+' : '') + i18nFinite(n);
 }
 
 function frTitle(id) {
@@ -313,33 +313,33 @@ function renderPlayer(c) {
   const me = $('plMsg');
   if (me) me.textContent = c.me ? __t('Bu sensin.') : (c.friend ? __t(msg[c.friend]) : '');
   const tr = $('plTro');
-  if (tr) tr.textContent = socNum(c.trophies);
+  if (tr) tr.textContent = i18nFinite(c.trophies);
   const bar = $('plBar');
   if (bar) bar.style.transform = `scaleX(${frBarPct(c.trophies) / 100})`;
   const road = $('plRoad');
-  if (road) road.textContent = i18nCount(c.unlocked, 'Kupa Yolu: {0} ödül açıldı', [socNum(c.unlocked)]);
+  if (road) road.textContent = i18nCount(c.unlocked, 'Kupa Yolu: {0} ödül açıldı', [i18nFinite(c.unlocked)]);
   const L = c.life;
   const achN = typeof ACH !== 'undefined' && Array.isArray(ACH) ? ACH.length : (typeof ACH_DEFS !== 'undefined' && Array.isArray(ACH_DEFS) ? ACH_DEFS.length : 0);
-  const best = (a, b) => __t('En iyi: {0}', [socNum(Math.max(a, b))]);
+  const best = (a, b) => __t('En iyi: {0}', [i18nFinite(Math.max(a, b))]);
   let h = `<h3 class="sec-t">${esc(__t('Genel'))}</h3><div class="group">`
-    + frStatRow(__t('Toplam oyun'), socNum(L.rounds))
-    + frStatRow(__t('En yüksek skor'), socNum(c.best))
+    + frStatRow(__t('Toplam oyun'), i18nFinite(L.rounds))
+    + frStatRow(__t('En yüksek skor'), i18nFinite(c.best))
     + frStatRow(__t('Toplam aktif süre'), frHm(L.activeTotal))
-    + frStatRow(__t('En uzun tur'), i18nCount(L.longest, '{0} hamle', [socNum(L.longest)]))
-    + frStatRow(__t('En yüksek kombo'), `x${socNum(L.bestCombo)}`)
-    + frStatRow(__t('Kırılan taş'), socNum(L.stonesTotal))
+    + frStatRow(__t('En uzun tur'), i18nCount(L.longest, '{0} hamle', [i18nFinite(L.longest)]))
+    + frStatRow(__t('En yüksek kombo'), `x${i18nFinite(L.bestCombo)}`)
+    + frStatRow(__t('Kırılan taş'), i18nFinite(L.stonesTotal))
     + `</div><h3 class="sec-t">${esc(__t('Seriler'))}</h3><div class="group">`
-    + frStatRow(__t('Giriş serisi'), __t('{0} gün', [socNum(c.login.streak)]), best(c.login.best, c.login.streak))
-    + frStatRow(__t('Başarı serisi'), i18nCount(c.win.cur, '{0} maç', [socNum(c.win.cur)]), best(c.win.best, c.win.cur))
-    + frStatRow(__t('Görev serisi'), __t('{0} gün', [socNum(c.daily.streak)]), best(c.daily.best, c.daily.streak))
-    + frStatRow(__t('Başarılı maç'), socNum(c.win.wins), __t('1.000 puan ve üstü'))
+    + frStatRow(__t('Giriş serisi'), __t('{0} gün', [i18nFinite(c.login.streak)]), best(c.login.best, c.login.streak))
+    + frStatRow(__t('Başarı serisi'), i18nCount(c.win.cur, '{0} maç', [i18nFinite(c.win.cur)]), best(c.win.best, c.win.cur))
+    + frStatRow(__t('Görev serisi'), __t('{0} gün', [i18nFinite(c.daily.streak)]), best(c.daily.best, c.daily.streak))
+    + frStatRow(__t('Başarılı maç'), i18nFinite(c.win.wins), __t('1.000 puan ve üstü'))
     + `</div><h3 class="sec-t">${esc(__t('Koleksiyon'))}</h3><div class="group">`
-    + frStatRow(__t('Başarımlar'), `${socNum(achN ? Math.min(L.ach, achN) : L.ach)} / ${socNum(achN)}`)
-    + frStatRow(__t('Açılan ödül'), socNum(c.unlocked))
+    + frStatRow(__t('Başarımlar'), `${i18nFinite(achN ? Math.min(L.ach, achN) : L.ach)} / ${i18nFinite(achN)}`)
+    + frStatRow(__t('Açılan ödül'), i18nFinite(c.unlocked))
     + `</div><h3 class="sec-t">${esc(__t('Son maçlar'))}</h3><div class="group">`;
   if (c.hist.length) {
     for (const m of c.hist) {
-      h += `<div class="row"><span class="lbl">${esc(__t('Skor'))}</span><span class="meta">${esc(socNum(m.score))}</span>`
+      h += `<div class="row"><span class="lbl">${esc(__t('Skor'))}</span><span class="meta">${esc(i18nFinite(m.score))}</span>`
         + `<span class="meta ${m.net >= 0 ? 'ok' : 'err'}">${esc(`${frSigned(m.net)} ${i18nCount(Math.abs(m.net), 'kupa')}`)}</span></div>`;
     }
   } else h += `<p class="sub soc-empty">${esc(__t('Henüz biten maç yok'))}</p>`;

@@ -13,12 +13,6 @@ function socStat(id, text, ok) {
   e.classList.toggle('ok', !!ok);
 }
 
-// Other players' counts: fractions as they come, anything that is no finite number as 0.
-function socNum(n) {
-  const v = Number(n);
-  return i18nNum(Number.isFinite(v) ? v : 0);
-}
-
 function socOnline() {
   return typeof Bridge !== 'undefined' && !!Bridge && Bridge.enabled === true;
 }

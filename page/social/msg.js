@@ -30,7 +30,7 @@ function msgRowHTML(e) {
   let pic = MSG_GROUP_ICON;
   let line = msgLastText(e);
   if (e.kind === 'group') {
-    if (!line) line = i18nCount(e.members, '{0} üye', [socNum(e.members)]);
+    if (!line) line = i18nCount(e.members, '{0} üye', [i18nFinite(e.members)]);
   } else {
     const dot = msgOnline(e) ? `<i class="msg-on" title="${esc(__t('çevrimiçi'))}"></i>` : '';
     pic = `<span class="msg-pic">${socPic(e.thumb, e.avatar, 36)}${dot}</span>`;

@@ -124,6 +124,12 @@ test('numbers in the interface language: grouping, whole numbers, fractions by o
     [`i18nNum(2, ${JSON.stringify(two)})`, '2,00', '2.00'],
     [`i18nNum(-0.25, ${JSON.stringify(one)})`, '-0,3', '-0.3'],
     ['i18nNum(1234.56)', '1.234,56', '1,234.56'],
+    // Figures as they come: fractions kept, anything not finite as 0.
+    ['i18nFinite(1.5)', '1,5', '1.5'],
+    ['i18nFinite("12480")', '12.480', '12,480'],
+    ['i18nFinite(Infinity)', '0', '0'],
+    ['i18nFinite(NaN)', '0', '0'],
+    ['i18nFinite(undefined)', '0', '0'],
     // Options Intl refuses write the plain number.
     ['i18nNum(5, { minimumFractionDigits: 30 })', '5', '5'],
   ];

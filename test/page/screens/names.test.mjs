@@ -7,7 +7,7 @@ import { testPage } from '../../lib/page-vm.mjs';
 
 const OURS = {
   'page/screens/i18n.js': ['LANG', 'LOC', 'I18N_EN', '__t', 't2', 'translateDom'],
-  'page/screens/i18n-num.js': ['i18nNum', 'i18nInt'],
+  'page/screens/i18n-num.js': ['i18nNum', 'i18nInt', 'i18nFinite'],
   'page/screens/dom.js': ['$', 'note', 'disarm', 'confirmPress'],
   'page/screens/nav.js': ['LAYERS', 'TAB_OF', 'navStack', 'navCur', 'curLayer', 'showLayer', 'go', 'back', 'resetNav', 'syncDock', 'endTourSoft', 'keepHistory'],
   'page/screens/floats.js': ['closeFloat'],
