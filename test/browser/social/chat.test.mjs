@@ -161,6 +161,8 @@ test('typing, presence, blocking and reporting', async () => {
   await can.page.clock.pauseAt(await can.page.evaluate(() => Date.now() + 1000));
   await can.page.locator('#chatInput').pressSequentially('yazıyor');
   await can.page.clock.resume();
+  // The signal is a request in flight when the keys are in: its answer means the back-end has it.
+  await until(can, () => chatUi.pingAt > 0 && chatUi.pingP === null);
   assert.equal(cloud.requests('chat_ping').filter((e) => e.body.p_to).length, 1);
   await poll(ece);
   await until(ece, () => document.querySelector('#chatList .chat-typing')?.textContent === '…');
