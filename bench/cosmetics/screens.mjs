@@ -1,12 +1,18 @@
 // Main-thread time to open each screen, in headless Chromium at pixel ratio 2: the CPU time of
 // the page's main thread (script, style, layout, paint; Chromium's ThreadTime, which a loaded
 // machine inflates less than wall time) over the 300 ms that follow the opening call from the main
-// menu, less that of 300 quiet ms; beside it the busy wall time of its tasks (TaskDuration). This takes in the
-// work a screen does after its first frame (pictures drawn as they come near the view, a second
-// layout pass). The first opening is counted apart (nothing drawn or cached yet), then the median
-// of later ones. A player with a few sets under way, some trophies and gold.
+// menu, less that of 300 quiet ms there; beside it the busy wall time of its tasks (TaskDuration).
+// This takes in the work a screen does after its first frame (pictures drawn as they come near the
+// view, a second layout pass). The first opening is counted apart (nothing drawn or cached yet),
+// then the median of later ones. A player with a few sets under way, some trophies and gold. The
+// screen opened first also pays the browser's own first-use costs (code and styles used by every
+// screen): a player pays them on the first screen opened too, as start-up opens none.
 //
 //   node bench/cosmetics/screens.mjs [--against old.html]   (alternating turns, ratio new / old)
+//   SCREENS=collection,shop  SCREEN_RUNS=5   (some screens; later openings per screen, default 9)
+//
+// All 26 screens with 9 later openings each took 13 minutes with three quiet windows per opening,
+// 7.5 with one (load 18); twice that with --against. Progress goes to stderr.
 import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
@@ -70,6 +76,10 @@ async function open(browser, html) {
   });
   t.cdp = await t.context.newCDPSession(t.page);
   await t.cdp.send('Performance.enable');
+  t.quiet = [];
+  // Quiet windows at the menu to start the baseline with.
+  await toMenu(t);
+  for (let k = 0; k < 3; k++) t.quiet.push(await windowed(t, null));
   return t;
 }
 
@@ -79,9 +89,13 @@ async function busy(t) {
   return { cpu: v('ThreadTime'), wall: v('TaskDuration') };
 }
 
-// Busy milliseconds over the window after calling fn (none: a quiet window), from the menu.
-async function windowed(t, how) {
+// The main menu, once its frame is drawn and the last screen's closing is over.
+async function toMenu(t) {
   await t.page.evaluate(() => new Promise((ok) => { resetNav('intro'); requestAnimationFrame(() => setTimeout(ok, 120)); }));
+}
+
+// Busy milliseconds over the window after calling the opener (none: a quiet window).
+async function windowed(t, how) {
   const b0 = await busy(t);
   await t.page.evaluate(([opener, ms]) => new Promise((ok) => {
     if (opener) {
@@ -95,14 +109,20 @@ async function windowed(t, how) {
   return { cpu: b1.cpu - b0.cpu, wall: b1.wall - b0.wall };
 }
 
+// Back at the menu, a quiet window, then the opening. The opening is counted less the median of
+// this build's last few quiet windows: one quiet window per opening keeps the run short, and the
+// median keeps a stray busy one (a collection of the last screen's garbage) from showing as a
+// screen's gain.
+const QUIET_KEPT = 5;
 async function measure(t, how) {
-  const quiet = [];
-  for (let k = 0; k < 3; k++) quiet.push(await windowed(t, null));
+  await toMenu(t);
+  t.quiet.push(await windowed(t, null));
+  if (t.quiet.length > QUIET_KEPT) t.quiet.shift();
   const m = await windowed(t, how);
   // An opener that leaves the menu in view measured nothing.
   const shown = await t.page.evaluate(() => curLayer());
   if (!shown || shown === 'intro') throw new Error(`${how.join(' ')} opened no screen`);
-  return { cpu: m.cpu - median(quiet.map((q) => q.cpu)), wall: m.wall - median(quiet.map((q) => q.wall)) };
+  return { cpu: m.cpu - median(t.quiet.map((q) => q.cpu)), wall: m.wall - median(t.quiet.map((q) => q.wall)) };
 }
 
 const browser = await launchBrowser();
@@ -116,6 +136,7 @@ try {
     for (const [which, t] of Object.entries(builds)) got[label][which] = { first: await measure(t, how), again: [] };
   }
   for (let k = 0; k < RUNS; k++) {
+    process.stderr.write(`  round ${k + 1} of ${RUNS}, load ${load()}\n`);
     for (const [label, ...how] of SCREENS) {
       for (const [which, t] of Object.entries(builds)) got[label][which].again.push(await measure(t, how));
     }
