@@ -22,6 +22,7 @@ import { basename, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { transformSync } from 'esbuild';
+import { analyze } from 'eslint-scope';
 import { scanGuards, checkGuards } from './page-guards.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -212,6 +213,34 @@ function withoutComments(text, label) {
   return out.replace(/[ \t]+$/gm, '');
 }
 
+// A const inside a function or block that nothing assigns to behaves as a let: the same scope, the
+// same dead zone before its declaration, the same binding per loop turn. As let, esbuild can join it
+// with the declarations around it, and each keyword is two bytes shorter. Top-level ones stay as
+// written (their kinds are the page's shared names), and so does every one that code assigns to
+// (that assignment throws), and a file with a direct eval or a with statement keeps all of them.
+function nestedConstsAsLet(text, ast) {
+  const manager = analyze(ast, { ecmaVersion: 2025, sourceType: 'script' });
+  if (manager.scopes.some((s) => s.type === 'with' || s.directCallToEvalScope)) return text;
+  const top = new Set(ast.body);
+  const keep = new Set();
+  const found = new Set();
+  for (const scope of manager.scopes) {
+    for (const v of scope.variables) {
+      for (const def of v.defs) {
+        if (def.type !== 'Variable' || def.parent.kind !== 'const' || top.has(def.parent)) continue;
+        found.add(def.parent);
+        if (v.references.some((r) => r.isWrite() && !r.init)) keep.add(def.parent);
+      }
+    }
+  }
+  let out = text;
+  for (const node of [...found].filter((n) => !keep.has(n)).sort((a, b) => b.start - a.start)) {
+    if (out.slice(node.start, node.start + 5) !== 'const') fail(`internal: no const at ${node.start}`);
+    out = `${out.slice(0, node.start)}let  ${out.slice(node.start + 5)}`;
+  }
+  return out;
+}
+
 // Scripts are minified: every byte of the page passes the web view's loader and parser before the
 // game starts. Layout, syntax and the names of locals shrink; top-level names are the page's shared
 // names and stay (esbuild renames none in a script without a module format; the build checks it).
@@ -221,7 +250,7 @@ function withoutComments(text, label) {
 function compact(text, label, { readable, ast }) {
   let out;
   try {
-    out = transformSync(text, {
+    out = transformSync(readable ? text : nestedConstsAsLet(text, ast), {
       loader: 'js', target: 'esnext', charset: 'ascii', legalComments: 'none', ...(readable ? {} : { minify: true }),
     }).code;
   } catch (e) {

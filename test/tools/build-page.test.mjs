@@ -167,6 +167,52 @@ test('scripts lose their comments and layout, never a string, a template text or
   }
 });
 
+test('a nested const nothing assigns to is minified as a let, with the same scope, dead zone and loop bindings', async (t) => {
+  const source = [
+    'const TOP_CONST = 1;',
+    'function nestedConsts() {',
+    '  const turns = [];',
+    '  for (const i of [1, 2, 3]) { const twice = i * 2; turns.push(() => twice); }',
+    '  let early;',
+    '  try { early = typeof later; } catch (e) { early = e.name; }',
+    '  const later = 5;',
+    '  const fixed = 1;',
+    '  let thrown = null;',
+    '  try { fixed = 2; } catch (e) { thrown = e.name; }',
+    '  { const inner = "block"; turns.push(() => inner); }',
+    '  return { turns: turns.map((f) => f()), early, later, fixed, thrown };',
+    '}',
+    'window.__c = { ...nestedConsts(), top: TOP_CONST };',
+  ].join('\n');
+  // A direct eval may assign to any of them: such a file keeps its consts.
+  const evaluating = 'function withEval(code) { const kept = 1; eval(code); return kept; }\nwindow.__e = withEval;';
+  const cases = [
+    { name: 'plain', source, want: { minified: 2, readable: 7 } },
+    { name: 'with eval', source: evaluating, want: { minified: 1, readable: 1 } },
+  ];
+  for (const c of cases) {
+    const dir = withMainFile(c.source);
+    for (const mode of MODES) {
+      await t.test(`${c.name}, ${mode.name}`, () => {
+        const main = mainOf(buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: mode.readable }).html);
+        const window = {};
+        new Function('window', 'performance', main)(window, { mark() {} });
+        // The new file's own text: its line, or the readable form's section under its label.
+        const file = mode.readable ? main.split(/^\/\/ /m).find((f) => /^\S*one\/main-b\.js/.test(f)) : main.split('\n').find((l) => /window\.__[ce]=/.test(l));
+        // Minified: the top-level const, and the one assigned to.
+        assert.equal(file.match(/\bconst\b/g).length, c.want[mode.name]);
+        if (window.__e) {
+          assert.equal(window.__e('1'), 1);
+          assert.throws(() => window.__e('kept = 2'), TypeError);
+          return;
+        }
+        assert.deepEqual(window.__c, { turns: [2, 4, 6, 'block'], early: 'ReferenceError', later: 5, fixed: 1, thrown: 'TypeError', top: 1 });
+        assert.match(file, /\bconst TOP_CONST ?=/, 'a top-level const stays');
+      });
+    }
+  }
+});
+
 test('minifying shortens locals but keeps every top-level name, its kind and what reads it by name', async (t) => {
   const source = [
     'var shared_var = 1;',
