@@ -281,6 +281,13 @@ function jsonAscii(text) {
   return text.replace(/[^\x00-\x7f]/g, (c) => `\\u${hex4(c)}`);
 }
 
+// JSON as the text of a script element: the HTML parser ends that element at "</script" and reads
+// "<!--" as the start of an escaped section, so neither may appear; JSON's own escapes keep both
+// out ("\/" is "/"), and every other "<" stays one byte.
+function dataScriptText(json) {
+  return json.replace(/<\//g, '<\\/').replace(/<!/g, '\\u003c!');
+}
+
 // A style sheet minified (readable: only without its comments), in ASCII with CSS's own escapes
 // (see compact).
 function cssCompact(text, label, { readable }) {
@@ -426,7 +433,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       dictOwner[k] = rel(file);
     }
   }
-  const dictText = jsonAscii(JSON.stringify(dict, null, 0).replace(/</g, '\\u003c'));
+  const dictText = jsonAscii(dataScriptText(JSON.stringify(dict, null, 0)));
 
   const cssOf = (files) => files.map((f) => {
     const t = load(f);

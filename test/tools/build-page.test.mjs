@@ -123,6 +123,23 @@ test('build values, dictionaries and sources are merged as declared', () => {
   assert.deepEqual(JSON.parse(i18n.text), dict);
 });
 
+test('the dictionary keeps markup in its texts without closing its element or opening an escaped section', () => {
+  const entries = {
+    '<b>Kalın</b> yazı': '<b>Bold</b> text',
+    'Bitti</script><script>window.__x=1</script>': 'Done</SCRIPT >',
+    '<!-- yorum --> <script>': '<!--<script>-->',
+    'Ters \\</ çizgi': 'Back\\<\\/ slash',
+  };
+  const dir = fixtureCopy({ 'one/en.json': JSON.stringify({ Merhaba: 'Hello', ...entries }) });
+  const { html, dict } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS });
+  // The element ends where the HTML parser ends it: at the first "</script".
+  const text = /<script type="application\/json" id="i18nEn">([\s\S]*?)<\/script/i.exec(html)[1];
+  assert.doesNotMatch(text, /<\/|<!/);
+  assert.deepEqual(JSON.parse(text), dict);
+  assert.deepEqual(dict, { Merhaba: 'Hello', ...entries, 'Güle güle': 'Bye' });
+  assert.match(text, /"<b>Kal/, 'any other "<" is written as itself');
+});
+
 // A fixture page with one more main-script file (and any other changes).
 function withMainFile(text, changes = {}) {
   const dir = fixtureCopy({ ...changes, 'one/main-b.js': text });
