@@ -217,6 +217,9 @@ def make_subset(font, chars):
     # Copyright, family and style: the page names its families itself, and nothing reads the rest.
     opts.name_IDs = [0, 1, 2]
     opts.notdef_outline = True
+    # CFF outlines (Inter) with their subroutines written out: the same drawing instructions, and
+    # fewer bytes once deflated, since the face's shared subroutines now serve only a few glyphs.
+    opts.desubroutinize = True
     # The style attributes table only names the instances of a variable face for font menus.
     opts.drop_tables = list(opts.drop_tables) + ['STAT']
     sub = subset.Subsetter(opts)
