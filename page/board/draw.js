@@ -152,28 +152,92 @@ function bdRingKey(glass) {
   return `${glass ? 'g' : ''}${boardDark ? 'd' : ''}|${bdEq('ring') || ''}|${bdThemeLook() ? 't' : ''}|${set && set.id ? set.id : ''}|${R}`;
 }
 
-// Rings whose look moves with the frame time are drawn on every frame, over the picture.
+// Rings whose colours turn with the frame time are cut out of the pictures, which then hold from
+// frame to frame, and their colours are filled in under the picture on every frame.
 function bdRingsMove() {
   return bdEq('ring') === 'ring_rainbow' && !bdEqPart('ring');
 }
 
-// The background and the board disc with the rings at the given glows over them (none when the
-// rings are drawn live), painted into img, or into a new picture when img is missing or of
-// another size.
-function bdRingsOver(img, base, t, glows, liveRings) {
+// The background and the board disc with the rings at the given glows over them (cut out of it
+// when they move), painted into img, or into a new picture when img is missing or of another
+// size. A picture with rings cut out is not opaque, and img is one of its kind.
+function bdRingsOver(img, base, t, glows, cut) {
   const same = img && img.width === base.img.width && img.height === base.img.height;
-  const out = same ? img : bdOffscreen(base.img.width, base.img.height, true);
-  const x = out.getContext('2d', { alpha: false });
+  const out = same ? img : bdOffscreen(base.img.width, base.img.height, !cut);
+  const x = out.getContext('2d', { alpha: !!cut });
   x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 1;
+  if (cut && same) x.clearRect(0, 0, out.width, out.height);
   x.drawImage(base.img, 0, 0);
-  if (!liveRings) {
-    x.setTransform(dpr, 0, 0, dpr, 0, 0);
-    x.save();
-    bdPaintInto(x, () => bdDrawRings(x, t, glows));
-    x.restore();
-  }
+  x.setTransform(dpr, 0, 0, dpr, 0, 0);
+  x.save();
+  bdPaintInto(x, () => bdDrawRings(x, t, glows));
+  x.restore();
   return out;
+}
+
+// The rainbow of a ring of radius rr: a conic gradient through the colours in play turning with
+// t × 0.25, or a linear one across the ring where conic gradients are missing. k scales the
+// coordinates (the device pixels of a fill under a plain transform).
+function bdRainbow(ctx, t, rr, k) {
+  const cols = bdColorsInPlay();
+  let g;
+  if (typeof ctx.createConicGradient === 'function') {
+    g = ctx.createConicGradient(t * 0.25, cx * k, cy * k);
+    cols.forEach((c, j) => g.addColorStop(j / cols.length, c));
+    g.addColorStop(1, cols[0]);
+  } else {
+    g = ctx.createLinearGradient((cx - rr) * k, cy * k, (cx + rr) * k, cy * k);
+    cols.forEach((c, j) => g.addColorStop(cols.length > 1 ? j / (cols.length - 1) : 0, c));
+  }
+  return g;
+}
+
+// Per ring, rows of whole device pixels 8 high that cover its rainbow stroke (width 2.6) and the
+// pixels its edges touch. Filled with a gradient they shade in long runs: along the stroke's own
+// anti-aliased edges a gradient is shaded a few pixels at a time, which cost several times the
+// fill of these rows.
+function bdCutRows() {
+  const key = `${cx},${cy},${R}@${dpr}`;
+  if (cutRows && cutRows.key === key) return cutRows.paths;
+  const ox = cx * dpr;
+  const oy = cy * dpr;
+  const paths = RF.map((f) => {
+    const p = new Path2D();
+    const ro = (R * f + 1.3) * dpr + 2;
+    const ri = Math.max(0, (R * f - 1.3) * dpr - 2);
+    for (let y = Math.floor(oy - ro); y < oy + ro; y += 8) {
+      const near = y <= oy && y + 8 >= oy ? 0 : Math.min(Math.abs(y - oy), Math.abs(y + 8 - oy));
+      const far = Math.max(Math.abs(y - oy), Math.abs(y + 8 - oy));
+      if (near >= ro) continue;
+      const wo = Math.sqrt(ro * ro - near * near);
+      const wi = far < ri ? Math.sqrt(ri * ri - far * far) : 0;
+      const x0 = Math.floor(ox - wo);
+      const x1 = Math.ceil(ox + wo);
+      const i0 = Math.ceil(ox - wi);
+      const i1 = Math.floor(ox + wi);
+      if (i1 - i0 < 2) p.rect(x0, y, x1 - x0, 8);
+      else {
+        p.rect(x0, y, i0 - x0, 8);
+        p.rect(i1, y, x1 - i1, 8);
+      }
+    }
+    return p;
+  });
+  cutRows = { key, paths };
+  return paths;
+}
+
+// The colours of the rings cut out of the picture, filled in before the picture is laid over them.
+function bdFillCutRings(ctx, t) {
+  const rows = bdCutRows();
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  for (let r = 0; r < 3; r++) {
+    ctx.fillStyle = bdRainbow(ctx, t, R * RF[r], dpr);
+    ctx.fill(rows[r]);
+  }
+  ctx.restore();
 }
 
 // Ring r at full glow with the background under it, cut to the ring's band: halfway to the next
@@ -215,10 +279,10 @@ function bdRingsDear(glass) {
 
 // The keys of the pictures under the spheres: the background with the board disc, that with the
 // rings at rest, and with the rings at their glows.
-function bdUnderKeys(glass, look, glows, liveRings) {
+function bdUnderKeys(glass, look, glows) {
   const base = `${W}x${H}@${dpr}|${glass ? bdGlassKey() : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
-  const ringKey = `${base}|${liveRings ? '-' : bdRingKey(glass)}`;
-  return { base, ringKey, key: liveRings ? ringKey : `${ringKey}|${glows.join(',')}` };
+  const ringKey = `${base}|${bdRingKey(glass)}`;
+  return { base, ringKey, key: `${ringKey}|${glows.join(',')}` };
 }
 
 // What lies under the spheres and does not move between frames: the background, the board disc
@@ -227,13 +291,18 @@ function bdUnderKeys(glass, look, glows, liveRings) {
 // eases, painting them at every step would cost more than the whole frame: the rings at rest are
 // copied instead, and each glowing ring's band at full glow over them at the glow's opacity. A
 // ring's strokes are nearly linear in its glow, so this is the picture at that step within a few
-// levels, and exact at rest and at full glow.
-function bdPaintUnder(ctx, t, glass, look, glows, liveRings, keys) {
+// levels, and exact at rest and at full glow. Rings cut out are cut at their glows.
+function bdPaintUnder(ctx, t, glass, look, glows, cut, keys) {
   const { ringKey, key } = keys;
   const base = bdUnderBase(glass, look, keys.base);
   const asked = underAsked;
   underAsked = key;
-  const resting = liveRings || !glows.some((g) => g > 0);
+  if (cut) {
+    if (!underCut || underCut.key !== key) underCut = { key, img: bdRingsOver(underCut && underCut.img, base, t, glows, true) };
+    ctx.drawImage(underCut.img, 0, 0);
+    return;
+  }
+  const resting = !glows.some((g) => g > 0);
   if (!resting && underImg && underImg.key === key) {
     ctx.drawImage(underImg.img, 0, 0);
     return;
@@ -244,7 +313,7 @@ function bdPaintUnder(ctx, t, glass, look, glows, liveRings, keys) {
     return;
   }
   if (!underRest || underRest.key !== ringKey) {
-    underRest = { key: ringKey, img: bdRingsOver(underRest && underRest.img, base, t, [0, 0, 0], liveRings) };
+    underRest = { key: ringKey, img: bdRingsOver(underRest && underRest.img, base, t, [0, 0, 0], false) };
   }
   ctx.drawImage(underRest.img, 0, 0);
   if (resting) return;
@@ -383,18 +452,11 @@ function bdDrawRings(ctx, t, glows) {
       ctx.lineCap = 'round';
     }
     if (ringLook === 'ring_rainbow') {
+      // Cut out at the stroke's opacity: its colours are filled in under the picture per frame
+      // (bdFillCutRings), which gives the stroke over what lies under it.
       ctx.lineWidth = 2.6;
-      const cols = bdColorsInPlay();
-      let g;
-      if (typeof ctx.createConicGradient === 'function') {
-        g = ctx.createConicGradient(t * 0.25, cx, cy);
-        cols.forEach((c, k) => g.addColorStop(k / cols.length, c));
-        g.addColorStop(1, cols[0]);
-      } else {
-        g = ctx.createLinearGradient(cx - rr, cy, cx + rr, cy);
-        cols.forEach((c, k) => g.addColorStop(cols.length > 1 ? k / (cols.length - 1) : 0, c));
-      }
-      ctx.strokeStyle = g;
+      ctx.globalCompositeOperation = 'destination-out';
+      ctx.strokeStyle = '#000000';
       ctx.globalAlpha = 0.55 + 0.35 * glow;
     } else {
       ctx.strokeStyle = `rgba(${rgb},${a})`;
@@ -795,21 +857,24 @@ function bdStillHas(key) {
   return !!stillImg && stillImg.key === key && stillImg.sprites === sprites && stillImg.stone === stoneSprite;
 }
 
-// The frame up to the landing plan painted into the still picture, as the frame itself paints it.
-function bdStillPaint(key, t, glass, look, glows, keys, g, n, plan, fading) {
+// The frame up to the landing plan painted into the still picture, as the frame itself paints it;
+// with the rings cut out of it when they move.
+function bdStillPaint(key, t, glass, look, glows, cut, keys, g, n, plan, fading) {
   const have = stillImg && stillImg.img;
-  const img = have && have.width === bdCanvas.width && have.height === bdCanvas.height ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, true);
-  const x = img.getContext('2d', { alpha: false });
+  const same = have && have.width === bdCanvas.width && have.height === bdCanvas.height && stillImg.cut === cut;
+  const img = same ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, !cut);
+  const x = img.getContext('2d', { alpha: cut });
   x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 1;
   x.setLineDash([]);
+  if (cut && same) x.clearRect(0, 0, img.width, img.height);
   bdPaintInto(x, () => {
-    bdPaintUnder(x, t, glass, look, glows, false, keys);
+    bdPaintUnder(x, t, glass, look, glows, cut, keys);
     x.setTransform(dpr, 0, 0, dpr, 0, 0);
     bdDrawStill(x, g, n, plan, fading);
   });
   x.setTransform(1, 0, 0, 1, 0, 0);
-  stillImg = { key, img, sprites, stone: stoneSprite };
+  stillImg = { key, img, cut, sprites, stone: stoneSprite };
 }
 
 function draw(t) {
@@ -841,8 +906,8 @@ function draw(t) {
   const n = g.n;
   const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
   const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
-  const liveRings = bdRingsMove();
-  const keys = bdUnderKeys(glass, look, glows, liveRings);
+  const cut = bdRingsMove();
+  const keys = bdUnderKeys(glass, look, glows);
 
   const inPlay = bdInPlay();
   const q0 = g.queue ? g.queue[0] : undefined;
@@ -855,18 +920,20 @@ function draw(t) {
   if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
     plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
   }
-  const stillKey = liveRings || hover || hint || kbAge < 2600 ? '' : bdStillKey(g, n, keys.key, plan, fading);
+  const stillKey = hover || hint || kbAge < 2600 ? '' : bdStillKey(g, n, keys.key, plan, fading);
   const held = stillKey && stillKey === stillAsked ? stillHeld + 1 : 0;
   stillAsked = stillKey;
   stillHeld = held;
-  if (stillKey && (bdStillHas(stillKey) || held >= BD_STILL_AFTER)) {
-    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, keys, g, n, plan, fading);
+  if (cut) bdFillCutRings(ctx, t);
+  // With the rings cut out, every frame shows the picture under them: a picture of the frame
+  // costs one copy more than painting the frame, and saves painting on the frames after it.
+  if (stillKey && (bdStillHas(stillKey) || held >= BD_STILL_AFTER || cut)) {
+    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, cut, keys, g, n, plan, fading);
     ctx.drawImage(stillImg.img, 0, 0);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   } else {
-    bdPaintUnder(ctx, t, glass, look, glows, liveRings, keys);
+    bdPaintUnder(ctx, t, glass, look, glows, cut, keys);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    if (liveRings) bdDrawRings(ctx, t, glows);
     if (hover) {
       const p = slotPos(hoverSlot.r, hoverSlot.i);
       drawSprite(q0, p[0], p[1], 0.92, 0.38);

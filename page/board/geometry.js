@@ -40,10 +40,14 @@ function bdResetScale(n) {
 // Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
 // then the glass disc or the equipped look's disc), that picture with the rings on it at their
 // glow and at rest, each ring's band at full glow, the core disc, and the glow of each blurred
-// ring. underAsked: what the last frame asked for. stillImg: the frame up to the landing plan,
-// stillAsked its key as the last frame asked for it and stillHeld for how many frames before.
+// ring; with moving rings, the picture with them cut out (underCut) and the rows their colours
+// are filled into (cutRows). underAsked: what the last frame asked for. stillImg: the frame up to
+// the landing plan, stillAsked its key as the last frame asked for it and stillHeld for how many
+// frames before.
 let underBase = null;
 let underImg = null;
+let underCut = null;
+let cutRows = null;
 let underRest = null;
 let underBands = [];
 let underAsked = '';
@@ -70,6 +74,8 @@ function bdCanvasCtx() {
 function dropCaches() {
   underBase = null;
   underImg = null;
+  underCut = null;
+  cutRows = null;
   underRest = null;
   underBands = [];
   stillImg = null;

@@ -240,7 +240,7 @@ test('while a glow eases the board shows the picture of its step within a few le
   }
 });
 
-test('a frame copied from the still picture is the frame painted, and any change to the board shows at once', async () => {
+test('a frame copied from the still picture is the frame painted, and any change to the board shows at once, rainbow rings or not', async () => {
   const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
   const got = await t.page.evaluate(() => {
     // Each change alters what lies under the clears; the first frame after it is painted, the
@@ -262,8 +262,8 @@ test('a frame copied from the still picture is the frame painted, and any change
       'no landing plan': () => { state = 'intro'; },
       'the plan back': () => { state = 'play'; },
     };
-    const frame = () => {
-      draw(1);
+    const frame = (at = 1) => {
+      draw(at);
       return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
     };
     const diff = (a, b) => {
@@ -272,21 +272,104 @@ test('a frame copied from the still picture is the frame painted, and any change
       return max;
     };
     const out = {};
-    for (const [what, change] of Object.entries(changes)) {
-      const before = frame();
-      const had = stillImg;
-      change();
-      const first = frame();
-      const copies = [frame(), frame(), frame()].map((f) => diff(f, first));
-      out[what] = { shows: diff(first, before) > 0, copies, still: !!stillImg && stillImg !== had && stillImg.key === stillAsked };
-    }
+    const run = (worn) => {
+      for (const [what, change] of Object.entries(changes)) {
+        const before = frame();
+        const had = stillImg;
+        change();
+        const first = frame();
+        const copies = [frame(), frame(), frame()].map((f) => diff(f, first));
+        out[`${worn}${what}`] = { shows: diff(first, before) > 0, copies, still: !!stillImg && stillImg !== had && stillImg.key === stillAsked };
+      }
+    };
+    run('');
+    // The rainbow's colours turn with the frame time under one still picture.
+    applyUITheme('light');
+    const before = frame();
+    const had = stillImg;
+    tro.unlocked.ring_rainbow = true;
+    tro.equip.ring = 'ring_rainbow';
+    applyLook();
+    const first = frame();
+    out['the rainbow rings'] = { shows: diff(first, before) > 0, copies: [frame(), frame()].map((f) => diff(f, first)), still: !!stillImg && stillImg !== had };
+    const kept = stillImg;
+    const later = frame(3);
+    out['the rainbow turning'] = { shows: diff(later, first) > 0, copies: [diff(frame(3), later), diff(frame(1), first)], still: stillImg === kept };
+    hidden.clear();
+    bdResetScale(G.n);
+    run('rainbow: ');
     return out;
   });
   for (const [what, r] of Object.entries(got)) {
     // Sprites made again look the same: they only must not be copied from the old ones' picture.
-    if (what !== 'the sphere sprites made again') assert.ok(r.shows, `${what} shows in the first frame`);
-    assert.deepEqual(r.copies, [0, 0, 0], `${what}: the frames after it are the same picture`);
+    if (!what.endsWith('the sphere sprites made again')) assert.ok(r.shows, `${what} shows in the first frame`);
+    assert.deepEqual(r.copies, r.copies.map(() => 0), `${what}: the frames after it are the same picture`);
     assert.ok(r.still, `${what}: a steady board is copied from a still picture of its own`);
   }
   await t.close();
+});
+
+test('rainbow rings filled in under their cut-out picture look like the rainbow stroked', async () => {
+  for (const dpr of [1, 2]) {
+    const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr, viewport: { width: 461, height: 820 } });
+    const worst = await t.page.evaluate(() => {
+      tro.unlocked.ring_rainbow = true;
+      tro.equip.ring = 'ring_rainbow';
+      applyLook();
+      const c = document.createElement('canvas');
+      c.width = bdCanvas.width;
+      c.height = bdCanvas.height;
+      const x = c.getContext('2d', { alpha: false });
+      const cols = bdColorsInPlay();
+      let max = 0;
+      let seen = 0;
+      let lit = 0;
+      for (const [at, glows] of [[1, [0, 0, 0]], [7.3, [0.25, 1, 0.5]]]) {
+        views.forEach((v, r) => { v.glow = glows[r]; });
+        draw(at);
+        const got = bdCtx.getImageData(0, 0, c.width, c.height).data;
+        // The board's own background, and the rings stroked over it as the look describes them.
+        x.setTransform(1, 0, 0, 1, 0, 0);
+        x.drawImage(underBase.img, 0, 0);
+        const bare = x.getImageData(0, 0, c.width, c.height).data;
+        x.setTransform(dpr, 0, 0, dpr, 0, 0);
+        for (let r = 0; r < 3; r++) {
+          const g = x.createConicGradient(at * 0.25, cx, cy);
+          cols.forEach((col, k) => g.addColorStop(k / cols.length, col));
+          g.addColorStop(1, cols[0]);
+          x.strokeStyle = g;
+          x.lineWidth = 2.6;
+          x.globalAlpha = 0.55 + 0.35 * glows[r];
+          bdCircle(x, cx, cy, R * RF[r]);
+          x.stroke();
+        }
+        x.globalAlpha = 1;
+        const want = x.getImageData(0, 0, c.width, c.height).data;
+        // Every pixel near a ring, away from the slots' dots and the landing plan's circles.
+        for (let py = 0; py < c.height; py++) {
+          for (let px = 0; px < c.width; px++) {
+            const X = (px + 0.5) / dpr;
+            const Y = (py + 0.5) / dpr;
+            const d = Math.hypot(X - cx, Y - cy);
+            if (!RF.some((f) => Math.abs(d - R * f) < 4)) continue;
+            let nearDot = false;
+            for (let r = 0; r < 3 && !nearDot; r++) for (let i = 0; i < 12 && !nearDot; i++) { const p = slotPos(r, i); nearDot = Math.hypot(X - p[0], Y - p[1]) < sr * 1.1; }
+            if (nearDot) continue;
+            const k = 4 * (py * c.width + px);
+            seen++;
+            let ring = 0;
+            for (let j = 0; j < 3; j++) {
+              max = Math.max(max, Math.abs(got[k + j] - want[k + j]));
+              ring = Math.max(ring, Math.abs(want[k + j] - bare[k + j]));
+            }
+            if (ring >= 40) lit++;
+          }
+        }
+      }
+      return { max, seen, lit };
+    });
+    assert.ok(worst.lit > 1000 && worst.seen > 2 * worst.lit, `ratio ${dpr}: the rings and their edges were looked at (${worst.lit} of ${worst.seen})`);
+    assert.ok(worst.max <= 4, `ratio ${dpr}: the filled rainbow differs from its stroke by ${worst.max}`);
+    await t.close();
+  }
 });
