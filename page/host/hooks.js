@@ -3,6 +3,10 @@
 // step's hooks in registration order. Declared in the first folder of the main script, so every
 // later file can register. A failing hook is logged and start-up goes on.
 
+// The main script runs: the markup under the splash takes part in style and layout from here
+// on (page/screens/style/base.css keeps it out until then).
+try { document.documentElement.classList.add('page-main'); } catch (e) { /* no document */ }
+
 const BOOT_HOOKS = new Map();
 
 function onBoot(step, fn) {
