@@ -202,9 +202,11 @@ export function withScript(html, js) {
   return `${out.slice(0, at)}<script>${js}</script>${m[1] || ''}${out.slice(at)}`;
 }
 
-// The game's document with none of its scripts run: what its bytes alone cost the web view.
+// The game's document with none of its scripts run: what its bytes alone cost the web view. Its
+// document element gets the class the main script sets first, so the markup under the splash is
+// styled and laid out as once the page runs (page/screens/style/base.css keeps it out before).
 export function inert(html) {
-  return html.replace(/<script>/g, '<script type="text/plain">');
+  return `<html class="page-main">${html.replace(/<script>/g, '<script type="text/plain">')}`;
 }
 
 const FLOOR_PAGE = '<!doctype html><meta charset=utf-8><title>floor</title>' +
