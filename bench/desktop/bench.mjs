@@ -139,6 +139,18 @@ export async function once(bin, args, env, marker, { sample = false } = {}) {
   return { ms: ready, cpu, pssKb: peak };
 }
 
+// A bench's body with a display and fresh folders of its own, both ended after it.
+export async function withDisplay(body) {
+  const home = makeHome();
+  const display = await startDisplay(home);
+  try {
+    return await body(home, display);
+  } finally {
+    await display.stop();
+    await home.cleanup();
+  }
+}
+
 export const median = (xs) => {
   const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
   if (!s.length) return NaN;

@@ -13,8 +13,8 @@
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
-import { aligned, median, reportOf, reporter, treeCpu, withScript } from './bench.mjs';
+import { launch, withTimeout } from '../../test/desktop/harness.mjs';
+import { aligned, median, reportOf, reporter, treeCpu, withDisplay, withScript } from './bench.mjs';
 
 const [, , , pagefile, , packedPage] = process.argv.slice(2);
 const RUNS = Number(process.env.ZUVRA_BENCH_MARKS || 5);
@@ -85,10 +85,8 @@ function stretches({ marks, lines }) {
 
 async function main() {
   const game = (path) => withScript(readFileSync(path, 'utf8'), reporter({ game: true }));
-  const home = makeHome();
-  const display = await startDisplay(home);
   const loadBefore = loadavg();
-  try {
+  await withDisplay(async (home, display) => {
     const files = PAGES.map(([, path], i) => {
       const file = join(home.root, `fonts-${i}.html`);
       writeFileSync(file, game(path));
@@ -120,10 +118,7 @@ async function main() {
     rows.push(['web process CPU at the report', ...results.map((runs) => `${cell(runs, (r) => r.cpuWeb)} ms`)]);
     rows.push(['lookups up to the report', ...results.map((runs) => cell(runs, (r) => r.lookups))]);
     console.log(aligned(rows));
-  } finally {
-    await display.stop();
-    await home.cleanup();
-  }
+  });
 }
 
 main().catch((e) => {
