@@ -784,8 +784,9 @@ function bdDrawPops(ctx) {
   ctx.restore();
 }
 
-// The links, the spheres and slot dots, and the landing plan.
-function bdDrawStill(ctx, g, n, plan, fading) {
+// The links, the spheres and slot dots, and the landing plan; (ox, oy) is the device pixel of the
+// board canvas at the context's origin.
+function bdDrawStill(ctx, g, n, plan, fading, ox = 0, oy = 0) {
   bdDrawLinks(ctx, g, n);
   ctx.fillStyle = TH.slot;
   const dotR = Math.max(2.2, sr * 0.17);
@@ -801,12 +802,12 @@ function bdDrawStill(ctx, g, n, plan, fading) {
       const s = c === -1 || sc[i] === undefined ? 1 : Math.max(0, Math.min(1, sc[i]));
       const img = c !== -1 && s === 1 ? bdSpriteOf(c) : null;
       if (img) {
-        if (!plain) ctx.setTransform(1, 0, 0, 1, 0, 0);
+        if (!plain) ctx.setTransform(1, 0, 0, 1, -ox, -oy);
         plain = true;
         ctx.drawImage(img, Math.round(dpr * p[0] - half), Math.round(dpr * p[1] - half));
         continue;
       }
-      if (plain) ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      if (plain) ctx.setTransform(dpr, 0, 0, dpr, -ox, -oy);
       plain = false;
       if (c === -1) {
         if (fading.has(r * 100 + i)) continue;
@@ -818,7 +819,7 @@ function bdDrawStill(ctx, g, n, plan, fading) {
       }
     }
   }
-  if (plain) ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  if (plain) ctx.setTransform(dpr, 0, 0, dpr, -ox, -oy);
   if (plan.length) {
     ctx.save();
     ctx.setLineDash([3, 4]);
@@ -833,12 +834,13 @@ function bdDrawStill(ctx, g, n, plan, fading) {
   }
 }
 
-// Everything the frame paints from the background to the landing plan follows from this key
-// (with the sprites, compared as they are): the picture under the spheres, the slots' contents
-// and sizes, the rings' turns, the fading slots, the plan and the colours of links and dots.
-function bdStillKey(g, n, underKey, plan, fading) {
+// The links, the slots and the landing plan follow from this key (with the sprites, compared as
+// they are): the board's size, the slots' contents and sizes, the rings' turns, the fading slots,
+// the plan and the colours of links and dots. With the key of the picture under them it is the
+// key of everything the frame paints from the background to the landing plan.
+function bdOverKey(g, n, plan, fading) {
   const cols = bdColors();
-  const parts = [underKey, n, sr, spriteSize, TH.slot, TH.ghost, bdStoneValue(), cols.join(','), g.cfg && g.cfg.mode, g.offs ? g.offs.join(',') : ''];
+  const parts = [`${W}x${H}@${dpr}`, n, sr, spriteSize, TH.slot, TH.ghost, bdStoneValue(), cols.join(','), g.cfg && g.cfg.mode, g.offs ? g.offs.join(',') : ''];
   for (let r = 0; r < 3; r++) {
     const sc = scale[r] || [];
     parts.push(bdRot(r));
@@ -857,9 +859,44 @@ function bdStillHas(key) {
   return !!stillImg && stillImg.key === key && stillImg.sprites === sprites && stillImg.stone === stoneSprite;
 }
 
+// The links, the slots and the landing plan on a layer of their own, over a box around the outer
+// ring: while the picture under them changes from frame to frame (a glow easing in, moving rings)
+// and they do not, the frame copies them.
+function bdOverLayer(key, g, n, plan, fading) {
+  if (overImg && overImg.key === key && overImg.sprites === sprites && overImg.stone === stoneSprite) return overImg;
+  const ext = R * RF[2] + spriteSize / 2 + 2;
+  const x0 = Math.max(0, Math.floor((cx - ext) * dpr));
+  const y0 = Math.max(0, Math.floor((cy - ext) * dpr));
+  const w = Math.min(bdCanvas.width, Math.ceil((cx + ext) * dpr)) - x0;
+  const h = Math.min(bdCanvas.height, Math.ceil((cy + ext) * dpr)) - y0;
+  const have = overImg && overImg.img;
+  const img = have && have.width === w && have.height === h ? have : bdOffscreen(w, h);
+  const x = img.getContext('2d');
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  x.globalAlpha = 1;
+  x.setLineDash([]);
+  x.clearRect(0, 0, img.width, img.height);
+  x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
+  bdPaintInto(x, () => bdDrawStill(x, g, n, plan, fading, x0, y0));
+  overImg = { key, img, x0, y0, sprites, stone: stoneSprite };
+  return overImg;
+}
+
+// The links, the slots and the plan: copied from their layer, or painted.
+function bdDrawOver(ctx, layered, overKey, g, n, plan, fading) {
+  if (!layered) {
+    bdDrawStill(ctx, g, n, plan, fading);
+    return;
+  }
+  const o = bdOverLayer(overKey, g, n, plan, fading);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(o.img, o.x0, o.y0);
+  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+}
+
 // The frame up to the landing plan painted into the still picture, as the frame itself paints it;
 // with the rings cut out of it when they move.
-function bdStillPaint(key, t, glass, look, glows, cut, keys, g, n, plan, fading) {
+function bdStillPaint(key, t, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading) {
   const have = stillImg && stillImg.img;
   const same = have && have.width === bdCanvas.width && have.height === bdCanvas.height && stillImg.cut === cut;
   const img = same ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, !cut);
@@ -871,7 +908,7 @@ function bdStillPaint(key, t, glass, look, glows, cut, keys, g, n, plan, fading)
   bdPaintInto(x, () => {
     bdPaintUnder(x, t, glass, look, glows, cut, keys);
     x.setTransform(dpr, 0, 0, dpr, 0, 0);
-    bdDrawStill(x, g, n, plan, fading);
+    bdDrawOver(x, layered, overKey, g, n, plan, fading);
   });
   x.setTransform(1, 0, 0, 1, 0, 0);
   stillImg = { key, img, cut, sprites, stone: stoneSprite };
@@ -920,15 +957,23 @@ function draw(t) {
   if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
     plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
   }
-  const stillKey = hover || hint || kbAge < 2600 ? '' : bdStillKey(g, n, keys.key, plan, fading);
+  const overKey = bdOverKey(g, n, plan, fading);
+  overHeld = overKey === overAsked ? overHeld + 1 : 0;
+  overAsked = overKey;
+  const layerDue = (!!overImg && overImg.key === overKey) || overHeld >= BD_STILL_AFTER;
+  const stillKey = hover || hint || kbAge < 2600 ? '' : `${keys.key}#${overKey}`;
   const held = stillKey && stillKey === stillAsked ? stillHeld + 1 : 0;
   stillAsked = stillKey;
   stillHeld = held;
+  // Every frame of one still key is painted one way, layer or not, as its first frame was: the
+  // still picture then shows what the frames before it showed.
+  if (!held) stillLayered = layerDue;
+  const layered = stillKey ? stillLayered : layerDue;
   if (cut) bdFillCutRings(ctx, t);
   // With the rings cut out, every frame shows the picture under them: a picture of the frame
   // costs one copy more than painting the frame, and saves painting on the frames after it.
   if (stillKey && (bdStillHas(stillKey) || held >= BD_STILL_AFTER || cut)) {
-    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, cut, keys, g, n, plan, fading);
+    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading);
     ctx.drawImage(stillImg.img, 0, 0);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   } else {
@@ -963,7 +1008,7 @@ function draw(t) {
       ctx.stroke();
       ctx.restore();
     }
-    bdDrawStill(ctx, g, n, plan, fading);
+    bdDrawOver(ctx, layered, overKey, g, n, plan, fading);
   }
 
   bdDrawClears(ctx);

@@ -43,7 +43,8 @@ function bdResetScale(n) {
 // ring; with moving rings, the picture with them cut out (underCut) and the rows their colours
 // are filled into (cutRows). underAsked: what the last frame asked for. stillImg: the frame up to
 // the landing plan, stillAsked its key as the last frame asked for it and stillHeld for how many
-// frames before.
+// frames before, stillLayered whether its frames copy the layer of links, slots and plan
+// (overImg, its key as the last frame asked for it in overAsked, held for overHeld frames before).
 let underBase = null;
 let underImg = null;
 let underCut = null;
@@ -54,6 +55,10 @@ let underAsked = '';
 let stillImg = null;
 let stillAsked = '';
 let stillHeld = 0;
+let stillLayered = false;
+let overImg = null;
+let overAsked = '';
+let overHeld = 0;
 let coreImg = null;
 const ringShadows = new Map();
 
@@ -79,6 +84,7 @@ function dropCaches() {
   underRest = null;
   underBands = [];
   stillImg = null;
+  overImg = null;
   coreImg = null;
   ringShadows.clear();
 }

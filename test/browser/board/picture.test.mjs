@@ -309,6 +309,59 @@ test('a frame copied from the still picture is the frame painted, and any change
   await t.close();
 });
 
+test('while a glow eases the links, slots and plan come from a layer of their own, and any change to them shows at once', async () => {
+  const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
+  const got = await t.page.evaluate(() => {
+    applyUITheme('glass');
+    const changes = {
+      'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
+      'a slot emptied': () => { const s = G.rings[2].slots; s[s.findIndex((v) => v !== -1)] = -1; },
+      'a ring turned': () => { views[1].rot += step; views[1].target = views[1].rot; },
+      'a ring a little turned': () => { views[0].rot += 0.01; views[0].target = views[0].rot; },
+      'a sphere in flight': () => { hidden.add(G.rings[0].slots.findIndex((v) => v !== -1)); },
+      'a sphere growing in': () => { scale[0][G.rings[0].slots.findIndex((v, i) => v !== -1 && !hidden.has(i))] = 0.5; },
+      'a slot fading': () => { fades.push({ r: 1, i: G.rings[1].slots.indexOf(-1), c: 0, t: 0, delay: 9 }); },
+      'the fade over': () => { fades.length = 0; },
+      'other sphere colours': () => { COLORS.push(COLORS.shift()); buildSprites(); },
+      'no landing plan': () => { state = 'intro'; },
+      'the plan back': () => { state = 'play'; },
+    };
+    // Every frame a new glow step: the picture under the spheres changes from frame to frame.
+    let k = 0;
+    const frame = () => {
+      views[2].glow = 0.1 + (k++ % 50) / 64;
+      draw(1);
+      return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
+    };
+    const diff = (a, b) => {
+      let max = 0;
+      for (let j = 0; j < a.length; j++) max = Math.max(max, Math.abs(a[j] - b[j]));
+      return max;
+    };
+    const out = {};
+    for (const [what, change] of Object.entries(changes)) {
+      for (let j = 0; j < 4; j++) frame();
+      const layered = !!overImg && overImg.key === overAsked;
+      change();
+      // The first frame after the change, and the same frame painted with no picture kept.
+      const first = frame();
+      k--;
+      dropCaches();
+      underAsked = '';
+      overAsked = '';
+      stillAsked = '';
+      const painted = frame();
+      out[what] = { layered, off: diff(first, painted) };
+    }
+    return out;
+  });
+  for (const [what, r] of Object.entries(got)) {
+    assert.ok(r.layered, `${what}: before it the frames copy the layer`);
+    assert.ok(r.off <= 2, `${what}: the first frame after it differs from the frame painted afresh by ${r.off}`);
+  }
+  await t.close();
+});
+
 test('rainbow rings filled in under their cut-out picture look like the rainbow stroked', async () => {
   for (const dpr of [1, 2]) {
     const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()], deviceScaleFactor: dpr, viewport: { width: 461, height: 820 } });
