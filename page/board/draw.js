@@ -240,32 +240,43 @@ function bdFillCutRings(ctx, t) {
   ctx.restore();
 }
 
-// Ring r at full glow with the background under it, cut to the ring's band: halfway to the next
-// ring on either side, past the outer ring as far as any ring look draws. Bands do not overlap.
-function bdRingBand(r, t, base, key) {
-  const have = underBands[r];
+// The rings of the list (in order) at full glow with the background under them, cut to their
+// bands: halfway to the next ring on either side, past the outer ring as far as any ring look
+// draws. Bands of different rings do not overlap; the bands of neighbouring rings are one.
+function bdRingBand(rings, t, base, key) {
+  const id = rings.join('');
+  const have = underBands[id];
   if (have && have.key === key) return have;
-  const rin = r > 0 ? (R * (RF[r - 1] + RF[r])) / 2 : 0;
-  const rout = r < 2 ? (R * (RF[r] + RF[r + 1])) / 2 : R * RF[r] + Math.max(0.12 * R, 24);
-  const x0 = Math.max(0, Math.floor((cx - rout) * dpr));
-  const y0 = Math.max(0, Math.floor((cy - rout) * dpr));
-  const w = Math.min(base.img.width, Math.ceil((cx + rout) * dpr)) - x0;
-  const h = Math.min(base.img.height, Math.ceil((cy + rout) * dpr)) - y0;
-  const full = bdRingsOver(null, base, t, [0, 1, 2].map((k) => (k === r ? 1 : 0)), false);
+  const rin = (r) => (r > 0 ? (R * (RF[r - 1] + RF[r])) / 2 : 0);
+  const rout = (r) => (r < 2 ? (R * (RF[r] + RF[r + 1])) / 2 : R * RF[r] + Math.max(0.12 * R, 24));
+  const top = rout(rings[rings.length - 1]);
+  const x0 = Math.max(0, Math.floor((cx - top) * dpr));
+  const y0 = Math.max(0, Math.floor((cy - top) * dpr));
+  const w = Math.min(base.img.width, Math.ceil((cx + top) * dpr)) - x0;
+  const h = Math.min(base.img.height, Math.ceil((cy + top) * dpr)) - y0;
+  const full = bdRingsOver(null, base, t, [0, 1, 2].map((k) => (rings.includes(k) ? 1 : 0)), false);
   const img = bdOffscreen(w, h);
   const x = img.getContext('2d');
   x.drawImage(full, x0, y0, img.width, img.height, 0, 0, img.width, img.height);
   x.globalCompositeOperation = 'destination-in';
   x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
   x.beginPath();
-  x.arc(cx, cy, rout, 0, TAU);
-  if (rin > 0) {
-    x.moveTo(cx + rin, cy);
-    x.arc(cx, cy, rin, 0, TAU);
+  for (let k = 0; k < rings.length; k++) {
+    let j = k;
+    while (j + 1 < rings.length && rings[j + 1] === rings[j] + 1) j++;
+    x.moveTo(cx + rout(rings[j]), cy);
+    x.arc(cx, cy, rout(rings[j]), 0, TAU);
+    if (rin(rings[k]) > 0) {
+      x.moveTo(cx + rin(rings[k]), cy);
+      x.arc(cx, cy, rin(rings[k]), 0, TAU);
+    }
+    k = j;
   }
   x.fill('evenodd');
   const band = { key, img, x0, y0 };
-  underBands[r] = band;
+  // One band of several rings at a time, beside each ring's own.
+  if (rings.length > 1) for (const other of Object.keys(underBands)) if (other.length > 1) delete underBands[other];
+  underBands[id] = band;
   return band;
 }
 
@@ -317,10 +328,13 @@ function bdPaintUnder(ctx, t, glass, look, glows, cut, keys) {
   }
   ctx.drawImage(underRest.img, 0, 0);
   if (resting) return;
-  for (let r = 0; r < 3; r++) {
-    if (!(glows[r] > 0)) continue;
-    const band = bdRingBand(r, t, base, ringKey);
-    ctx.globalAlpha = glows[r];
+  // Rings glowing alike are copied as one picture of their bands: a copy at an opacity costs by
+  // the picture's box, and the outer band's box holds the inner ones.
+  const lit = [0, 1, 2].filter((r) => glows[r] > 0);
+  const alike = lit.every((r) => glows[r] === glows[lit[0]]);
+  for (const rings of alike ? [lit] : lit.map((r) => [r])) {
+    const band = bdRingBand(rings, t, base, ringKey);
+    ctx.globalAlpha = glows[rings[0]];
     ctx.drawImage(band.img, band.x0, band.y0);
   }
   ctx.globalAlpha = 1;
