@@ -68,6 +68,24 @@ function coverRatio() {
   return Math.min(3, r);
 }
 
+// One canvas per width draws every cover of that width, put back to a new one's state in between:
+// a canvas and context of its own cost a cover about a fifth of its drawing time.
+const COVER_CANVAS = new Map();
+
+function coverCanvas(w) {
+  const kept = COVER_CANVAS.get(w);
+  if (kept) {
+    kept.reset();
+    return kept;
+  }
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = w;
+  const ctx = c.getContext('2d');
+  if (ctx && typeof ctx.reset === 'function') COVER_CANVAS.set(w, ctx);
+  return ctx;
+}
+
 // The PNG address of a set's cover at this size and pixel ratio, drawn on first use.
 function setCoverUrl(set, size) {
   const s = typeof set === 'string' ? SET_BY_ID.get(set) : set;
@@ -76,15 +94,13 @@ function setCoverUrl(set, size) {
   const ratio = coverRatio();
   const key = `${s.id}|${px}|${ratio}`;
   if (COVER_CACHE.has(key)) return COVER_CACHE.get(key);
-  const c = document.createElement('canvas');
-  c.width = Math.round(px * ratio);
-  c.height = c.width;
-  const ctx = c.getContext('2d');
+  const w = Math.round(px * ratio);
+  const ctx = coverCanvas(w);
   let url = '';
   if (ctx) {
-    ctx.scale(c.width / px, c.width / px);
+    ctx.scale(w / px, w / px);
     drawSetCover(ctx, s, px);
-    url = c.toDataURL('image/png');
+    url = ctx.canvas.toDataURL('image/png');
   }
   COVER_CACHE.set(key, url);
   return url;
