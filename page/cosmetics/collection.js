@@ -26,16 +26,14 @@ function collOpenKind(kind) {
   openColl();
 }
 
-function renderCollCard() {
-  const c = collCounts();
+function renderCollCard(c = collCounts()) {
   const n = $('collCardN');
   if (n) n.textContent = `${c.have}/${c.total}`;
   const dot = $('collCardDot');
   if (dot) dot.hidden = collNewSet().size === 0;
 }
 
-function collHead() {
-  const c = collCounts();
+function collHead(c = collCounts()) {
   const cnt = $('collCount');
   if (cnt) cnt.textContent = `${c.have} / ${c.total}`;
   const arc = $('collArc');
@@ -109,8 +107,8 @@ function collNewBadge() {
   return mkEl('span', 'coll-new', cosT('Yeni'));
 }
 
-function collSetCard(set, fresh) {
-  const n = setOwned(set);
+// n: the set's open parts.
+function collSetCard(set, n, fresh) {
   const b = mkEl('button', 'coll-set');
   b.type = 'button';
   b.dataset.set = set.id;
@@ -119,7 +117,7 @@ function collSetCard(set, fresh) {
   b.appendChild(cov);
   const rt = mkEl('span', 'rt');
   const top = mkEl('span', 'coll-set-t');
-  if (setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
+  if (fresh.size && setParts(set).some((id) => fresh.has(id))) top.appendChild(collNewBadge());
   top.appendChild(mkEl('span', 'lbl', cosT(set.name)));
   rt.appendChild(top);
   let meta = cosT(set.cat);
@@ -130,7 +128,7 @@ function collSetCard(set, fresh) {
   const prog = mkEl('span', 'coll-bar-row');
   const track = mkEl('span', 'coll-track');
   const fill = mkEl('i');
-  fill.style.width = `${setPct(set)}%`;
+  fill.style.width = `${setPct(set, n)}%`;
   track.appendChild(fill);
   prog.appendChild(track);
   prog.appendChild(mkEl('span', 'meta', `${n}/8`));
@@ -195,13 +193,13 @@ function collCovers(list) {
 }
 
 function collListSets(list, fresh) {
-  const sets = collSetList({ cat: COLL.cat, owned: COLL.owned, sort: COLL.sort });
-  if (!sets.length) {
+  const rows = collSetRows({ cat: COLL.cat, owned: COLL.owned, sort: COLL.sort });
+  if (!rows.length) {
     list.appendChild(mkEl('div', 'empty', COLL.owned ? cosT('Bu kategoride henüz parçan yok.') : cosT('Bu kategoride set yok.')));
     return;
   }
   const frag = document.createDocumentFragment();
-  for (const s of sets) frag.appendChild(collSetCard(s, fresh));
+  for (const r of rows) frag.appendChild(collSetCard(r.set, r.n, fresh));
   list.appendChild(frag);
   collCovers(list);
 }
@@ -264,11 +262,12 @@ function renderCollList() {
 
 function renderColl() {
   if (!$('collPanel')) return;
-  collHead();
+  const c = collCounts();
+  collHead(c);
   collTabs();
   collChips();
   renderCollList();
-  renderCollCard();
+  renderCollCard(c);
 }
 
 function collShown() {

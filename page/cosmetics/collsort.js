@@ -61,8 +61,8 @@ function collCats() {
   return ['all', ...[...SET_CATS, ...SET_CATS_MORE].filter((c) => used.has(c))];
 }
 
-// The sets tab: category, owned switch and sort.
-function collSetList({ cat = 'all', owned = false, sort = 'rar' } = {}) {
+// The sets tab: category, owned switch and sort; each set with its count of open parts.
+function collSetRows({ cat = 'all', owned = false, sort = 'rar' } = {}) {
   const rows = SETS.filter((s) => (cat === 'all' || s.cat === cat)).map((s) => ({ set: s, n: setOwned(s) }))
     .filter((r) => !owned || r.n > 0);
   const byRar = (a, b) => collRarRank(a.set.rar) - collRarRank(b.set.rar);
@@ -75,7 +75,11 @@ function collSetList({ cat = 'all', owned = false, sort = 'rar' } = {}) {
   } else {
     rows.sort((a, b) => byRar(a, b) || byPct(a, b));
   }
-  return rows.map((r) => r.set);
+  return rows;
+}
+
+function collSetList(opts) {
+  return collSetRows(opts).map((r) => r.set);
 }
 
 // The parts tab: kind, owned switch and sort.

@@ -246,8 +246,9 @@ function setOwned(set) {
   return set ? setParts(set).filter(partOpen).length : 0;
 }
 
-function setPct(set) {
-  return Math.round((setOwned(set) * 100) / 8);
+// n: the set's open parts, when the caller has counted them.
+function setPct(set, n = setOwned(set)) {
+  return Math.round((n * 100) / 8);
 }
 
 function setComplete(set) {
