@@ -17,11 +17,14 @@ function uiGoldText() {
   return i18nInt(w ? w.st.gold : 0) + ' ' + cosT('altın');
 }
 
-// Shows a screen of these looks from its top, with the open sound.
+// Shows a screen of these looks from its top, with the open sound. A hidden screen is put at its
+// top as it is shown (showLayer); only one already in view is scrolled back here, as setting the
+// scroll lays the page out at once.
 function uiOpenPanel(id) {
-  cosCall('go', id);
   const panel = $(id);
-  if (panel) panel.scrollTop = 0;
+  const inView = !!panel && !panel.hidden;
+  cosCall('go', id);
+  if (inView) panel.scrollTop = 0;
   uiSfx('open');
 }
 
