@@ -9,15 +9,19 @@
 // screen): a player pays them on the first screen opened too, as start-up opens none.
 //
 //   node bench/cosmetics/screens.mjs [--against old.html]   (alternating turns, ratio new / old)
-//   SCREENS=collection,shop  SCREEN_RUNS=5   (some screens; later openings per screen, default 9)
+//   SCREENS=collection,shop  SCREEN_RUNS=5  SCREEN_FIRSTS=1
+//     some screens; later openings per screen (default 9); fresh pages for the first openings
+//     (default 3: one first opening is one sample, and a load spike lands on it whole)
 //
 // All 26 screens with 9 later openings each took 13 minutes with three quiet windows per opening,
-// 7.5 with one (load 18); twice that with --against. Progress goes to stderr.
+// 7.5 with one (load 18); with three fresh pages for the first openings, 6 (load 5 to 13). Twice
+// that with --against. Progress goes to stderr.
 import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { launchBrowser, openPage } from '../../test/lib/browser.mjs';
 
 const RUNS = Number(process.env.SCREEN_RUNS || 9);
+const FIRSTS = Number(process.env.SCREEN_FIRSTS || 3);
 const WINDOW_MS = 300;
 // A screen over this, first or again, is marked with '!'.
 const GOAL_MS = 100;
@@ -128,12 +132,23 @@ async function measure(t, how) {
 const browser = await launchBrowser();
 try {
   console.log(`load average at start: ${load()}`);
-  const builds = { now: await open(browser) };
-  if (against) builds.old = await open(browser, readFileSync(against, 'utf8'));
+  const pages = { now: undefined };
+  if (against) pages.old = readFileSync(against, 'utf8');
   const got = {};
-  for (const [label, ...how] of SCREENS) {
+  for (const [label] of SCREENS) {
     got[label] = {};
-    for (const [which, t] of Object.entries(builds)) got[label][which] = { first: await measure(t, how), again: [] };
+    for (const which of Object.keys(pages)) got[label][which] = { first: [], again: [] };
+  }
+  // First openings on fresh pages, the builds in turn; the last pages stay for the later openings.
+  const builds = {};
+  for (let n = 0; n < FIRSTS; n++) {
+    process.stderr.write(`  first openings, page ${n + 1} of ${FIRSTS}, load ${load()}\n`);
+    for (const [which, html] of Object.entries(pages)) {
+      const t = await open(browser, html);
+      for (const [label, ...how] of SCREENS) got[label][which].first.push(await measure(t, how));
+      if (n < FIRSTS - 1) await t.context.close();
+      else builds[which] = t;
+    }
   }
   for (let k = 0; k < RUNS; k++) {
     process.stderr.write(`  round ${k + 1} of ${RUNS}, load ${load()}\n`);
@@ -144,10 +159,11 @@ try {
   const f = (v) => `${v.toFixed(1).padStart(6)} ms`;
   const show = (r) => {
     const cpu = median(r.again.map((m) => m.cpu));
-    const over = Math.max(cpu, r.first.cpu) > GOAL_MS ? ' !' : '  ';
-    return { cpu, text: `first ${f(r.first.cpu)} (${f(r.first.wall)})   again ${f(cpu)} (${f(median(r.again.map((m) => m.wall)))})${over}` };
+    const first = median(r.first.map((m) => m.cpu));
+    const over = Math.max(cpu, first) > GOAL_MS ? ' !' : '  ';
+    return { cpu, text: `first ${f(first)} (${f(median(r.first.map((m) => m.wall)))})   again ${f(cpu)} (${f(median(r.again.map((m) => m.wall)))})${over}` };
   };
-  console.log(`main-thread CPU time to open a screen, and in brackets its tasks' wall time (first opening; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
+  console.log(`main-thread CPU time to open a screen, and in brackets its tasks' wall time (first opening, median of ${FIRSTS} fresh pages; median of ${RUNS} later ones${against ? '; the other build, ratio new/old of the later ones' : ''})`);
   for (const [label] of SCREENS) {
     const a = show(got[label].now);
     let line = `  ${label.padEnd(15)} ${a.text}`;
