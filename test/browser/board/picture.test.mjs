@@ -19,6 +19,27 @@ const onRing = (page, r) => page.evaluate((rr) => {
   return [cx + R * RF[rr] * Math.sin(a), cy - R * RF[rr] * Math.cos(a)];
 }, r);
 
+// Changes to the board, each one kind; run in the page (boardChanges is put there by source).
+function boardChanges() {
+  return {
+    'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
+    'a slot emptied': () => { const s = G.rings[2].slots; s[s.findIndex((v) => v !== -1)] = -1; },
+    'a ring turned': () => { views[1].rot += step; views[1].target = views[1].rot; },
+    'a ring a little turned': () => { views[0].rot += 0.01; views[0].target = views[0].rot; },
+    'a sphere in flight': () => { hidden.add(G.rings[0].slots.findIndex((v) => v !== -1)); },
+    'a sphere growing in': () => { scale[0][G.rings[0].slots.findIndex((v, i) => v !== -1 && !hidden.has(i))] = 0.5; },
+    'a slot fading': () => { fades.push({ r: 1, i: G.rings[1].slots.indexOf(-1), c: 0, t: 0, delay: 9 }); },
+    'the fade over': () => { fades.length = 0; },
+    'a glow': () => { views[2].glow = 1; },
+    'the glow gone': () => { views[2].glow = 0; },
+    'the dark theme': () => applyUITheme('dark'),
+    'other sphere colours': () => { COLORS.push(COLORS.shift()); buildSprites(); },
+    'the sphere sprites made again': () => buildSprites(),
+    'no landing plan': () => { state = 'intro'; },
+    'the plan back': () => { state = 'play'; },
+  };
+}
+
 test('the picture follows glow steps, theme, worn ring and size, and comes back as it was, easing or not', async () => {
   const t = await openBoard(browser, { rings: [EMPTY(), EMPTY(), EMPTY()] });
   const glow = (g) => t.page.evaluate((v) => { views.forEach((w, r) => { w.glow = v[r]; }); }, g);
@@ -242,26 +263,11 @@ test('while a glow eases the board shows the picture of its step within a few le
 
 test('a frame copied from the still picture is the frame painted, and any change to the board shows at once, rainbow rings or not', async () => {
   const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
+  await t.page.evaluate(`window.boardChanges = ${boardChanges}`);
   const got = await t.page.evaluate(() => {
     // Each change alters what lies under the clears; the first frame after it is painted, the
     // following ones are copied from the still picture once it has held.
-    const changes = {
-      'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
-      'a slot emptied': () => { const s = G.rings[2].slots; s[s.findIndex((v) => v !== -1)] = -1; },
-      'a ring turned': () => { views[1].rot += step; views[1].target = views[1].rot; },
-      'a ring a little turned': () => { views[0].rot += 0.01; views[0].target = views[0].rot; },
-      'a sphere in flight': () => { hidden.add(G.rings[0].slots.findIndex((v) => v !== -1)); },
-      'a sphere growing in': () => { scale[0][G.rings[0].slots.findIndex((v, i) => v !== -1 && !hidden.has(i))] = 0.5; },
-      'a slot fading': () => { fades.push({ r: 1, i: G.rings[1].slots.indexOf(-1), c: 0, t: 0, delay: 9 }); },
-      'the fade over': () => { fades.length = 0; },
-      'a glow': () => { views[2].glow = 1; },
-      'the glow gone': () => { views[2].glow = 0; },
-      'the dark theme': () => applyUITheme('dark'),
-      'other sphere colours': () => { COLORS.push(COLORS.shift()); buildSprites(); },
-      'the sphere sprites made again': () => buildSprites(),
-      'no landing plan': () => { state = 'intro'; },
-      'the plan back': () => { state = 'play'; },
-    };
+    const changes = boardChanges();
     const frame = (at = 1) => {
       draw(at);
       return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
@@ -311,21 +317,13 @@ test('a frame copied from the still picture is the frame painted, and any change
 
 test('while a glow eases the links, slots and plan come from a layer of their own, and any change to them shows at once', async () => {
   const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
+  await t.page.evaluate(`window.boardChanges = ${boardChanges}`);
   const got = await t.page.evaluate(() => {
     applyUITheme('glass');
-    const changes = {
-      'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
-      'a slot emptied': () => { const s = G.rings[2].slots; s[s.findIndex((v) => v !== -1)] = -1; },
-      'a ring turned': () => { views[1].rot += step; views[1].target = views[1].rot; },
-      'a ring a little turned': () => { views[0].rot += 0.01; views[0].target = views[0].rot; },
-      'a sphere in flight': () => { hidden.add(G.rings[0].slots.findIndex((v) => v !== -1)); },
-      'a sphere growing in': () => { scale[0][G.rings[0].slots.findIndex((v, i) => v !== -1 && !hidden.has(i))] = 0.5; },
-      'a slot fading': () => { fades.push({ r: 1, i: G.rings[1].slots.indexOf(-1), c: 0, t: 0, delay: 9 }); },
-      'the fade over': () => { fades.length = 0; },
-      'other sphere colours': () => { COLORS.push(COLORS.shift()); buildSprites(); },
-      'no landing plan': () => { state = 'intro'; },
-      'the plan back': () => { state = 'play'; },
-    };
+    // The glow is the easing's own.
+    const changes = boardChanges();
+    delete changes['a glow'];
+    delete changes['the glow gone'];
     // Every frame a new glow step: the picture under the spheres changes from frame to frame.
     let k = 0;
     const frame = () => {
