@@ -161,7 +161,7 @@ function bdRingsMove() {
 // The background and the board disc with the rings at the given glows over them (cut out of it
 // when they move), painted into img, or into a new picture when img is missing or of another
 // size. A picture with rings cut out is not opaque, and img is one of its kind.
-function bdRingsOver(img, base, t, glows, cut) {
+function bdRingsOver(img, base, glows, cut) {
   const same = img && img.width === base.img.width && img.height === base.img.height;
   const out = same ? img : bdOffscreen(base.img.width, base.img.height, !cut);
   const x = out.getContext('2d', { alpha: !!cut });
@@ -171,7 +171,7 @@ function bdRingsOver(img, base, t, glows, cut) {
   x.drawImage(base.img, 0, 0);
   x.setTransform(dpr, 0, 0, dpr, 0, 0);
   x.save();
-  bdPaintInto(x, () => bdDrawRings(x, t, glows));
+  bdPaintInto(x, () => bdDrawRings(x, glows));
   x.restore();
   return out;
 }
@@ -195,7 +195,7 @@ function bdRainbow(ctx, t, rr, k) {
 
 // Per ring, rows of whole device pixels 8 high that cover its rainbow stroke (width 2.6) and the
 // pixels its edges touch. Filled with a gradient they shade in long runs: along the stroke's own
-// anti-aliased edges a gradient is shaded a few pixels at a time, which cost several times the
+// anti-aliased edges a gradient is shaded a few pixels at a time, which cost about twice the
 // fill of these rows.
 function bdCutRows() {
   const key = `${cx},${cy},${R}@${dpr}`;
@@ -243,7 +243,7 @@ function bdFillCutRings(ctx, t) {
 // The rings of the list (in order) at full glow with the background under them, cut to their
 // bands: halfway to the next ring on either side, past the outer ring as far as any ring look
 // draws. Bands of different rings do not overlap; the bands of neighbouring rings are one.
-function bdRingBand(rings, t, base, key) {
+function bdRingBand(rings, base, key) {
   const id = rings.join('');
   const have = underBands[id];
   if (have && have.key === key) return have;
@@ -254,7 +254,7 @@ function bdRingBand(rings, t, base, key) {
   const y0 = Math.max(0, Math.floor((cy - top) * dpr));
   const w = Math.min(base.img.width, Math.ceil((cx + top) * dpr)) - x0;
   const h = Math.min(base.img.height, Math.ceil((cy + top) * dpr)) - y0;
-  const full = bdRingsOver(null, base, t, [0, 1, 2].map((k) => (rings.includes(k) ? 1 : 0)), false);
+  const full = bdRingsOver(null, base, [0, 1, 2].map((k) => (rings.includes(k) ? 1 : 0)), false);
   const img = bdOffscreen(w, h);
   const x = img.getContext('2d');
   x.drawImage(full, x0, y0, img.width, img.height, 0, 0, img.width, img.height);
@@ -303,13 +303,13 @@ function bdUnderKeys(glass, look, glows) {
 // copied instead, and each glowing ring's band at full glow over them at the glow's opacity. A
 // ring's strokes are nearly linear in its glow, so this is the picture at that step within a few
 // levels, and exact at rest and at full glow. Rings cut out are cut at their glows.
-function bdPaintUnder(ctx, t, glass, look, glows, cut, keys) {
+function bdPaintUnder(ctx, glass, look, glows, cut, keys) {
   const { ringKey, key } = keys;
   const base = bdUnderBase(glass, look, keys.base);
   const asked = underAsked;
   underAsked = key;
   if (cut) {
-    if (!underCut || underCut.key !== key) underCut = { key, img: bdRingsOver(underCut && underCut.img, base, t, glows, true) };
+    if (!underCut || underCut.key !== key) underCut = { key, img: bdRingsOver(underCut && underCut.img, base, glows, true) };
     ctx.drawImage(underCut.img, 0, 0);
     return;
   }
@@ -319,12 +319,12 @@ function bdPaintUnder(ctx, t, glass, look, glows, cut, keys) {
     return;
   }
   if (!resting && (key === asked || !bdRingsDear(glass))) {
-    underImg = { key, img: bdRingsOver(underImg && underImg.img, base, t, glows, false) };
+    underImg = { key, img: bdRingsOver(underImg && underImg.img, base, glows, false) };
     ctx.drawImage(underImg.img, 0, 0);
     return;
   }
   if (!underRest || underRest.key !== ringKey) {
-    underRest = { key: ringKey, img: bdRingsOver(underRest && underRest.img, base, t, [0, 0, 0], false) };
+    underRest = { key: ringKey, img: bdRingsOver(underRest && underRest.img, base, [0, 0, 0], false) };
   }
   ctx.drawImage(underRest.img, 0, 0);
   if (resting) return;
@@ -333,7 +333,7 @@ function bdPaintUnder(ctx, t, glass, look, glows, cut, keys) {
   const lit = [0, 1, 2].filter((r) => glows[r] > 0);
   const alike = lit.every((r) => glows[r] === glows[lit[0]]);
   for (const rings of alike ? [lit] : lit.map((r) => [r])) {
-    const band = bdRingBand(rings, t, base, ringKey);
+    const band = bdRingBand(rings, base, ringKey);
     ctx.globalAlpha = glows[rings[0]];
     ctx.drawImage(band.img, band.x0, band.y0);
   }
@@ -407,7 +407,7 @@ function bdThemeLook() {
 
 // The rings at the given glow of each (0 to 1). A blurred stroke is its shadow's picture copied
 // at the stroke's opacity, then the stroke without a shadow.
-function bdDrawRings(ctx, t, glows) {
+function bdDrawRings(ctx, glows) {
   const ringLook = bdEq('ring');
   const themeLook = bdThemeLook();
   const glassRing = bdGlass() && !themeLook && !ringLook;
@@ -910,7 +910,7 @@ function bdDrawOver(ctx, layered, overKey, g, n, plan, fading) {
 
 // The frame up to the landing plan painted into the still picture, as the frame itself paints it;
 // with the rings cut out of it when they move.
-function bdStillPaint(key, t, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading) {
+function bdStillPaint(key, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading) {
   const have = stillImg && stillImg.img;
   const same = have && have.width === bdCanvas.width && have.height === bdCanvas.height && stillImg.cut === cut;
   const img = same ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, !cut);
@@ -920,7 +920,7 @@ function bdStillPaint(key, t, glass, look, glows, cut, keys, layered, overKey, g
   x.setLineDash([]);
   if (cut && same) x.clearRect(0, 0, img.width, img.height);
   bdPaintInto(x, () => {
-    bdPaintUnder(x, t, glass, look, glows, cut, keys);
+    bdPaintUnder(x, glass, look, glows, cut, keys);
     x.setTransform(dpr, 0, 0, dpr, 0, 0);
     bdDrawOver(x, layered, overKey, g, n, plan, fading);
   });
@@ -987,11 +987,11 @@ function draw(t) {
   // With the rings cut out, every frame shows the picture under them: a picture of the frame
   // costs one copy more than painting the frame, and saves painting on the frames after it.
   if (stillKey && (bdStillHas(stillKey) || held >= BD_STILL_AFTER || cut)) {
-    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, t, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading);
+    if (!bdStillHas(stillKey)) bdStillPaint(stillKey, glass, look, glows, cut, keys, layered, overKey, g, n, plan, fading);
     ctx.drawImage(stillImg.img, 0, 0);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   } else {
-    bdPaintUnder(ctx, t, glass, look, glows, cut, keys);
+    bdPaintUnder(ctx, glass, look, glows, cut, keys);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     if (hover) {
       const p = slotPos(hoverSlot.r, hoverSlot.i);
