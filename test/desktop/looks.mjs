@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findWindow, geometry, launch, runCase, until, xdo, tryRun } from './harness.mjs';
+import { findWindow, geometry, launch, runCase, sleep, until, xdo, tryRun } from './harness.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SHOTS = join(ROOT, 'build', 'screenshots');
@@ -34,6 +34,18 @@ function greyRange(file, { l, t, r, b }) {
   assert.ok(out, `measuring ${crop} of ${file}`);
   const [lo, hi] = out.trim().split(/\s+/).map(Number);
   return { lo, hi };
+}
+
+// On a busy machine the window's picture lags the page: the page reports once its animation has
+// ended while the screen still holds a frame from before. The picture is taken again until the
+// part holds still or the time is up; a surface that really shows through never does.
+async function settledGrey(display, id, file, part, steady, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const g = greyRange(shoot(display, id, file), part);
+    if (steady(g) || Date.now() > end) return g;
+    await sleep(250);
+  }
 }
 
 // As in the Chromium test: the highlight holds the target with its margin, the card apart from it.
@@ -83,12 +95,11 @@ const cases = {
     if (!hasGpu()) assert.equal(menu.noBlur, true, 'backdrop filters found not to paint');
     click(display, id, menu.drawerBtn);
     const d = await until('the drawer', () => reports(home, 'drawer')[0], { timeout: 30000 });
-    const file = shoot(display, id, 'desk-drawer.png');
     // Below its items the drawer is bare: whatever lies behind it (the menu's cards, the dock)
     // must not show through sharply.
     const bare = { l: d.drawer.l + 16, t: d.itemsEnd + 24, r: d.drawer.r - 16, b: d.drawer.b - 24 };
     assert.ok(bare.b - bare.t > 100, `room below the drawer's items: ${JSON.stringify(d)}`);
-    const g = greyRange(file, bare);
+    const g = await settledGrey(display, id, 'desk-drawer.png', bare, (v) => v.hi - v.lo <= 0.04);
     assert.ok(g.hi - g.lo <= 0.04, `the drawer shows what lies behind it: grey ${g.lo}…${g.hi} (${d.background})`);
     run.child.kill();
     await run.exited;
@@ -103,8 +114,8 @@ const cases = {
     await pressTour(display, home, id, false);
     const menu = await until('the menu after the tour', () => reports(home, 'menu')[0], { timeout: 30000 });
     // The round's score "0" lies right behind the menu's top row.
-    const behind = (file, b) => greyRange(file, { l: b.l, t: b.t, r: b.r, b: b.b });
-    const first = behind(shoot(display, id, 'desk-glass-menu.png'), menu.score);
+    const plain = (v) => v.hi - v.lo <= 0.003;
+    const first = await settledGrey(display, id, 'desk-glass-menu.png', menu.score, plain);
     assert.ok(first.hi - first.lo <= 0.003, `the round's score shows through the menu: grey ${first.lo}…${first.hi}`);
     click(display, id, menu.play);
     const round = await until('the round', () => reports(home, 'round')[0], { timeout: 30000 });
@@ -124,7 +135,7 @@ const cases = {
     click(display, id, again.menu);
     const menu2 = await until('the menu over the paused round', () => reports(home, 'menu2')[0], { timeout: 30000 });
     assert.equal(menu2.state, 'paused');
-    const second = behind(shoot(display, id, 'desk-glass-menu-paused.png'), menu2.score);
+    const second = await settledGrey(display, id, 'desk-glass-menu-paused.png', menu2.score, plain);
     assert.ok(second.hi - second.lo <= 0.003, `the paused round's score shows through the menu: grey ${second.lo}…${second.hi}`);
     run.child.kill();
     await run.exited;
