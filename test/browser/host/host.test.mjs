@@ -47,7 +47,9 @@ test('a bridge object without an invoke function, or one that throws when read, 
 
 test('DESK passes the command with its arguments, or an empty object, and rejects with the error text', async () => {
   const t = await open({ desk: { replies: { save_image: { value: { path: '/x.png' } }, sign_in: { error: 'bind' } } } });
-  // The page's own calls so far (desk_ready, and the silent update check on a slow machine).
+  // The page's own calls first: desk_ready, and the silent update check 2.5 s after start-up,
+  // which on a slow machine would otherwise land among the calls below.
+  await t.page.waitForFunction(() => (window.__deskCalls || []).some((c) => c.cmd === 'update_check'));
   const before = (await t.deskCalls()).length;
   const res = await ev(t, async () => {
     const out = {};
