@@ -17,7 +17,7 @@ node_suite() {
   [ ${#files[@]} -gt 0 ] || return 0
   echo "== $name (${#files[@]} files)"
   local log=build/test-logs/$name.log
-  node --test --test-reporter=spec --test-concurrency="$CONCURRENCY" "${files[@]}" 2>&1 | tee "$log"
+  node scripts/run-node-tests.mjs "$CONCURRENCY" "${files[@]}" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local p f s
   p=$(grep -aoP '^ℹ pass \K\d+' "$log" | tail -1); f=$(grep -aoP '^ℹ fail \K\d+' "$log" | tail -1)
