@@ -94,6 +94,11 @@ export async function startFakeCloud(options = {}) {
     now: () => (cloud.clock.frozen !== null ? cloud.clock.frozen : Date.now() + cloud.clock.skew),
     nowSec: () => Math.floor(cloud.now() / 1000),
     log: [],
+    // Requests with a session or refresh token from before the last reset: a page the case
+    // before closed may send its last save as it goes, and the server may read it only after
+    // the reset. They are answered as any other, and kept out of the log.
+    staleLog: [],
+    retiredTokens: new Set(),
     logSeq: 0,
     marks: [],
     faults: [],
@@ -209,7 +214,10 @@ export async function startFakeCloud(options = {}) {
   };
 
   cloud.reset = () => {
+    for (const t of cloud.sessions.keys()) cloud.retiredTokens.add(t);
+    for (const t of cloud.refreshTokens.keys()) cloud.retiredTokens.add(t);
     cloud.log.length = 0;
+    cloud.staleLog.length = 0;
     cloud.marks.length = 0;
     cloud.faults.length = 0;
     cloud.accounts.clear();
@@ -389,7 +397,10 @@ export async function startFakeCloud(options = {}) {
       status: null,
       answer: null,
     };
-    cloud.log.push(entry);
+    const bearer = /^Bearer ([^\s]+)$/.exec(String(req.headers.authorization || ''));
+    const refresh = parsed && typeof parsed === 'object' ? parsed.refresh_token : undefined;
+    const stale = (bearer && cloud.retiredTokens.has(bearer[1])) || (typeof refresh === 'string' && cloud.retiredTokens.has(refresh));
+    (stale ? cloud.staleLog : cloud.log).push(entry);
 
     if (req.method === 'OPTIONS') {
       send(req, res, entry, 204);
