@@ -1,4 +1,5 @@
-// Runs Node test files, several at once, largest file first, with the spec reporter.
+// Runs Node test files, several at once, largest file first, reporting a line per test as
+// `node --test` does.
 //
 //   node scripts/run-node-tests.mjs CONCURRENCY FILE...
 //
@@ -7,7 +8,7 @@
 // are mostly the longest, and no table of durations has to be kept.
 import { statSync } from 'node:fs';
 import { run } from 'node:test';
-import { spec } from 'node:test/reporters';
+import { spec as lineReporter } from 'node:test/reporters';
 
 const [concurrencyArg, ...given] = process.argv.slice(2);
 const concurrency = Number(concurrencyArg);
@@ -26,4 +27,4 @@ stream.on('test:fail', (ev) => {
   // A failed subtest is reported again by its parent; a failing file without tests too.
   if (!ev.todo && !ev.skip) process.exitCode = 1;
 });
-stream.compose(spec).pipe(process.stdout);
+stream.compose(lineReporter).pipe(process.stdout);

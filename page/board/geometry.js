@@ -40,10 +40,11 @@ function bdResetScale(n) {
 // Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
 // then the glass disc or the equipped look's disc), that picture with the rings on it at their
 // glow and at rest, the bands of rings at full glow (each ring's, and one of the rings glowing
-// alike, by their indices), the core disc, and the glow of each blurred ring; with moving rings, the picture with them cut out (underCut) and the rows their colours
-// are filled into (cutRows). underAsked: what the last frame asked for. stillImg: the frame up to
-// the landing plan, stillAsked its key as the last frame asked for it and stillHeld for how many
-// frames before, stillLayered whether its frames copy the layer of links, slots and plan
+// alike, by their indices), the core disc, and the glow of each blurred ring; with moving rings,
+// the picture with them cut out (underCut) and the rows their colours are filled into (cutRows).
+// underAsked: what the last frame asked for. stillImg: the frame up to the landing plan,
+// stillAsked its key as the last frame asked for it and stillHeld for how many frames before,
+// stillLayered whether its frames copy the layer of links, slots and plan
 // (overImg, its key as the last frame asked for it in overAsked, held for overHeld frames before).
 let underBase = null;
 let underImg = null;

@@ -19,7 +19,17 @@ const onRing = (page, r) => page.evaluate((rr) => {
   return [cx + R * RF[rr] * Math.sin(a), cy - R * RF[rr] * Math.cos(a)];
 }, r);
 
-// Changes to the board, each one kind; run in the page (boardChanges is put there by source).
+// The largest difference of one colour channel between two pictures' pixels; run in the page.
+function pixelDiff(a, b) {
+  let max = 0;
+  for (let k = 0; k < a.length; k++) max = Math.max(max, Math.abs(a[k] - b[k]));
+  return max;
+}
+
+// boardChanges and pixelDiff, put into the page by source.
+const putHelpers = (t) => t.page.evaluate(`window.boardChanges = ${boardChanges}; window.pixelDiff = ${pixelDiff};`);
+
+// Changes to the board, each one kind; run in the page.
 function boardChanges() {
   return {
     'a sphere placed': () => { const s = G.rings[1].slots; s[s.indexOf(-1)] = 2; },
@@ -263,7 +273,7 @@ test('while a glow eases the board shows the picture of its step within a few le
 
 test('a frame copied from the still picture is the frame painted, and any change to the board shows at once, rainbow rings or not', async () => {
   const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
-  await t.page.evaluate(`window.boardChanges = ${boardChanges}`);
+  await putHelpers(t);
   const got = await t.page.evaluate(() => {
     // Each change alters what lies under the clears; the first frame after it is painted, the
     // following ones are copied from the still picture once it has held.
@@ -272,11 +282,7 @@ test('a frame copied from the still picture is the frame painted, and any change
       draw(at);
       return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
     };
-    const diff = (a, b) => {
-      let max = 0;
-      for (let k = 0; k < a.length; k++) max = Math.max(max, Math.abs(a[k] - b[k]));
-      return max;
-    };
+    const diff = pixelDiff;
     const out = {};
     const run = (worn) => {
       for (const [what, change] of Object.entries(changes)) {
@@ -317,7 +323,7 @@ test('a frame copied from the still picture is the frame painted, and any change
 
 test('while a glow eases the links, slots and plan come from a layer of their own, and any change to them shows at once', async () => {
   const t = await openBoard(browser, { seed: 9, cfg: { startSpheres: 14 }, deviceScaleFactor: 2 });
-  await t.page.evaluate(`window.boardChanges = ${boardChanges}`);
+  await putHelpers(t);
   const got = await t.page.evaluate(() => {
     applyUITheme('glass');
     // The glow is the easing's own.
@@ -331,11 +337,7 @@ test('while a glow eases the links, slots and plan come from a layer of their ow
       draw(1);
       return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
     };
-    const diff = (a, b) => {
-      let max = 0;
-      for (let j = 0; j < a.length; j++) max = Math.max(max, Math.abs(a[j] - b[j]));
-      return max;
-    };
+    const diff = pixelDiff;
     const out = {};
     for (const [what, change] of Object.entries(changes)) {
       for (let j = 0; j < 4; j++) frame();
