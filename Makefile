@@ -5,7 +5,7 @@ BUILD := build
 NATIVE := $(BUILD)/native
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZUVRA_WERROR=ON,)
 
-.PHONY: run test setup page native serve bench fuzz clean
+.PHONY: run test setup page native serve bench fuzz structure clean
 
 setup:
 	@bash scripts/setup.sh
@@ -44,6 +44,11 @@ fuzz: page
 
 bench: native
 	@for b in bench/*/run; do echo "== $$b"; bash $$b || exit 1; done
+
+# Not part of `make test`: who writes the shared state, MODE tests, the board's outside names, long
+# files and folder cycles, read from the page's syntax trees (tools/page-structure.mjs).
+structure:
+	@node tools/page-structure.mjs
 
 clean:
 	rm -rf $(BUILD) dist

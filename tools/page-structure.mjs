@@ -1,0 +1,470 @@
+#!/usr/bin/env node
+// Figures of the page's structure, read from the syntax trees of its scripts (every .js file a
+// files.json lists), to see where shared state is written and which folders lean on which:
+//
+//   node tools/page-structure.mjs [--json] [--page DIR]      (make structure)
+//
+// - writers of the round `G`, the progression record `tro` and the statistics `life`: assignments
+//   and updates of the name or of a member chain rooted at it (destructuring targets and delete
+//   included), and calls of a mutating method on such a chain (tro.unlocked.push(...),
+//   Object.assign(G.x, ...)); a local copy (const g = G; g.score = 1) is not followed;
+// - where the element #score is written: $('score') or getElementById('score') whose element is
+//   changed, or a call of a page helper that changes the element its first argument names;
+// - comparisons of `MODE`: MODE itself, a function that returns it (bdMode()) or a local set from
+//   either, on one side of ==, ===, != or !==, a switch over it (one per case) or an includes(...);
+// - what page/board uses of match, progress, puzzles, versus and the tours: plain names, and for
+//   an object the members it reaches (Puz.snap, also through bdSend(bdPuz(), 'snap')); the round's
+//   readable state is listed apart;
+// - page files over 750 lines;
+// - dependencies between the top-level page folders (a file uses a name declared in another
+//   folder) and the cycles they form (strongly connected sets of folders).
+import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as acorn from 'acorn';
+import { analyze } from 'eslint-scope';
+import { scanGuards } from './page-guards.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+
+export const LONG_FILE = 750;
+// What the board may read of the round to draw it.
+export const ROUND_READS = ['G', 'state', 'MODE', 'views', 'busy', 'best'];
+// Folders under page/ whose names the board should not use.
+export const BOARD_OUTSIDE = ['match', 'progress', 'puzzles', 'versus', 'screens/tours'];
+const WATCHED = ['G', 'tro', 'life'];
+const MUTATORS = new Set(['push', 'pop', 'shift', 'unshift', 'splice', 'sort', 'reverse', 'fill', 'copyWithin', 'add', 'delete', 'clear', 'set']);
+const ELEMENT_CHANGES = /^(add|remove|toggle|replace|setAttribute|removeAttribute|toggleAttribute|append|prepend|replaceChildren|replaceWith|insertAdjacentHTML|insertAdjacentText|appendChild|removeChild|setProperty|removeProperty)$/;
+const COMPARE = new Set(['==', '===', '!=', '!==']);
+const TEXT_FILES = /\.(js|css|html|json)$/;
+
+function walk(node, visit, parent = null) {
+  if (!node || typeof node.type !== 'string') return;
+  visit(node, parent);
+  for (const key of Object.keys(node)) {
+    const v = node[key];
+    if (Array.isArray(v)) v.forEach((c) => walk(c, visit, node));
+    else if (v && typeof v.type === 'string') walk(v, visit, node);
+  }
+}
+
+function filesUnder(dir, keep) {
+  const out = [];
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const p = join(dir, e.name);
+    if (e.isDirectory()) out.push(...filesUnder(p, keep));
+    else if (keep(e.name)) out.push(p);
+  }
+  return out.sort();
+}
+
+const slash = (p) => p.split('\\').join('/');
+
+// Every script a files.json lists: { path (inside the page folder), folder (its top-level
+// folder), sub (the folder of its files.json) }.
+function pageScripts(pageDir) {
+  const out = [];
+  for (const list of filesUnder(pageDir, (n) => n === 'files.json')) {
+    const sub = slash(relative(pageDir, dirname(list)));
+    for (const names of Object.values(JSON.parse(readFileSync(list, 'utf8')))) {
+      if (!Array.isArray(names)) continue;
+      for (const name of names) if (name.endsWith('.js')) out.push({ path: `${sub}/${name}`, folder: sub.split('/')[0], sub });
+    }
+  }
+  return out;
+}
+
+function topLevelNames(ast) {
+  const names = [];
+  const addPattern = (p) => {
+    if (!p) return;
+    if (p.type === 'Identifier') names.push(p.name);
+    else if (p.type === 'ObjectPattern') p.properties.forEach((q) => addPattern(q.type === 'RestElement' ? q.argument : q.value));
+    else if (p.type === 'ArrayPattern') p.elements.forEach(addPattern);
+    else if (p.type === 'RestElement') addPattern(p.argument);
+    else if (p.type === 'AssignmentPattern') addPattern(p.left);
+  };
+  for (const node of ast.body) {
+    if (node.type === 'VariableDeclaration') node.declarations.forEach((d) => addPattern(d.id));
+    else if ((node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') && node.id) names.push(node.id.name);
+  }
+  return names;
+}
+
+const isFn = (n) => n && /^(FunctionDeclaration|FunctionExpression|ArrowFunctionExpression)$/.test(n.type);
+const stringArg = (call, i = 0) => {
+  const a = call.arguments[i];
+  return a && a.type === 'Literal' && typeof a.value === 'string' ? a.value : null;
+};
+
+// The identifier a member chain starts from (G in G.rings[0].x), or null.
+function rootOf(node) {
+  let n = node;
+  while (n && (n.type === 'MemberExpression' || n.type === 'ChainExpression')) n = n.type === 'ChainExpression' ? n.expression : n.object;
+  return n && n.type === 'Identifier' ? n : null;
+}
+
+// Identifiers and member chains an assignment target writes.
+function patternTargets(p, out = []) {
+  if (!p) return out;
+  if (p.type === 'Identifier' || p.type === 'MemberExpression') out.push(p);
+  else if (p.type === 'ObjectPattern') p.properties.forEach((q) => patternTargets(q.type === 'RestElement' ? q.argument : q.value, out));
+  else if (p.type === 'ArrayPattern') p.elements.forEach((e) => patternTargets(e, out));
+  else if (p.type === 'RestElement') patternTargets(p.argument, out);
+  else if (p.type === 'AssignmentPattern') patternTargets(p.left, out);
+  return out;
+}
+
+// Is `inner` the start of the member chain `outer` (el.style in el.style.color)?
+function chainStarts(outer, inner) {
+  for (let n = outer; n; n = n.type === 'MemberExpression' ? n.object : null) if (n === inner) return true;
+  return false;
+}
+
+// $('id') or document.getElementById('id').
+function isElementLookup(n) {
+  if (!n || n.type !== 'CallExpression' || !n.arguments.length) return false;
+  const c = n.callee;
+  return (c.type === 'Identifier' && c.name === '$')
+    || (c.type === 'MemberExpression' && !c.computed && c.property.type === 'Identifier' && c.property.name === 'getElementById');
+}
+
+// The body of the innermost function around each node.
+function enclosingBodies(ast) {
+  const out = new Map();
+  const stack = [ast];
+  const visit = (node) => {
+    if (!node || typeof node.type !== 'string') return;
+    out.set(node, stack[stack.length - 1]);
+    const fn = isFn(node);
+    if (fn) stack.push(node.body);
+    for (const key of Object.keys(node)) {
+      const v = node[key];
+      if (Array.isArray(v)) v.forEach(visit);
+      else if (v && typeof v.type === 'string') visit(v);
+    }
+    if (fn) stack.pop();
+  };
+  visit(ast);
+  return out;
+}
+
+// One script parsed, with its scopes: which identifiers are the shared global names.
+function parseFile(text, path) {
+  const ast = acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', locations: true, ranges: true });
+  const manager = analyze(ast, { ecmaVersion: 2025, sourceType: 'script' });
+  const refOf = new Map();
+  const uses = new Set();
+  for (const scope of manager.scopes) {
+    for (const ref of scope.references) {
+      refOf.set(ref.identifier, ref);
+      if (!ref.resolved || ref.resolved.scope.type === 'global') uses.add(ref.identifier.name);
+    }
+  }
+  const isGlobal = (id) => {
+    const ref = refOf.get(id);
+    return !!ref && (!ref.resolved || ref.resolved.scope.type === 'global');
+  };
+  const topFns = [];
+  for (const node of ast.body) {
+    if (node.type === 'FunctionDeclaration') topFns.push([node.id.name, node]);
+    if (node.type === 'VariableDeclaration') {
+      for (const d of node.declarations) if (d.id.type === 'Identifier' && isFn(d.init)) topFns.push([d.id.name, d.init]);
+    }
+  }
+  const guards = scanGuards(ast, path);
+  return { path, ast, manager, isGlobal, uses, topFns, guards, declares: [...topLevelNames(ast), ...guards.globalNames], bodies: enclosingBodies(ast) };
+}
+
+const returnsOf = (fn) => {
+  if (fn.body.type !== 'BlockStatement') return [fn.body];
+  const out = [];
+  walk(fn.body, (n) => { if (n.type === 'ReturnStatement' && n.argument) out.push(n.argument); });
+  return out;
+};
+
+// The global name an expression stands for: the name itself, a branch of ?: or && / || that is
+// it, or a call of a reader (a function without parameters that returns it); else null.
+function globalValue(n, file, readers, locals) {
+  if (!n) return null;
+  if (n.type === 'Identifier') return (file.isGlobal(n) ? n.name : null) || locals.get(n) || null;
+  if (n.type === 'ConditionalExpression') return globalValue(n.consequent, file, readers, locals) || globalValue(n.alternate, file, readers, locals);
+  if (n.type === 'LogicalExpression') return globalValue(n.left, file, readers, locals) || globalValue(n.right, file, readers, locals);
+  if (n.type === 'CallExpression' && n.callee.type === 'Identifier' && !n.arguments.length && file.isGlobal(n.callee)) return readers.get(n.callee.name) || null;
+  return null;
+}
+
+// Page-wide helpers, found before the figures: readers (bdMode → MODE, bdPuz → Puz), calls of a
+// member by name (bdSend(obj, name): its object and member parameters), and element writers
+// (mText(id, text) changes the element id names).
+function pageHelpers(files) {
+  const readers = new Map();
+  for (let again = true; again;) {
+    again = false;
+    for (const f of files) {
+      for (const [name, fn] of f.topFns) {
+        if (readers.has(name) || fn.params.length) continue;
+        const g = returnsOf(fn).map((r) => globalValue(r, f, readers, new Map())).find(Boolean);
+        if (g) {
+          readers.set(name, g);
+          again = true;
+        }
+      }
+    }
+  }
+  const memberCallers = new Map();
+  const elementWriters = new Set();
+  for (const f of files) {
+    for (const [name, fn] of f.topFns) {
+      const [p0, p1] = fn.params;
+      if (p0 && p1 && p0.type === 'Identifier' && p1.type === 'Identifier') {
+        walk(fn.body, (n) => {
+          if (n.type === 'MemberExpression' && n.computed && n.object.type === 'Identifier' && n.object.name === p0.name
+            && n.property.type === 'Identifier' && n.property.name === p1.name) memberCallers.set(name, [0, 1]);
+        });
+      }
+      if (!p0 || p0.type !== 'Identifier') continue;
+      walk(fn.body, (n, parent) => {
+        if (!isElementLookup(n) || n.arguments[0].type !== 'Identifier' || n.arguments[0].name !== p0.name) return;
+        if (elementChanged(n, parent, f)) elementWriters.add(name);
+      });
+    }
+  }
+  return { readers, memberCallers, elementWriters };
+}
+
+// Is the element a lookup gives changed: a member of it written, or changed by a method, directly
+// or through the local it is kept in?
+function elementChanged(lookup, parent, file) {
+  const body = file.bodies.get(lookup) || file.ast;
+  const memberChanged = (member) => {
+    let changed = false;
+    walk(body, (n) => {
+      if (changed) return;
+      if (n.type === 'AssignmentExpression' && chainStarts(n.left, member)) changed = true;
+      else if (n.type === 'UpdateExpression' && chainStarts(n.argument, member)) changed = true;
+      else if (n.type === 'CallExpression' && n.callee.type === 'MemberExpression' && !n.callee.computed
+        && chainStarts(n.callee, member) && ELEMENT_CHANGES.test(n.callee.property.name)) changed = true;
+    });
+    return changed;
+  };
+  if (parent && parent.type === 'MemberExpression' && parent.object === lookup) return memberChanged(parent);
+  if (!parent || parent.type !== 'VariableDeclarator' || parent.id.type !== 'Identifier') return false;
+  const v = file.manager.getDeclaredVariables(parent)[0];
+  if (!v) return false;
+  let changed = false;
+  walk(body, (n, p) => {
+    if (!changed && n.type === 'MemberExpression' && n.object.type === 'Identifier' && v.references.some((r) => r.identifier === n.object)) {
+      changed = memberChanged(n);
+    }
+  });
+  return changed;
+}
+
+// The figures of one file.
+function fileFigures(file, helpers) {
+  const { readers, memberCallers, elementWriters } = helpers;
+  const writes = {};
+  const noteWrite = (target, line) => {
+    const id = rootOf(target);
+    if (!id || !file.isGlobal(id) || !WATCHED.includes(id.name)) return;
+    (writes[id.name] ||= []).push(line);
+  };
+  const locals = new Map(); // identifier → the global it holds, for locals set from one
+  const value = (n) => globalValue(n, file, readers, locals);
+  const isMode = (n) => value(n) === 'MODE';
+  const modeCompares = [];
+  const members = new Map(); // "Obj.member" → first line
+  let scoreWritten = false;
+  walk(file.ast, (n, parent) => {
+    const line = n.loc.start.line;
+    if (n.type === 'VariableDeclarator' && n.id.type === 'Identifier' && n.init) {
+      const g = value(n.init);
+      const v = g && file.manager.getDeclaredVariables(n)[0];
+      if (v) v.references.forEach((r) => { if (r.identifier !== n.id) locals.set(r.identifier, g); });
+    }
+    if (n.type === 'AssignmentExpression') patternTargets(n.left).forEach((t) => noteWrite(t, line));
+    else if (n.type === 'UpdateExpression') noteWrite(n.argument, line);
+    else if (n.type === 'UnaryExpression' && n.operator === 'delete') noteWrite(n.argument, line);
+    else if ((n.type === 'ForInStatement' || n.type === 'ForOfStatement') && n.left.type !== 'VariableDeclaration') patternTargets(n.left).forEach((t) => noteWrite(t, line));
+    else if (n.type === 'MemberExpression' && !n.computed && n.property.type === 'Identifier') {
+      const g = value(n.object);
+      if (g && !members.has(`${g}.${n.property.name}`)) members.set(`${g}.${n.property.name}`, line);
+    } else if (n.type === 'BinaryExpression' && COMPARE.has(n.operator)) {
+      if (isMode(n.left) || isMode(n.right)) modeCompares.push(line);
+    } else if (n.type === 'SwitchStatement' && isMode(n.discriminant)) {
+      n.cases.forEach((k) => { if (k.test) modeCompares.push(k.loc.start.line); });
+    } else if (n.type === 'CallExpression') {
+      const c = n.callee;
+      const method = c.type === 'MemberExpression' && !c.computed && c.property.type === 'Identifier' ? c.property.name : null;
+      if (method && MUTATORS.has(method) && c.object.type === 'MemberExpression') noteWrite(c.object, line);
+      if (method === 'assign' && c.object.type === 'Identifier' && c.object.name === 'Object' && n.arguments[0]) noteWrite(n.arguments[0], line);
+      if (method === 'includes' && n.arguments.some(isMode)) modeCompares.push(line);
+      if (c.type === 'Identifier' && memberCallers.has(c.name)) {
+        const [o, m] = memberCallers.get(c.name);
+        const g = value(n.arguments[o]);
+        const name = stringArg(n, m);
+        if (g && name !== null && !members.has(`${g}.${name}`)) members.set(`${g}.${name}`, line);
+      }
+      if (stringArg(n) === 'score') {
+        if (isElementLookup(n) && elementChanged(n, parent, file)) scoreWritten = true;
+        if (c.type === 'Identifier' && elementWriters.has(c.name)) scoreWritten = true;
+      }
+    }
+  });
+  return { writes, modeCompares, members, scoreWritten };
+}
+
+// Strongly connected sets of more than one node (Tarjan), each sorted, largest first.
+export function cycles(nodes, edges) {
+  let index = 0;
+  const idx = new Map();
+  const low = new Map();
+  const stack = [];
+  const on = new Set();
+  const out = [];
+  const strong = (v) => {
+    idx.set(v, index);
+    low.set(v, index++);
+    stack.push(v);
+    on.add(v);
+    for (const w of edges.get(v) || []) {
+      if (!idx.has(w)) {
+        strong(w);
+        low.set(v, Math.min(low.get(v), low.get(w)));
+      } else if (on.has(w)) low.set(v, Math.min(low.get(v), idx.get(w)));
+    }
+    if (low.get(v) !== idx.get(v)) return;
+    const set = [];
+    let w;
+    do {
+      w = stack.pop();
+      on.delete(w);
+      set.push(w);
+    } while (w !== v);
+    if (set.length > 1) out.push(set.sort());
+  };
+  for (const v of nodes) if (!idx.has(v)) strong(v);
+  return out.sort((a, b) => b.length - a.length || a[0].localeCompare(b[0]));
+}
+
+const lineCount = (text) => text.split('\n').length - (text.endsWith('\n') ? 1 : 0);
+
+export function pageStructure(pageDir = join(ROOT, 'page')) {
+  const scripts = pageScripts(pageDir);
+  const files = scripts.map((s) => Object.assign(parseFile(readFileSync(join(pageDir, s.path), 'utf8'), s.path), s));
+  const owner = new Map(); // top-level name → the script that declares it
+  for (const f of files) for (const n of f.declares) if (!owner.has(n)) owner.set(n, f);
+  // Calls by name (a helper that looks its argument up on the global object) are uses too.
+  const callers = new Set(files.flatMap((f) => f.guards.callers));
+  for (const f of files) for (const c of f.guards.calls) if (callers.has(c.callee)) f.uses.add(c.name);
+  const helpers = pageHelpers(files);
+  const figures = new Map(files.map((f) => [f.path, fileFigures(f, helpers)]));
+
+  const writers = {};
+  for (const name of WATCHED) {
+    const list = {};
+    for (const [path, fig] of figures) if (fig.writes[name]) list[path] = fig.writes[name].length;
+    writers[name] = { files: list, folders: [...new Set(Object.keys(list).map((p) => p.split('/')[0]))].sort() };
+  }
+  const modeFiles = {};
+  for (const [path, fig] of figures) if (fig.modeCompares.length) modeFiles[path] = fig.modeCompares.length;
+  const score = [...figures].filter(([, fig]) => fig.scoreWritten).map(([p]) => p).sort();
+
+  // Folder dependencies; what the board uses of the folders it should leave alone.
+  const folders = [...new Set(scripts.map((s) => s.folder))].sort();
+  const edges = new Map(folders.map((f) => [f, new Set()]));
+  const edgeNames = {};
+  const boardUses = {};
+  const roundReads = new Set();
+  const areaOf = (sub) => BOARD_OUTSIDE.find((a) => sub === a || sub.startsWith(`${a}/`));
+  for (const f of files) {
+    const fig = figures.get(f.path);
+    // An object reached through a reader (bdSend(bdPuz(), 'snap')) is used here too.
+    const used = new Set([...f.uses, ...[...fig.members.keys()].map((k) => k.split('.')[0])]);
+    for (const name of used) {
+      const o = owner.get(name);
+      if (!o || o === f) continue;
+      if (o.folder !== f.folder) {
+        edges.get(f.folder).add(o.folder);
+        ((edgeNames[`${f.folder} > ${o.folder}`] ||= new Set())).add(name);
+      }
+      if (f.folder !== 'board') continue;
+      if (ROUND_READS.includes(name)) {
+        roundReads.add(name);
+        continue;
+      }
+      const area = areaOf(o.sub);
+      if (!area) continue;
+      // An object counts by the members the file reaches, a plain name by itself.
+      const reached = [...fig.members.keys()].filter((k) => k.startsWith(`${name}.`));
+      for (const thing of reached.length ? reached : [name]) ((boardUses[area] ||= {})[thing] ||= new Set()).add(f.path.split('/').pop());
+    }
+  }
+  const board = {};
+  for (const area of BOARD_OUTSIDE) {
+    if (boardUses[area]) board[area] = Object.fromEntries(Object.keys(boardUses[area]).sort().map((k) => [k, [...boardUses[area][k]].sort()]));
+  }
+  const longFiles = filesUnder(pageDir, (n) => TEXT_FILES.test(n))
+    .map((f) => ({ path: slash(relative(pageDir, f)), lines: lineCount(readFileSync(f, 'utf8')) }))
+    .filter((f) => f.lines > LONG_FILE)
+    .sort((a, b) => b.lines - a.lines);
+
+  return {
+    scripts: scripts.length,
+    folders: folders.length,
+    writers,
+    score,
+    mode: { total: Object.values(modeFiles).reduce((a, b) => a + b, 0), files: modeFiles },
+    board: { count: Object.values(board).reduce((a, n) => a + Object.keys(n).length, 0), uses: board, roundReads: [...roundReads].sort() },
+    longFiles,
+    cycles: cycles(folders, edges),
+    edges: Object.fromEntries(Object.keys(edgeNames).sort().map((k) => [k, [...edgeNames[k]].sort()])),
+  };
+}
+
+const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+
+export function report(s) {
+  const lines = [`page scripts: ${s.scripts} in ${plural(s.folders, 'folder')}`];
+  const fileList = (list) => Object.keys(list).sort().map((f) => `${f} (${list[f]})`).join(', ');
+  for (const [name, w] of Object.entries(s.writers)) {
+    const n = Object.keys(w.files).length;
+    lines.push(`${name} written in ${plural(n, 'file')} of ${plural(w.folders.length, 'folder')}${n ? ` (${w.folders.join(', ')})` : ''}`);
+    if (n) lines.push(`  ${fileList(w.files)}`);
+  }
+  lines.push(`#score written from ${plural(s.score.length, 'file')}${s.score.length ? `: ${s.score.join(', ')}` : ''}`);
+  lines.push(`MODE compared ${plural(s.mode.total, 'time')} in ${plural(Object.keys(s.mode.files).length, 'file')}`);
+  if (s.mode.total) lines.push(`  ${fileList(s.mode.files)}`);
+  lines.push(`board uses ${plural(s.board.count, 'thing')} of ${BOARD_OUTSIDE.join(', ')} (and reads ${s.board.roundReads.join(', ') || 'nothing'} of the round)`);
+  for (const [area, uses] of Object.entries(s.board.uses)) {
+    lines.push(`  ${area} (${Object.keys(uses).length}): ${Object.entries(uses).map(([k, where]) => `${k} [${where.join(' ')}]`).join(', ')}`);
+  }
+  lines.push(`page files over ${LONG_FILE} lines: ${s.longFiles.length ? s.longFiles.map((f) => `${f.path} (${f.lines})`).join(', ') : 'none'}`);
+  if (!s.cycles.length) lines.push('folder dependency cycles: none');
+  for (const c of s.cycles) lines.push(`folder dependency cycle: ${c.length} of ${s.folders} folders (${c.join(', ')})`);
+  const fromBoard = Object.keys(s.edges).filter((k) => k.startsWith('board > '));
+  lines.push(`board depends on: ${fromBoard.map((k) => `${k.slice(8)} (${s.edges[k].length})`).join(', ') || 'nothing'}`);
+  return lines.join('\n');
+}
+
+function main(argv) {
+  let pageDir = join(ROOT, 'page');
+  let json = false;
+  for (let i = 0; i < argv.length; i++) {
+    if (argv[i] === '--json') json = true;
+    else if (argv[i] === '--page' && i + 1 < argv.length) pageDir = resolve(argv[++i]);
+    else {
+      console.error(`page-structure: unknown argument ${argv[i]}`);
+      process.exit(2);
+    }
+  }
+  if (!existsSync(pageDir) || !statSync(pageDir).isDirectory()) {
+    console.error(`page-structure: no page folder at ${pageDir}`);
+    process.exit(2);
+  }
+  const s = pageStructure(pageDir);
+  console.log(json ? JSON.stringify(s, null, 1) : report(s));
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main(process.argv.slice(2));
