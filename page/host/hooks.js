@@ -32,3 +32,34 @@ function bootMark(name) {
     performance.mark(`zuvra:${name}`);
   } catch (e) { /* no timeline */ }
 }
+
+// The page's event channel. The board reports what the player did (a tap, a ring turn, stones
+// landed), match answers with what came of it (placed, turned, cleared, missed, scored, ended),
+// and whoever cares subscribes where it lives. Delivery is synchronous, in the order of
+// subscription; an event nobody subscribed to simply goes unheard, and a subscriber that fails is
+// logged while the others still hear the event.
+const EVENT_SUBS = new Map();
+
+function subscribe(name, fn) {
+  const key = String(name);
+  if (typeof fn !== 'function') throw new TypeError(`subscribe(${key}): not a function`);
+  const list = EVENT_SUBS.get(key);
+  if (list) list.push(fn);
+  else EVENT_SUBS.set(key, [fn]);
+}
+
+// Answers how many subscribers heard it. One that subscribes while the event is out hears the
+// next one.
+function emit(name, ...args) {
+  const list = EVENT_SUBS.get(name);
+  if (!list) return 0;
+  const n = list.length;
+  for (let k = 0; k < n; k++) {
+    try {
+      list[k](...args);
+    } catch (e) {
+      console.warn(`event ${name}:`, e);
+    }
+  }
+  return n;
+}

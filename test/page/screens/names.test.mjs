@@ -15,7 +15,7 @@ const OURS = {
   'page/screens/menu.js': ['openMenu', 'renderMenu', 'renderHeroStrip'],
   'page/screens/pause.js': ['openPause', 'resume'],
   'page/host/detect.js': ['APP_VERSION', 'IN_APP', 'IN_SRCDOC', 'HOST_LOC', 'HOST_HIST', 'DESK', 'PC_PTR'],
-  'page/host/hooks.js': ['onBoot'],
+  'page/host/hooks.js': ['onBoot', 'subscribe', 'emit'],
   'page/host/android.js': ['androidHost', 'androidHas', 'androidCall'],
   'page/host/links.js': ['installLinkRouting'],
 };
