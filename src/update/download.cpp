@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "update/libs.h"
@@ -130,61 +131,82 @@ CommandResult start_download(St& st, const Config& config, const platform::Servi
   if (!digest) return CommandResult::failure("hash");
   if (st.downloading.exchange(true, std::memory_order_seq_cst)) return CommandResult::success();  // one runs
 
+  std::optional<fs::path> superseded;
   {
     // A new download rewrites the very file an earlier one verified: until this one is
     // verified too, there is nothing to start.
     std::lock_guard lock(st.installer_lock);
-    st.installer.reset();
+    superseded = std::exchange(st.installer, std::nullopt);
   }
   auto agent = http_agent(config, services);
-  std::thread([&st, agent, events = std::move(events), url, digest = *digest, size, place] {
+  std::thread([&st, agent, events = std::move(events), url, digest = *digest, size, place, superseded] {
     if (!agent) {
       events(Json{{"type", "error"}, {"code", "net"}});
       st.downloading.store(false);
       return;
     }
-    download_update(st, *agent, events, url, digest, size, place);
+    download_update(st, *agent, events, url, digest, size, place, superseded);
   }).detach();
   return CommandResult::success();
 }
 
 void download_update(St& st, const AgentSettings& settings, const EventSink& events, const std::string& url,
-                     const std::string& digest, std::uint64_t size, const Place& place) {
-  const auto finish = [&](const char* code) {
-    if (code) events(Json{{"type", "error"}, {"code", code}});
+                     const std::string& digest, std::uint64_t size, const Place& place,
+                     const std::optional<fs::path>& superseded) {
+  const fs::path folder = temp_root(place) / kFolderName;
+  const std::string name = installer_name(digest);
+  Fd dir;
+  bool wrote = false;  // our file exists, created or truncated by this download
+  // A failed download leaves nothing of its own behind, nor the verified installer it took the
+  // place of (nothing can start that one any more): a full disk stays full otherwise.
+  const auto fail = [&](const char* code) {
+    if (!dir && superseded) dir.fd = open_private_folder(folder);
+    if (dir) {
+      if (wrote) ::unlinkat(dir.fd, name.c_str(), 0);  // failures ignored
+      if (superseded && superseded->parent_path() == folder) ::unlinkat(dir.fd, superseded->filename().c_str(), 0);
+    }
+    events(Json{{"type", "error"}, {"code", code}});
     st.downloading.store(false);
   };
 
+  // Without a digest nothing could be verified: said before anything is fetched.
+  Sha256 sha;
+  if (!sha.ok) return fail("verify");
   Agent agent(settings);
-  if (agent.get(url)) return finish("net");
+  if (agent.get(url)) return fail("net");
   const std::uint64_t expected = size != 0 ? size : content_length(agent.header("content-length"));
 
-  const fs::path folder = temp_root(place) / kFolderName;
-  const std::string name = installer_name(digest);
-  Fd dir(open_private_folder(folder));
-  if (!dir) return finish("space");
+  dir.fd = open_private_folder(folder);
+  if (!dir) return fail("space");
   Fd file(::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
   struct stat fs_stat {};
-  if (!file || ::fstat(file.fd, &fs_stat) != 0 || !S_ISREG(fs_stat.st_mode) || ::fchmod(file.fd, 0700) != 0)
-    return finish("space");
-  const auto remove_file = [&] { ::unlinkat(dir.fd, name.c_str(), 0); };  // failure ignored
+  // Only a regular file is ours to write, and to remove again.
+  wrote = file && ::fstat(file.fd, &fs_stat) == 0 && S_ISREG(fs_stat.st_mode);
+  if (!wrote || ::fchmod(file.fd, 0700) != 0) {
+    file.close();
+    return fail("space");
+  }
 
-  Sha256 sha;
   std::uint64_t total = 0;
   long long last_pct = -1;
   std::vector<char> buf(kReadBuffer);
   for (;;) {
     const long n = agent.read(buf.data(), buf.size());
-    if (n < 0) return finish("net");  // the partial file stays
+    if (n < 0) {
+      file.close();
+      return fail("net");
+    }
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     if (total > place.cap || (size != 0 && total > size)) {
       file.close();
-      remove_file();
-      return finish("size");
+      return fail("size");
     }
     sha.add(buf.data(), static_cast<std::size_t>(n));
-    if (!write_all(file.fd, buf.data(), static_cast<std::size_t>(n))) return finish("space");
+    if (!write_all(file.fd, buf.data(), static_cast<std::size_t>(n))) {
+      file.close();
+      return fail("space");
+    }
     if (expected != 0) {
       const std::uint64_t pct = total * 100 / expected;
       if (static_cast<long long>(pct) != last_pct) {
@@ -196,21 +218,17 @@ void download_update(St& st, const AgentSettings& settings, const EventSink& eve
   const bool closed = ::close(file.fd) == 0;
   file.fd = -1;
   events(Json{{"type", "verifying"}});
-  if (!closed) return finish("space");
-  if (size != 0 && total != size) {
-    remove_file();
-    return finish("size");
-  }
-  if (sha.hex() != digest) {
-    remove_file();
-    return finish("hash");
-  }
+  if (!closed) return fail("space");
+  if (size != 0 && total != size) return fail("size");
+  const std::string got = sha.hex();
+  if (got.empty()) return fail("verify");  // the digest could not be finished: no mismatch
+  if (got != digest) return fail("hash");
   {
     std::lock_guard lock(st.installer_lock);
     st.installer = folder / name;
   }
   events(Json{{"type", "ready"}});
-  finish(nullptr);
+  st.downloading.store(false);
 }
 
 CommandResult update_install(shell::App& app, St& st, const platform::Services& services, const EventSink& events) {

@@ -48,8 +48,12 @@ CommandResult start_download(St& st, const Config& config, const platform::Servi
                              Place place = {});
 
 // The thread's body: reports only through events; clears the download flag as its last act.
+// "verify" when no digest can be computed here, before anything is fetched. Every failure
+// removes the file this download wrote and `superseded`, the verified installer whose slot the
+// download emptied.
 void download_update(St& st, const AgentSettings& agent, const EventSink& events, const std::string& url,
-                     const std::string& digest, std::uint64_t size, const Place& place);
+                     const std::string& digest, std::uint64_t size, const Place& place,
+                     const std::optional<std::filesystem::path>& superseded = std::nullopt);
 
 // Starts the verified installer with "/P" "/R", reports "installing" and ends the program 0.7 s
 // later; "install" when there is nothing verified to start.

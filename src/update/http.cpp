@@ -34,6 +34,7 @@ struct Agent::Impl {
   curl_slist* connect = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
   std::string error;
+  bool ready = false;  // every option taken
 
   std::string pending;  // received, not yet read
   std::size_t offset = 0;
@@ -132,36 +133,55 @@ Agent::Agent(const AgentSettings& s) : impl_(std::make_unique<Impl>()) {
     d.error = "the HTTP client could not be started";
     return;
   }
-  CURL* e = d.easy;
-  d.curl->easy_setopt(e, CURLOPT_ERRORBUFFER, d.errbuf);
-  d.curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  d.curl->easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
+  // Every option is checked: a library that ignored one (the text forms of the protocol rules
+  // are unknown before 7.85) would fetch without that rule. The first refusal stops the agent.
+  const auto need = [&d](CURLoption option, const char* name, auto value) {
+    if (!d.error.empty()) return;
+    if (const CURLcode rc = d.curl->easy_setopt(d.easy, option, value); rc != CURLE_OK)
+      d.error = std::string("the HTTP client refused ") + name + ": " + d.curl->easy_strerror(rc);
+  };
+#define ZUVRA_NEED(option, value) need(option, #option, value)
   // The manifest decides which installer runs: a plain-http hop anywhere would void that.
-  d.curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-  d.curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  d.curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  d.curl->easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
-  d.curl->easy_setopt(e, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
-  d.curl->easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  d.curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count() * 1000));
+  const auto https_only = [&d](CURLoption text_form, CURLoption mask_form, const char* name) {
+    if (!d.error.empty()) return;
+    CURLcode rc = d.curl->easy_setopt(d.easy, text_form, "https");
+    if (rc == CURLE_UNKNOWN_OPTION) rc = d.curl->easy_setopt(d.easy, mask_form, static_cast<long>(CURLPROTO_HTTPS));
+    if (rc != CURLE_OK) d.error = std::string("the HTTP client refused ") + name + ": " + d.curl->easy_strerror(rc);
+  };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // the bit masks of the releases before 7.85
+  https_only(CURLOPT_PROTOCOLS_STR, CURLOPT_PROTOCOLS, "the https-only rule (CURLOPT_PROTOCOLS)");
+  https_only(CURLOPT_REDIR_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS,
+             "the https-only rule for redirects (CURLOPT_REDIR_PROTOCOLS)");
+#pragma GCC diagnostic pop
+  ZUVRA_NEED(CURLOPT_ERRORBUFFER, d.errbuf);
+  ZUVRA_NEED(CURLOPT_NOSIGNAL, 1L);
+  ZUVRA_NEED(CURLOPT_USERAGENT, s.user_agent.c_str());
+  ZUVRA_NEED(CURLOPT_FOLLOWLOCATION, 1L);
+  ZUVRA_NEED(CURLOPT_MAXREDIRS, s.max_redirects);
+  ZUVRA_NEED(CURLOPT_PROXY, "");  // no proxy, whatever the environment says
+  ZUVRA_NEED(CURLOPT_FAILONERROR, 1L);
+  ZUVRA_NEED(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count() * 1000));
   // libcurl has no per-read time-out: less than 1 byte/s over the whole time-out stands in.
-  d.curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  d.curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.read_timeout.count()));
-  d.curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  d.curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  ZUVRA_NEED(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  ZUVRA_NEED(CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.read_timeout.count()));
+  ZUVRA_NEED(CURLOPT_SSL_VERIFYPEER, 1L);
+  ZUVRA_NEED(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!s.trust_file.empty()) {
-    d.curl->easy_setopt(e, CURLOPT_CAINFO, s.trust_file.c_str());
-    d.curl->easy_setopt(e, CURLOPT_CAPATH, nullptr);  // that file's authorities and no others
+    ZUVRA_NEED(CURLOPT_CAINFO, s.trust_file.c_str());
+    ZUVRA_NEED(CURLOPT_CAPATH, static_cast<const char*>(nullptr));  // that file's authorities and no others
   }
   if (!s.connect_to.empty()) {
     d.connect = d.curl->slist_append(nullptr, ("::" + s.connect_to).c_str());
-    d.curl->easy_setopt(e, CURLOPT_CONNECT_TO, d.connect);
+    ZUVRA_NEED(CURLOPT_CONNECT_TO, d.connect);
   }
-  d.curl->easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
-  d.curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_body);
-  d.curl->easy_setopt(e, CURLOPT_WRITEDATA, &d);
-  d.curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::on_header);
-  d.curl->easy_setopt(e, CURLOPT_HEADERDATA, &d);
+  ZUVRA_NEED(CURLOPT_BUFFERSIZE, static_cast<long>(kChunk));
+  ZUVRA_NEED(CURLOPT_WRITEFUNCTION, &Impl::on_body);
+  ZUVRA_NEED(CURLOPT_WRITEDATA, static_cast<void*>(&d));
+  ZUVRA_NEED(CURLOPT_HEADERFUNCTION, &Impl::on_header);
+  ZUVRA_NEED(CURLOPT_HEADERDATA, static_cast<void*>(&d));
+#undef ZUVRA_NEED
+  d.ready = d.error.empty();
 }
 
 Agent::~Agent() {
@@ -175,8 +195,9 @@ Agent::~Agent() {
 
 std::optional<std::string> Agent::get(const std::string& url) {
   Impl& d = *impl_;
-  if (!d.easy || !d.multi) return d.error;
-  d.curl->easy_setopt(d.easy, CURLOPT_URL, url.c_str());
+  if (!d.ready) return d.error;
+  if (const CURLcode rc = d.curl->easy_setopt(d.easy, CURLOPT_URL, url.c_str()); rc != CURLE_OK)
+    return d.error = std::string("the HTTP client refused the address: ") + d.curl->easy_strerror(rc);
   if (CURLMcode mc = d.curl->multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = d.curl->multi_strerror(mc);
   d.pump([&] { return d.headers_done; });
   if (d.done && d.result != CURLE_OK) return d.error;
@@ -185,7 +206,7 @@ std::optional<std::string> Agent::get(const std::string& url) {
 
 long Agent::read(char* buf, std::size_t n) {
   Impl& d = *impl_;
-  if (!d.easy || !d.multi) return -1;
+  if (!d.ready) return -1;
   const auto available = [&] { return d.pending.size() - d.offset; };
   if (available() == 0 && d.paused) {
     d.paused = false;

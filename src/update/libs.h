@@ -45,7 +45,10 @@ struct Loaded {
   std::string error;
 };
 
-// Loaded on the first call, from any thread, and kept; libcurl globally initialised.
+// Loaded on the first call, from any thread, and kept; libcurl globally initialised. Each is
+// opened in a short-lived child first, and every file that came with it is checked against its
+// program headers: a damaged library, or one it needs, fails the updater with a reason instead
+// of killing the program.
 const Loaded<Curl>& curl();
 const Loaded<Crypto>& crypto();
 

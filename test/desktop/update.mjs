@@ -4,6 +4,7 @@
 // page with a watcher); both take the test settings' update host, which the environment names.
 // Exit 0 = pass, anything else = failure. Screenshot: build/screenshots/desktop-update-dialog.png.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -25,6 +26,13 @@ async function updateHost(home) {
 }
 
 const opened = (home, prefix) => home.opened().filter((u) => u.startsWith(prefix));
+
+// Where the system's loader finds a library by its name.
+function systemLibrary(soname) {
+  const line = execFileSync('ldconfig', ['-p'], { encoding: 'utf8' }).split('\n').find((l) => l.trim().startsWith(soname + ' '));
+  assert.ok(line, `${soname} is installed`);
+  return line.slice(line.indexOf('=>') + 2).trim();
+}
 
 // The Turkish locale built for the tests, where there is one.
 function turkish() {
@@ -65,10 +73,17 @@ async function checkInFixture(display, home, env) {
   xdo(display, 'windowactivate', '--sync', id);
   xdo(display, 'key', '--clearmodifiers', 'p');
   const [report] = await until('the check to answer', () => {
+    alive(run);
     const r = opened(home, 'https://example.test/update?');
     return r.length ? r : null;
   }, { timeout: 60000 });
-  return { run, q: new URL(report).searchParams };
+  return { run, id, q: new URL(report).searchParams };
+}
+
+// A program that ended while a case waits for it fails the case at once, saying how.
+function alive(run) {
+  const { exitCode, signalCode } = run.child;
+  if (exitCode !== null || signalCode !== null) throw new Error(`the program ended (${signalCode || `status ${exitCode}`})\n${run.stderr()}`);
 }
 
 const cases = {
@@ -106,6 +121,33 @@ const cases = {
     assert.equal(q.get('resolved'), null, `the call resolved with ${q.get('resolved')}`);
     assert.match(q.get('error') || '', /^net: .*UTF-8/, 'rejected as a failed manifest read');
     assert.ok(q.get('error').includes('\uFFFD'), `the bad byte is replaced: ${q.get('error')}`);
+    run.child.kill();
+    await run.exited;
+    await host.close();
+  },
+
+  // A libcurl cut in half first in LD_LIBRARY_PATH faults the loader that maps it: the check
+  // fails with the reason, and the program and its page go on (a second check says the same).
+  async update_check_damaged_http_client(display, home) {
+    const { host, env } = await updateHost(home);
+    host.setFile('/raw/guncelleme.json', JSON.stringify({ schema: 1, latest: { version: '4.1.0', code: 50 } }));
+    const lib = join(home.root, 'lib');
+    mkdirSync(lib);
+    const real = readFileSync(systemLibrary('libcurl.so.4'));
+    writeFileSync(join(lib, 'libcurl.so.4'), real.subarray(0, real.length >> 1));
+    const { run, id, q } = await checkInFixture(display, home, { ...env, LD_LIBRARY_PATH: lib });
+    assert.match(q.get('error') || '', /^net: the HTTP client could not be started: .*killed the loader with SIG[A-Z]+/,
+      `the check's failure: ${q.get('error')}`);
+    xdo(display, 'windowactivate', '--sync', id);
+    xdo(display, 'key', '--clearmodifiers', 'p');
+    const again = await until('the second check to answer', () => {
+      alive(run);
+      const r = opened(home, 'https://example.test/update?');
+      return r.length >= 2 ? new URL(r[1]).searchParams : null;
+    }, { timeout: 60000 });
+    assert.equal(again.get('error'), q.get('error'));
+    alive(run);
+    assert.deepEqual(host.requests, [], 'nothing reached the host');
     run.child.kill();
     await run.exited;
     await host.close();

@@ -1,14 +1,12 @@
 // The updater against a local HTTPS update host (test/updatehost/host.mjs) with a test
 // certificate authority made for this run.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <future>
 #include <thread>
@@ -18,10 +16,9 @@
 #include "startup/st.h"
 #include "update/download.h"
 #include "update/manifest.h"
+#include "update_host.h"
 #include "util/digits.h"
 #include "util/utf8.h"
-
-extern char** environ;
 
 namespace {
 using namespace zuvra;
@@ -31,91 +28,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------------------------------------
-// The host, one per test process.
+// The host, one per test process (update_host.h).
 
-struct Host {
-  pid_t pid = -1;
-  int to_host = -1;  // closing it ends the host
-  int port = 0, other_port = 0;
-  fs::path dir, ca, log;
-
-  Host() {
-    dir = fs::temp_directory_path() / ("zuvra-updhost-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string node = ZUVRA_NODE, script = std::string(ZUVRA_SOURCE_DIR) + "/test/updatehost/host.mjs";
-    std::string d = dir.string();
-    char* argv[] = {node.data(), script.data(), d.data(), nullptr};
-    const int rc = posix_spawn(&pid, node.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(in[0]);
-    close(out[1]);
-    to_host = in[1];
-    if (rc != 0) {
-      pid = -1;
-      close(out[0]);
-      return;
-    }
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-      if (poll(&p, 1, 500) <= 0) continue;
-      char buf[512];
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    const Json info = Json::parse(line, nullptr, false);
-    if (!info.is_object()) return;
-    port = info["port"];
-    other_port = info["otherPort"];
-    ca = info["ca"].get<std::string>();
-    log = info["requests"].get<std::string>();
-  }
-  ~Host() {
-    if (to_host >= 0) close(to_host);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  bool up() const { return port > 0; }
-
-  void put(const std::string& path, const std::string& body) { fake::write(dir / "files" / path.substr(1), body); }
-  void hold(const std::string& path, int ms) { fake::write(dir / "files" / (path.substr(1) + ".hold"), std::to_string(ms)); }
-  std::vector<Json> requests() const {
-    std::vector<Json> out;
-    std::ifstream in(log);
-    for (std::string l; std::getline(in, l);) out.push_back(Json::parse(l));
-    return out;
-  }
-  std::size_t count(const std::string& path) const {
-    std::size_t n = 0;
-    for (const auto& r : requests()) n += r["path"] == path;
-    return n;
-  }
-
-  update::Config config(const std::string& manifest_path = "/raw/guncelleme.json", bool trusted_port = true) const {
-    return {"https://updates.zuvra.test" + manifest_path,
-            {"https://updates.zuvra.test/raw/", "https://updates.zuvra.test/releases/"},
-            ca.string(),
-            "127.0.0.1:" + std::to_string(trusted_port ? port : other_port)};
-  }
-};
-
-Host& host() {
-  static Host h;
-  return h;
-}
+using fake::Events;
+using fake::host;
+using fake::pattern_digest;
 
 class UpdateHost : public ::testing::Test {
  protected:
@@ -123,61 +40,6 @@ class UpdateHost : public ::testing::Test {
     if (!host().up()) GTEST_SKIP() << "the test update host did not start (node and openssl are needed)";
   }
   fake::Env env;
-};
-
-// The host's pattern: byte i of every 64 KiB block is (i * 31 + 7) mod 256.
-std::string pattern_digest(std::uint64_t n) {
-  std::string block(65536, '\0');
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 31 + 7) & 255);
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  for (std::uint64_t left = n; left > 0;) {
-    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-    EVP_DigestUpdate(ctx, block.data(), k);
-    left -= k;
-  }
-  unsigned char out[32];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx, out, &len);
-  EVP_MD_CTX_free(ctx);
-  return digits::hex_lower(out, len);
-}
-
-// Events as the page would get them, in order.
-struct Events {
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<Json> list;
-  update::EventSink sink() {
-    return [this](const Json& e) {
-      std::lock_guard lock(m);
-      list.push_back(e);
-      cv.notify_all();
-    };
-  }
-  std::vector<std::string> types() {
-    std::lock_guard lock(m);
-    std::vector<std::string> out;
-    for (const auto& e : list) {
-      std::string t = e["type"];
-      if (t == "error") t += ":" + e["code"].get<std::string>();
-      if (t != "progress") out.push_back(t);
-    }
-    return out;
-  }
-  std::vector<int> pcts() {
-    std::lock_guard lock(m);
-    std::vector<int> out;
-    for (const auto& e : list)
-      if (e["type"] == "progress") out.push_back(e["pct"]);
-    return out;
-  }
-  bool wait_end(std::chrono::seconds limit = 60s) {
-    std::unique_lock lock(m);
-    return cv.wait_for(lock, limit, [&] {
-      return !list.empty() && (list.back()["type"] == "ready" || list.back()["type"] == "error");
-    });
-  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -658,6 +520,79 @@ TEST_F(Download, AFailedRedownloadLeavesNothingToStart) {
   EXPECT_EQ(events.types(), (std::vector<std::string>{"verifying", "error:size"}));
   fake::App app;
   EXPECT_EQ(update::update_install(app, st, *env.services, events.sink()).error, "install");
+}
+
+// A file size limit stands in for a full disk: writes past it fail (EFBIG, not a signal).
+struct FileSizeLimit {
+  rlimit before{};
+  void (*handler)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit l{bytes, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &l);
+    handler = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, handler);
+  }
+};
+
+TEST_F(Download, EveryFailureRemovesWhatTheDownloadWrote) {
+  const std::string d = pattern_digest(200000);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::uint64_t size;
+    rlim_t disk;  // bytes a file may reach; 0: no limit
+    const char* want;
+  } cases[] = {
+      {"the body cut off part way", "/releases/length-300000/bytes-200000/a.exe", 0, 0, "error:net"},
+      {"the disk full part way", "/releases/bytes-200000/a.exe", 200000, 100000, "error:space"},
+  };
+  for (const auto& c : cases) {
+    events.list.clear();
+    {
+      std::optional<FileSizeLimit> full;
+      if (c.disk) full.emplace(c.disk);
+      run(c.path, d, c.size);
+    }
+    EXPECT_EQ(events.types(), std::vector<std::string>{c.want}) << c.what;
+    EXPECT_FALSE(events.pcts().empty()) << c.what << ": part of the file was written";
+    EXPECT_FALSE(fs::exists(file(d))) << c.what;
+    EXPECT_FALSE(slot()) << c.what;
+  }
+}
+
+TEST_F(Download, AFailedDownloadTakesTheInstallerItReplacedAlong) {
+  const update::Config cfg = host().config();
+  const auto start = [&](const std::string& path, const std::string& digest, std::uint64_t size) {
+    events.list.clear();
+    ASSERT_TRUE(update::start_download(st, cfg, *env.services, events.sink(), "https://updates.zuvra.test" + path,
+                                       digest, size, place()).ok);
+    ASSERT_TRUE(events.wait_end());
+    for (int i = 0; i < 500 && st.downloading; ++i) std::this_thread::sleep_for(10ms);
+  };
+  const std::string a = pattern_digest(2000), b = pattern_digest(3000), c = pattern_digest(4000);
+  start("/releases/bytes-2000/a.exe", a, 2000);
+  ASSERT_EQ(slot(), file(a));
+  // A later release verified: the earlier installer stays beside it.
+  start("/releases/bytes-3000/b.exe", b, 3000);
+  EXPECT_EQ(events.types(), (std::vector<std::string>{"verifying", "ready"}));
+  EXPECT_EQ(slot(), file(b));
+  EXPECT_TRUE(fs::exists(file(a)));
+  // One that fails: nothing can start the installer whose place it took, so that goes too.
+  start("/releases/status-404/c.exe", c, 4000);
+  EXPECT_EQ(events.types(), std::vector<std::string>{"error:net"});
+  EXPECT_FALSE(slot());
+  EXPECT_FALSE(fs::exists(file(b)));
+  EXPECT_TRUE(fs::exists(file(a))) << "only the one the slot held";
+  // The same release again, failing before a byte arrived: its earlier copy goes as well.
+  start("/releases/bytes-2000/a.exe", a, 2000);
+  ASSERT_EQ(slot(), file(a));
+  start("/releases/status-404/a.exe", a, 2000);
+  EXPECT_EQ(events.types(), std::vector<std::string>{"error:net"});
+  EXPECT_FALSE(fs::exists(file(a)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // A local HTTPS update host for the updater's tests, with test certificate authorities made on
 // the spot with openssl. It serves what a code-hosting service serves: the manifest and the
-// installers as raw files, with redirects and failures chosen by the address.
+// installers as raw files, with redirects and failures chosen by the address. Its port answers
+// plain http as well (each request is logged with its scheme), so a client that followed a
+// redirect to http would be served, as it would be out there.
 //
 //   import { makeAuthority, startUpdateHost } from './host.mjs';
 //   const ca = makeAuthority(dir, 'trusted');
@@ -17,7 +19,7 @@
 // Path segments before the file's own path change the answer, left to right:
 //   hold-MS        wait MS ms before answering
 //   redirect-N     302 to the same address with N-1 (the segment gone at 1)
-//   to-http        302 to the same address over plain http
+//   to-http        302 to the same address over plain http (this same port)
 //   status-CODE    answer CODE with a short body
 //   chunked        no Content-Length (the body is sent in chunks)
 //   length-TEXT    send TEXT as the Content-Length header instead (framing by closing)
@@ -27,7 +29,9 @@
 import { execFileSync } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { appendFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer as createPlainServer } from 'node:http';
 import { createServer } from 'node:https';
+import { createServer as createNetServer } from 'node:net';
 import { join } from 'node:path';
 
 export const HOST_NAME = 'updates.zuvra.test';
@@ -86,7 +90,8 @@ export async function startUpdateHost({ authority, files = new Map(), filesDir =
 
   async function answer(req, res) {
     const url = new URL(req.url, `https://${HOST_NAME}`);
-    const entry = { method: req.method, path: url.pathname, query: url.search, ua: req.headers['user-agent'] || '' };
+    const scheme = req.socket.encrypted ? 'https' : 'http';
+    const entry = { method: req.method, scheme, path: url.pathname, query: url.search, ua: req.headers['user-agent'] || '' };
     requests.push(entry);
     if (log) appendFileSync(log, JSON.stringify(entry) + '\n');
 
@@ -169,10 +174,24 @@ export async function startUpdateHost({ authority, files = new Map(), filesDir =
     }
   }
 
-  const serve = (certs) => createServer({ key: certs.key, cert: certs.cert }, (req, res) => {
+  const handle = (req, res) => {
     answer(req, res).catch(() => res.destroy());
+  };
+  const tls = createServer({ key: authority.key, cert: authority.cert }, handle);
+  const plain = createPlainServer(handle);
+  // One port for both: a TLS handshake begins with the byte 22, a plain request with a letter.
+  const sockets = new Set();
+  const server = createNetServer((socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+    socket.on('error', () => socket.destroy());  // a peer gone mid-way is no failure of the host
+    socket.once('data', (first) => {
+      socket.pause();
+      socket.unshift(first);
+      (first[0] === 22 ? tls : plain).emit('connection', socket);
+      process.nextTick(() => socket.resume());
+    });
   });
-  const server = serve(authority);
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   port = server.address().port;
   return {
@@ -185,7 +204,7 @@ export async function startUpdateHost({ authority, files = new Map(), filesDir =
       files.set(path, { body, type, hold });
     },
     async close() {
-      server.closeAllConnections?.();
+      for (const socket of sockets) socket.destroy();
       await new Promise((ok) => server.close(ok));
     },
   };
