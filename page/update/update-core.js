@@ -11,6 +11,7 @@ const UPD_NO_HOST = 'net: no update host is configured in this build';
 const UPD_ERR = {
   net: 'İnternet bağlantısı kesildi. Bağlantını kontrol edip tekrar dene.',
   hash: 'İndirilen dosya doğrulanamadı (SHA-256 uyuşmadı). Kurulmadı.',
+  verify: 'Bu bilgisayarda güncelleme doğrulanamıyor: SHA-256 hesaplayan kitaplık (libcrypto) açılamadı. Hiçbir şey indirilmedi.',
   sig: 'Dosyanın imzası bu uygulamayla eşleşmiyor. Güvenlik için kurulmadı.',
   pkg: 'Dosya ZÜVRA uygulamasına ait değil. Kurulmadı.',
   old: 'İndirilen sürüm yüklü sürümden yeni değil.',

@@ -143,6 +143,11 @@ test('updating: backup, download with its progress, verification, install, and e
   assert.equal(await text(t, 'updErr'), 'İndirilen dosya doğrulanamadı (SHA-256 uyuşmadı). Kurulmadı.');
   assert.equal(await text(t, 'updNow'), 'Tekrar dene');
   assert.equal(await shown(t, 'updProg'), false);
+  await send(t, { type: 'error', code: 'verify' });
+  assert.equal(await text(t, 'updErr'),
+    'Bu bilgisayarda güncelleme doğrulanamıyor: SHA-256 hesaplayan kitaplık (libcrypto) açılamadı. Hiçbir şey indirilmedi.',
+    'no digest can be computed: said so, not as a mismatch or a dropped connection');
+  await t.page.screenshot({ path: join(SHOTS, 'update-dialog-verify-tr.png') });
   await send(t, { type: 'error', code: 'weird' });
   assert.equal(await text(t, 'updErr'), 'İnternet bağlantısı kesildi. Bağlantını kontrol edip tekrar dene.', 'an unknown code reads as net');
   await t.page.locator('#updNow').click();
