@@ -170,8 +170,8 @@ function uiApplyPress() {
     }
     uiArmed = null;
     const r = buyUITheme(t.id);
-    if (r === 'gold') {
-      uiNote(cosT('Yeterli altın yok'));
+    if (r === 'gold' || r === 'store') {
+      uiNote(r === 'gold' ? cosT('Yeterli altın yok') : cosT('Satın alınamadı: bu cihaz kaydı kabul etmedi. Altının yerinde duruyor.'));
       renderUIShop();
       return;
     }

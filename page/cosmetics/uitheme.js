@@ -200,7 +200,8 @@ function uiWallet() {
   }
 }
 
-// Gold for the theme through the wallet's pending items, which unlock it.
+// Gold for the theme through the wallet's pending items, which unlock it: the price and the
+// theme land together ('store' when the device refused them, and nothing changed).
 function buyUITheme(id) {
   const t = uiTheme(String(id));
   if (!t || t.free || t.auto || uiOpen(t.id)) return 'owned';
@@ -212,8 +213,12 @@ function buyUITheme(id) {
   w.st.spent = (Number(w.st.spent) || 0) + t.price;
   if (!w.st.pend.includes(item)) w.st.pend.push(item);
   w.log('ui', -t.price, null, item);
-  w.save();
-  w.flushPend();
+  const land = () => w.save() !== false && w.flushPend() !== false;
+  if (typeof Economy !== 'undefined' && Economy && typeof Economy.land === 'function') {
+    if (!Economy.land(land)) return 'store';
+  } else {
+    land();
+  }
   return 'ok';
 }
 

@@ -119,9 +119,31 @@ function achLine() {
   el.appendChild(mkEl('b', '', names.join(', ')));
 }
 
-// Settles the round and opens the result screen; at most once per round.
+// Settles the round and opens the result screen; at most once per round. Everything the
+// settlement stores (best score, statistics, difficulty, trophies, missions, streak, gold) lands
+// together or not at all.
 function gameOver() {
   if (matchEnded || !G) return;
+  const landed = store.whole(settleRound);
+  if (!landed.ok) settleRefused(landed.keys);
+}
+
+// The device refused part of the settlement, and all of it was put back: this page shows what
+// the device holds, the round does not come back at the next start, and the result screen says
+// that nothing of the round was kept in place of what it would have paid.
+function settleRefused(keys) {
+  if (typeof progReload === 'function') mCall(progReload, keys);
+  clearMatch();
+  // A record that was not kept is no record: the best shown is the one stored.
+  best = readBest(bestKey());
+  mText('overBest', i18nInt(best));
+  mShow('overBadge', false);
+  if (typeof renderUnsavedBox === 'function') mCall(renderUnsavedBox);
+  for (const id of ['streakNote', 'goldNote', 'achLine', 'ddaNote']) mShow(id, false);
+  mHud();
+}
+
+function settleRound() {
   matchEnded = true;
   setPhase('over');
   const g = G;

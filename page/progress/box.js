@@ -246,6 +246,8 @@ function bxBuy() {
     bxMsg = __t('{0} alındı. Şimdi açabilirsin.', [boxName(bxType)]);
     progSfx('ui');
     progBuzz(12);
+  } else if (Economy.refused) {
+    bxMsg = __t('Satın alınamadı: bu cihaz kaydı kabul etmedi. Altının yerinde duruyor.');
   } else {
     bxMsg = __t('Satın alınamadı.');
   }
@@ -262,7 +264,16 @@ function bxOpen() {
   const box = w.boxes.find((x) => x.type === bxType);
   if (!box) return;
   const res = Economy.open(box.id);
-  if (!res) return;
+  if (!res) {
+    // Not opened at all: the box stays, and the screen says why.
+    if (Economy.refused) {
+      bxArmed = false;
+      bxMsg = __t('Kutu açılamadı: bu cihaz kaydı kabul etmedi. Kutun yerinde duruyor.');
+      progSfx('blocked');
+      renderBoxDetail();
+    }
+    return;
+  }
   bxArmed = false;
   bxMsg = '';
   clearTimeout(bxStage.timer);

@@ -102,6 +102,21 @@ function econApply(reward, why, out) {
   }
 }
 
+// Runs fn, a change of the wallet (and, through its pending items, of the trophy record, or of a
+// record that pays through the wallet), so that it lands whole or not at all. When the device
+// refused a write, every record it wrote is read again as stored: this page shows what the device
+// holds, and Economy.refused tells the screen why.
+function econLand(fn) {
+  const r = store.whole(fn);
+  Economy.refused = !r.ok;
+  if (r.ok) return true;
+  if (r.keys.includes(WALLET_KEY)) Wallet.load();
+  if (r.keys.includes(TRO_KEY) && typeof trophyLoad === 'function') trophyLoad();
+  // The other records (login, missions, ...) and the screens that show them.
+  if (typeof progReload === 'function') progReload(r.keys.filter((k) => k !== WALLET_KEY && k !== TRO_KEY));
+  return false;
+}
+
 function econPick(rows) {
   const sum = rows.reduce((s, r) => s + r[1], 0);
   let x = Math.random() * sum;
@@ -114,10 +129,14 @@ function econPick(rows) {
 
 const Economy = {
   booting: true,
+  // The last grant, purchase or opening did not happen because the device refused to store it.
+  refused: false,
   // Road payments since game over last emptied it (the gold note lists them).
   roadBuf: [],
 
+  // The outcome, or null: the key is empty or paid, or the device refused the payment (refused).
   grant(key, reward, why) {
+    Economy.refused = false;
     // The stored ledger decides: another tab of the page may have paid the key already.
     Wallet.sync();
     const w = Wallet.st;
@@ -126,8 +145,7 @@ const Economy = {
     w.done[key] = Date.now();
     const out = {};
     econApply(reward, why || key.split(':')[0], out);
-    Wallet.save();
-    Wallet.flushPend();
+    if (!econLand(() => Wallet.save() && Wallet.flushPend())) return null;
     if (!Economy.booting) renderMenuIfOpen();
     return out;
   },
@@ -206,7 +224,10 @@ const Economy = {
     return paid;
   },
 
+  // The new box's id, or null: not for sale, not enough gold, or refused by the device (refused);
+  // the price and the box are one write.
   buy(type) {
+    Economy.refused = false;
     Wallet.sync();
     const w = Wallet.st;
     const b = Object.prototype.hasOwnProperty.call(BOXES, type) ? BOXES[type] : null;
@@ -216,7 +237,7 @@ const Economy = {
     const id = Wallet.newId();
     w.boxes.push({ id, type, src: 'buy', t: Date.now() });
     Wallet.log('buy', -b.price, type, null);
-    Wallet.save();
+    if (!econLand(() => Wallet.save())) return null;
     renderMenuIfOpen();
     return id;
   },
@@ -248,7 +269,11 @@ const Economy = {
     return { id: free[Math.floor(Math.random() * free.length)], tier };
   },
 
+  // The box's result, or null: no such box, or refused by the device (refused). The box leaves
+  // the wallet in the same write that keeps its item pending; the item then moves into the
+  // trophy record, and the wallet lets it go only once that is stored.
   open(boxId) {
+    Economy.refused = false;
     Wallet.sync();
     const w = Wallet.st;
     if (!w) return null;
@@ -276,14 +301,20 @@ const Economy = {
     w.opened.unshift(res);
     if (w.opened.length > WALLET_OPENED_MAX) w.opened.length = WALLET_OPENED_MAX;
     Wallet.log('open:' + box.type, res.dup ? res.gold : 0, null, rolled.id);
-    Wallet.save();
-    Wallet.flushPend();
+    if (!econLand(() => Wallet.save() && Wallet.flushPend())) return null;
     renderMenuIfOpen();
     return res;
   },
 
   register(entries) {
     econRegister(entries);
+  },
+
+  // Another change of progress records that pays or spends through the wallet (a claim, a theme
+  // bought with gold), landed the same way: true when it is stored whole.
+  land(fn) {
+    Economy.refused = false;
+    return econLand(fn);
   },
 
   // Start-up after the wallet has loaded: pending items, pruning, the grants that may have been
@@ -305,11 +336,13 @@ const Economy = {
     }
     Economy.syncRoad();
     Economy.roadBuf.length = 0;
-    const gold = w.admin ? 0 : w.gold - gold0;
-    const boxes = w.boxes.length - boxes0;
+    // A grant the device refused read the wallet again: the note counts what is held now.
+    const now = Wallet.st;
+    const gold = now.admin ? 0 : now.gold - gold0;
+    const boxes = now.boxes.length - boxes0;
     if (gold > 0 || boxes > 0) {
-      const r = w.retro && typeof w.retro === 'object' ? w.retro : { gold: 0, boxes: 0 };
-      w.retro = { gold: (Number(r.gold) || 0) + Math.max(0, gold), boxes: (Number(r.boxes) || 0) + Math.max(0, boxes), t: Date.now() };
+      const r = now.retro && typeof now.retro === 'object' ? now.retro : { gold: 0, boxes: 0 };
+      now.retro = { gold: (Number(r.gold) || 0) + Math.max(0, gold), boxes: (Number(r.boxes) || 0) + Math.max(0, boxes), t: Date.now() };
     }
     Economy.booting = false;
     Wallet.save();

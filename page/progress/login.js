@@ -260,14 +260,19 @@ const Login = {
         } catch (e) { /* the claim goes on locally */ }
       }
       if (r.last === today || r.cg.includes(idx)) return { error: 'already' };
-      r.last = today;
-      r.idx = idx;
-      r.cg.push(idx);
-      r.total += 1;
-      r.maxTs = Math.max(r.maxTs, Date.now());
-      Login.save();
+      // The claim and its payment land together: a claimed day is always a paid one.
+      let o = null;
+      const landed = Economy.land(() => {
+        r.last = today;
+        r.idx = idx;
+        r.cg.push(idx);
+        r.total += 1;
+        r.maxTs = Math.max(r.maxTs, Date.now());
+        Login.save();
+        o = Economy.grant('login:' + today, LOGIN_REWARDS[idx], 'login');
+      });
       Login.seen();
-      const o = Economy.grant('login:' + today, LOGIN_REWARDS[idx], 'login');
+      if (!landed) return { error: 'storage' };
       if (!o) return { error: 'already' };
       return Object.assign(o, { idx, verified });
     } finally {

@@ -246,9 +246,13 @@ const Daily = {
     const i = Number(slot);
     const m = Number.isInteger(i) ? r.list[i] : null;
     if (!m || m.c || !dailyDone(m)) return 0;
-    m.c = true;
-    Daily.save();
-    const o = Economy.grant('mis:' + r.day + ':' + i + ':' + m.k, { gold: m.r }, 'mission');
+    // The claim and its gold land together, or the mission stays to be claimed.
+    let o = null;
+    Economy.land(() => {
+      m.c = true;
+      Daily.save();
+      o = Economy.grant('mis:' + r.day + ':' + i + ':' + m.k, { gold: m.r }, 'mission');
+    });
     return o && o.gold ? o.gold : 0;
   },
 
@@ -259,9 +263,13 @@ const Daily = {
 
   claimBonus() {
     if (!Daily.canBonus()) return false;
-    dailyRec.bonus = true;
-    Daily.save();
-    return !!Economy.grant('bonus:' + dailyRec.day, ECON.missionBonus, 'bonus');
+    let o = null;
+    Economy.land(() => {
+      dailyRec.bonus = true;
+      Daily.save();
+      o = Economy.grant('bonus:' + dailyRec.day, ECON.missionBonus, 'bonus');
+    });
+    return !!o;
   },
 
   pending() {

@@ -98,7 +98,10 @@ async function rewardClaimPress() {
   }
   if (!o || o.error) {
     renderReward();
-    rwSay(progEsc(o && o.error === 'clock' ? rwClockText() : __t('Bugünün ödülünü zaten aldın.')), true);
+    const why = o && o.error;
+    if (why === 'clock') rwSay(progEsc(rwClockText()), true);
+    else if (why === 'storage') rwSay(progEsc(__t('Ödül alınamadı: bu cihaz kaydı kabul etmedi. Bugün yine alabilirsin.')), true);
+    else rwSay(progEsc(__t('Bugünün ödülünü zaten aldın.')), true);
     return;
   }
   rwPopIdx = o.idx;

@@ -1,16 +1,20 @@
-// Another tab of the page on the same storage: its writes arrive here as `storage` events, and
-// the progress records this tab holds are read again, so that neither tab's next save undoes what
-// the other did. (That a grant key pays once across tabs is the wallet's stored ledger's job.)
+// The progress records this tab holds, read again from storage when it changed under them:
+// another tab of the page on the same storage wrote them (its writes arrive here as `storage`
+// events), so that neither tab's next save undoes what the other did; or an operation of this tab
+// could not be stored whole and was put back (progReload). (That a grant key pays once across tabs
+// is the wallet's stored ledger's job.)
 
-// The records read again, each by its owner's loader (none of them writes unless a new day begins).
+// The records read again, each by its owner's loader (none of them writes unless a new day
+// begins). `force`: read even when the wallet's text is the one this tab last saw.
 function progTabRecords() {
   return [
-    [WALLET_KEY, () => Wallet.sync()],
+    [WALLET_KEY, (force) => (force ? Wallet.load() : Wallet.sync())],
     [TRO_KEY, () => trophyLoad()],
     [LIFE_KEY, () => { life = lifeLoad(); }],
     [LOGIN_KEY, () => Login.load()],
     [WIN_KEY, () => WinStreak.load()],
     [DAILY_KEY, () => Daily.load()],
+    ['zuvra.dda', () => (typeof loadDda === 'function' ? loadDda() : null)],
   ];
 }
 
@@ -46,6 +50,25 @@ function progTabRedraw(look) {
   }
 }
 
+// Reads the records stored under keys again and redraws what shows them; true when any was.
+function progTabReload(keys, force) {
+  const hit = progTabRecords().filter(([k]) => keys.includes(k));
+  if (!hit.length) return false;
+  const admin = adminAll;
+  for (const [, reload] of hit) {
+    try {
+      reload(force);
+    } catch (err) { /* the record stays as this tab had it */ }
+  }
+  progTabRedraw(admin !== adminAll || hit.some(([k]) => k === TRO_KEY));
+  return true;
+}
+
+// After an operation that was put back (store.whole): this tab shows what the device holds.
+function progReload(keys) {
+  return Array.isArray(keys) && progTabReload(keys, true);
+}
+
 function progTabChanged(e) {
   try {
     if (e.storageArea && e.storageArea !== localStorage) return;
@@ -53,15 +76,7 @@ function progTabChanged(e) {
     return;
   }
   // A null key: the other tab cleared the storage.
-  const hit = progTabRecords().filter(([k]) => e.key === null || e.key === k);
-  if (!hit.length) return;
-  const admin = adminAll;
-  for (const [, reload] of hit) {
-    try {
-      reload();
-    } catch (err) { /* the record stays as this tab had it */ }
-  }
-  progTabRedraw(admin !== adminAll || hit.some(([k]) => k === TRO_KEY));
+  progTabReload(e.key === null ? progTabRecords().map(([k]) => k) : [e.key], false);
 }
 
 // After step 9, once every record has loaded.

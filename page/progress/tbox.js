@@ -105,6 +105,23 @@ function renderTrophyBox(res) {
   }
 }
 
+// A round whose settlement the device refused: nothing of it was kept, so the box says that in
+// place of its gains, and neither the protection offer nor the gold note stays.
+function renderUnsavedBox() {
+  const box = $('tbox');
+  if (box) {
+    tboxStopCount();
+    box.replaceChildren();
+    box.classList.remove('fx');
+    tboxCell(box, 'full sub tb-unsaved', __t('Bu tur bu cihaza kaydedilemedi: kupaların, altının ve istatistiklerin olduğu gibi kaldı.'));
+  }
+  protectRes = null;
+  for (const id of ['adProtect', 'goldNote']) {
+    const el = $(id);
+    if (el) el.hidden = true;
+  }
+}
+
 function progTodayBest() {
   try {
     if (typeof Daily !== 'undefined' && Daily && typeof Daily.todayBest === 'function') return Number(Daily.todayBest()) || 0;

@@ -205,8 +205,9 @@ function trophyLoad() {
   return tro;
 }
 
+// True when the record is stored.
 function saveTro() {
-  store.setJson(TRO_KEY, tro);
+  return store.setJson(TRO_KEY, tro);
 }
 
 // The id in use in a kind: set, not switched off, and open.

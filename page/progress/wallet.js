@@ -97,13 +97,15 @@ const Wallet = {
     adminAll = !!(Wallet.st && Wallet.st.admin);
   },
 
+  // True when the record is stored.
   save() {
     const w = Wallet.st;
-    if (!w) return;
+    if (!w) return false;
     if (w.admin) w.gold = ADMIN_GOLD;
-    store.setJson(WALLET_KEY, w);
+    const ok = store.setJson(WALLET_KEY, w);
     // Read back: a write that failed (full storage) must not look like another tab's change.
     Wallet.seen = store.get(WALLET_KEY);
+    return ok;
   },
 
   // Takes the stored record when another tab changed it since; true when it did. Every payment
@@ -136,15 +138,16 @@ const Wallet = {
     return type ? w.boxes.filter((b) => b.type === type).length : w.boxes.length;
   },
 
-  // Items won move into the trophy record's open looks.
+  // Items won move into the trophy record's open looks. They leave the wallet only once the
+  // trophy record holding them is stored: until then the wallet keeps them, and the next flush
+  // moves them again. False when a write was refused.
   flushPend() {
     const w = Wallet.st;
-    if (!w || !w.pend.length) return;
-    if (typeof tro !== 'undefined' && tro && tro.unlocked) {
-      for (const id of w.pend) tro.unlocked[id] = true;
-      if (typeof saveTro === 'function') saveTro();
-    }
+    if (!w || !w.pend.length) return true;
+    if (typeof tro === 'undefined' || !tro || !tro.unlocked || typeof saveTro !== 'function') return true;
+    for (const id of w.pend) tro.unlocked[id] = true;
+    if (!saveTro()) return false;
     w.pend = [];
-    Wallet.save();
+    return Wallet.save();
   },
 };

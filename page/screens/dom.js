@@ -30,8 +30,9 @@ function navBuzz() {
 const NOTE_MS = 1800;
 let noteTimer = 0;
 
-// Callers pass translated text. A newer toast replaces the text and gets its own full time.
-function note(text) {
+// Callers pass translated text (and, for a longer word, its time). A newer toast replaces the
+// text and gets its own full time.
+function note(text, ms) {
   const el = $('note');
   if (!el) return;
   el.textContent = text;
@@ -40,7 +41,7 @@ function note(text) {
   noteTimer = setTimeout(() => {
     noteTimer = 0;
     el.classList.remove('on');
-  }, NOTE_MS);
+  }, ms > 0 ? ms : NOTE_MS);
 }
 
 // Two-press buttons: the first press arms the button with a question ("Emin misin? …"), the

@@ -34,18 +34,36 @@ export function pageScripts(html = testPage().html) {
 }
 
 // A localStorage stand-in. `failing` makes every call throw (quota, private mode, ...);
-// `failOn` narrows that to some methods, e.g. new Set(['setItem']).
+// `failOn` narrows that to some methods, e.g. new Set(['setItem']). `quota` (characters of keys
+// and values together) refuses a write that would go over it, as a full browser storage does;
+// `refuse(key)` refuses the writes of some keys only.
 export function makeStorage(initial = {}) {
   const map = new Map(Object.entries(initial).map(([k, v]) => [k, String(v)]));
   const s = {
     failing: false,
     failOn: null,
+    quota: null,
+    refuse: null,
     writes: [],
     check(method) {
       if (s.failing && (!s.failOn || s.failOn.has(method))) throw new Error(`storage ${method} failed`);
     },
+    used() {
+      let n = 0;
+      for (const [k, v] of map) n += k.length + v.length;
+      return n;
+    },
     getItem(k) { s.check('getItem'); k = String(k); return map.has(k) ? map.get(k) : null; },
-    setItem(k, v) { s.check('setItem'); s.writes.push([String(k), String(v)]); map.set(String(k), String(v)); },
+    setItem(k, v) {
+      s.check('setItem');
+      k = String(k);
+      v = String(v);
+      if (s.refuse && s.refuse(k)) throw new Error(`storage refused ${k}`);
+      const grow = k.length + v.length - (map.has(k) ? k.length + map.get(k).length : 0);
+      if (s.quota !== null && s.used() + grow > s.quota) throw new Error('QuotaExceededError');
+      s.writes.push([k, v]);
+      map.set(k, v);
+    },
     removeItem(k) { s.check('removeItem'); map.delete(String(k)); },
     clear() { s.check('clear'); map.clear(); },
     key(i) { s.check('key'); return [...map.keys()][i] ?? null; },

@@ -317,6 +317,68 @@ test('two tabs on one storage: a key pays once, and each payment or purchase add
   const c = progressPage({ storage: full });
   full.failing = true;
   full.failOn = new Set(['setItem']);
-  c.run("Economy.grant('x:1', { gold: 5 }); Economy.grant('x:2', { gold: 7 })");
+  c.run('Wallet.st.gold += 12; Wallet.save()');
+  assert.equal(c.run('Wallet.sync()'), false);
   assert.equal(c.run('Wallet.st.gold'), 12);
+  // A payment the device refused is not made at all, here either: the wallet is read again.
+  assert.equal(c.run("Economy.grant('x:1', { gold: 5 })"), null);
+  assert.deepEqual(c.json('[Wallet.st.gold, Economy.given("x:1"), Economy.refused]'), [0, false, true]);
+});
+
+// The device refuses part of an operation: the wallet's write (a full storage, a tiny quota left),
+// the trophy record's write only, or every write. Each operation lands whole or not at all, and
+// this page then holds what the device holds.
+test('a box opening, a purchase and a paid item land whole or not at all when the device refuses a write', () => {
+  const refusals = [
+    ['the wallet (storage nearly full)', true, (s) => { s.quota = s.used() + 60; }],
+    ['the trophy record only', false, (s) => { s.refuse = (k) => k === 'zuvra.trophy'; }],
+    ['every write', true, (s) => { s.failing = true; s.failOn = new Set(['setItem']); }],
+  ];
+  for (const [name, walletRefused, refuse] of refusals) {
+    const storage = makeStorage({ 'zuvra.wallet': JSON.stringify({ v: 2, gold: 600 }) });
+    let p = progressPage({ storage });
+    seedRandom(p, 3);
+    p.run("Economy.grant('t:b', { box: 'silver' })");
+    const box = p.run('Wallet.st.boxes[0].id');
+    const opened = p.json('Object.keys(tro.unlocked).length');
+    const held = (q) => q.json(`[Wallet.count(), Wallet.st.pend.length, Object.keys(tro.unlocked).length, Wallet.st.gold]`);
+    const before = { wallet: storage.getItem('zuvra.wallet'), tro: storage.getItem('zuvra.trophy') };
+    refuse(storage);
+
+    assert.equal(p.run(`Economy.open('${box}')`), null, name);
+    assert.equal(p.run('Economy.refused'), true, name);
+    assert.deepEqual([storage.getItem('zuvra.wallet'), storage.getItem('zuvra.trophy')], [before.wallet, before.tro], name);
+    assert.deepEqual(held(p), [1, 0, opened, 600], `${name}: this page shows what is stored`);
+    // An item paid by a grant moves into the trophy record the same way.
+    assert.equal(p.run("Economy.grant('t:item', { item: 'ball_neon' })"), null, name);
+    assert.deepEqual([p.run("Economy.given('t:item')"), p.run("owned('ball_neon') || Wallet.st.pend.includes('ball_neon')")], [false, false], name);
+    // The price and the box are one write: refused with the wallet's.
+    assert.equal(p.run("Economy.buy('bronze') === null"), walletRefused, name);
+    assert.equal(p.run('Economy.refused'), walletRefused, name);
+    assert.deepEqual(held(p), walletRefused ? [1, 0, opened, 600] : [2, 0, opened, 350], name);
+
+    // The next start finds what this page showed; with room again the same opening lands whole.
+    storage.quota = null;
+    storage.refuse = null;
+    storage.failing = false;
+    p = progressPage({ storage });
+    assert.deepEqual(held(p), walletRefused ? [1, 0, opened, 600] : [2, 0, opened, 350], `${name}: after a reload`);
+    const r = p.json(`Economy.open('${box}')`);
+    assert.equal(p.run('Economy.refused'), false);
+    p = progressPage({ storage });
+    assert.deepEqual(p.json(`[Wallet.st.boxes.some((b) => b.id === '${box}'), Wallet.st.pend.length, tro.unlocked['${r.id}'] === true]`), [false, 0, true], name);
+  }
+});
+
+test('items won leave the wallet only once the trophy record holding them is stored', () => {
+  const storage = makeStorage({ 'zuvra.wallet': JSON.stringify({ v: 2, gold: 0, pend: ['ball_neon'] }) });
+  storage.refuse = (k) => k === 'zuvra.trophy';
+  let p = progressPage({ storage });
+  // Start-up flushed the pending item; the trophy record was refused, so the wallet still holds it.
+  assert.deepEqual(JSON.parse(storage.getItem('zuvra.wallet')).pend, ['ball_neon']);
+  assert.equal(storage.getItem('zuvra.trophy'), null);
+  storage.refuse = null;
+  p = progressPage({ storage });
+  assert.deepEqual([JSON.parse(storage.getItem('zuvra.wallet')).pend, JSON.parse(storage.getItem('zuvra.trophy')).unlocked.ball_neon], [[], true]);
+  assert.equal(p.run('owned("ball_neon")'), true);
 });

@@ -23,10 +23,10 @@ test('store.set writes, then marks progress as changed for any key', () => {
   p.run('store.set("zuvra.a", "1"); store.set("zuvrad.x", "2"); store.set("other", "3")');
   assert.deepEqual(storage.dump(), { 'zuvra.a': '1', 'zuvrad.x': '2', other: '3' });
   assert.equal(touched, 3);
-  // A failing write is ignored and still counts as a change.
+  // A refused write is reported to the caller, never thrown, and still counts as a change.
   storage.failing = true;
   storage.failOn = new Set(['setItem']);
-  assert.equal(p.run('store.set("zuvra.b", "4")'), undefined);
+  assert.equal(p.run('store.set("zuvra.b", "4")'), false);
   assert.equal(touched, 4);
   assert.equal(p.run('store.get("zuvra.a")'), '1');
 });
@@ -101,4 +101,63 @@ test('the storage owner is the first page file of the document', () => {
   const first = acorn.parse(pageScripts().i18n, { ecmaVersion: 'latest', sourceType: 'script' }).body[0];
   assert.equal(first.type, 'VariableDeclaration');
   assert.equal(first.declarations[0].id.name, 'store');
+});
+
+// An operation on several records through store.whole: a full storage (quota) refuses its third
+// write after the first two landed.
+test('an operation lands whole or not at all: a refused write puts back every record it wrote', () => {
+  const storage = makeStorage({ 'zuvra.a': 'x'.repeat(10), 'zuvra.b': 'y', 'zuvra.gone': 'g' });
+  storage.quota = storage.used() + 6;
+  const p = page({ storage });
+  const before = storage.dump();
+  const run = `store.whole(() => {
+    globalThis.said = [store.set('zuvra.a', 'x'), store.set('zuvra.b', 'y'.repeat(10)), store.remove('zuvra.gone'),
+      store.set('zuvra.new', 'n'), store.set('zuvra.c', 'z'.repeat(40)), store.set('zuvra.late', '1')];
+  })`;
+  const r = p.json(run);
+  assert.deepEqual(p.json('said'), [true, true, true, true, false, false], 'after the refusal nothing more is tried');
+  assert.equal(r.ok, false);
+  assert.deepEqual(r.keys.sort(), ['zuvra.a', 'zuvra.b', 'zuvra.c', 'zuvra.gone', 'zuvra.late', 'zuvra.new']);
+  // The shrunk record went back last, once the grown one had made room again.
+  assert.deepEqual(storage.dump(), before);
+  assert.equal(storage.writes.some(([k]) => k === 'zuvra.late'), false);
+
+  // With room, the same operation lands, and an operation inside it is part of it.
+  storage.quota = null;
+  assert.deepEqual(p.json("store.whole(() => { store.set('zuvra.a', '1'); globalThis.inner = store.whole(() => store.set('zuvra.b', '2')); })"), { ok: true, keys: [] });
+  assert.deepEqual(p.json('inner'), { ok: true, keys: [] });
+  assert.deepEqual([storage.getItem('zuvra.a'), storage.getItem('zuvra.b')], ['1', '2']);
+});
+
+test('an inner operation refused is the outer one refused; a throw puts back and passes on', () => {
+  const storage = makeStorage({ 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
+  storage.refuse = (k) => k === 'zuvra.b';
+  const p = page({ storage });
+  const r = p.json(`store.whole(() => {
+    store.set('zuvra.a', 'a1');
+    globalThis.inner = store.whole(() => store.set('zuvra.b', 'b1'));
+    globalThis.afterInner = store.set('zuvra.c', 'c1');
+  })`);
+  assert.deepEqual([p.json('inner.ok'), p.json('afterInner'), r.ok], [false, false, false]);
+  assert.deepEqual(storage.dump(), { 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
+
+  storage.refuse = null;
+  assert.throws(() => p.run("store.whole(() => { store.set('zuvra.a', 'a2'); store.remove('zuvra.b'); throw new Error('bug'); })"), /bug/);
+  assert.deepEqual(storage.dump(), { 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
+});
+
+test('the first refused profile write is told once; local writes the caller handles are not', () => {
+  const storage = makeStorage();
+  const p = page({ storage });
+  p.run("globalThis.told = 0; store.onRefused(() => { told++; }); store.onRefused(() => { throw new Error('listener'); })");
+  storage.failing = true;
+  storage.failOn = new Set(['setItem']);
+  assert.equal(p.run("store.local.set('zuvrabak', 'big copy')"), false);
+  assert.deepEqual(p.json('[told, store.refused]'), [0, false]);
+  assert.equal(p.run("store.setJson('zuvra.wallet', { gold: 1 })"), false);
+  assert.equal(p.run("store.set('zuvra.life', '{}'); store.whole(() => store.set('zuvra.x', '1')).ok"), false);
+  assert.deepEqual(p.json('[told, store.refused]'), [1, true]);
+  // A listener that comes later hears of it at once.
+  p.run('store.onRefused(() => { told += 10; })');
+  assert.equal(p.run('told'), 11);
 });
