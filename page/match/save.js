@@ -55,11 +55,36 @@ function setScoreRecordStyle(on) {
   if (el) el.classList.toggle('rec', !!on);
 }
 
+// Another tab on the same storage may have set a higher best since this round began: a best
+// only ever rises, so this round measures itself against that one from now on. True when it did.
+function bestTake(stored) {
+  if (!(stored > best)) return false;
+  best = stored;
+  bestAtStart = Math.max(bestAtStart, stored);
+  if (recordShown && G && G.score < stored) {
+    recordShown = false;
+    setScoreRecordStyle(false);
+  }
+  return true;
+}
+
+// The stored best of this round's key changed under it (another tab): the display follows.
+function bestFollow() {
+  if (!G || matchEnded || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
+  if (bestTake(readBest(bestKey()))) mHud();
+}
+
+// The stored value decides, not the one read when the round began.
 function saveBest() {
   if (!G || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
-  if (!(G.score > best)) return;
+  const key = bestKey();
+  const took = bestTake(readBest(key));
+  if (!(G.score > best)) {
+    if (took) mHud();
+    return;
+  }
   best = G.score;
-  store.set(bestKey(), String(best));
+  store.set(key, String(best));
   if (bestAtStart > 0 && !recordShown) {
     recordShown = true;
     setScoreRecordStyle(true);

@@ -18,6 +18,11 @@ function progTabRecords() {
   ];
 }
 
+// Best scores: one key per mode and day.
+function progTabIsBest(key) {
+  return typeof key === 'string' && (key.startsWith('zuvra.best') || key.startsWith('zuvra.dailyBest.'));
+}
+
 function progTabShown(id) {
   try {
     return typeof isShown === 'function' && isShown(id);
@@ -76,7 +81,13 @@ function progTabChanged(e) {
     return;
   }
   // A null key: the other tab cleared the storage.
-  progTabReload(e.key === null ? progTabRecords().map(([k]) => k) : [e.key], false);
+  const all = e.key === null;
+  if (all || progTabIsBest(e.key)) {
+    try {
+      if (typeof bestFollow === 'function') bestFollow();
+    } catch (err) { /* the round's next save compares with the stored best */ }
+  }
+  progTabReload(all ? progTabRecords().map(([k]) => k) : [e.key], false);
 }
 
 // After step 9, once every record has loaded.

@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
-import { openGame, inPage, T0 } from '../match/helpers.mjs';
+import { openGame, inPage, installBoards, placeAny, T0 } from '../match/helpers.mjs';
 
 const DIR = join(ROOT, 'build/screenshots');
 let browser;
@@ -87,6 +87,35 @@ test('two tabs: a once-only reward pays once, the open screen follows, and neith
   });
   const want = await inPage(a, () => [tro.total, life.rounds, 4, 3]);
   await b.page.waitForFunction((w) => JSON.stringify([tro.total, life.rounds, WinStreak.rec.cur, Daily.rec.streak]) === JSON.stringify(w), want);
+  assert.deepEqual(b.errors, []);
+  await a.close();
+});
+
+test('two tabs: a lower score never overwrites the best another tab set, and the shown best follows it', async () => {
+  const a = await openGame(browser);
+  const key = await inPage(a, () => bestKey());
+  await inPage(a, (k) => localStorage.setItem(k, '500'), key);
+  const b = await secondTab(a);
+  // B starts a round, places one sphere and pauses it.
+  await press(b, '#play', 100);
+  await installBoards(b);
+  await placeAny(b);
+  await press(b, '#pauseBtn');
+  assert.equal(await inPage(b, () => [state, best].join()), 'paused,500');
+
+  // A sets a record of 750 meanwhile.
+  await press(a, '#play', 100);
+  await inPage(a, () => { G.score = 750; saveBest(); });
+  assert.equal(await inPage(a, (k) => localStorage.getItem(k), key), '750');
+  // B's best follows without a reload.
+  await b.page.waitForFunction(() => document.getElementById('best').textContent === '750');
+
+  // B finishes with 300: the stored best stays, and its result shows no record.
+  await press(b, '#resume');
+  await inPage(b, () => { G.score = 300; endMatch(); });
+  await b.page.clock.runFor(300);
+  assert.equal(await inPage(b, (k) => localStorage.getItem(k), key), '750');
+  assert.deepEqual(await inPage(b, () => [curLayer(), document.getElementById('overBest').textContent, document.getElementById('overBadge').hidden]), ['over', '750', true]);
   assert.deepEqual(b.errors, []);
   await a.close();
 });

@@ -117,3 +117,30 @@ test('an abandoned daily round changes no trophies but is still submitted', () =
   p.run('settleAbandonedRecord(pendingRestore, false)');
   assert.deepEqual(calls, ['submit']);
 });
+
+// Another tab on the same storage wrote a higher best while this round ran; no storage event
+// reached this page. A best only ever rises: the stored value decides, not the one read at start.
+test('a best score only rises: the stored best decides, and the round measures itself against it', () => {
+  const storage = makeStorage();
+  const p = matchPage({ storage });
+  p.run("newGame('normal')");
+  const key = p.run('bestKey()');
+  storage.setItem(key, '500');
+  p.run("newGame('normal')");
+  assert.deepEqual(p.json('[best, bestAtStart]'), [500, 500]);
+  const cases = [
+    // [what, stored by the other tab, this round's score, stored after, best, bestAtStart]
+    ['a lower score after the other tab\'s record', '750', 300, '750', 750, 750],
+    ['a score between the two bests', '750', 600, '750', 750, 750],
+    ['a score above both', '750', 800, '800', 800, 750],
+    ['an unreadable stored best', 'x', 820, '820', 820, 750],
+  ];
+  for (const [what, other, score, after, b, atStart] of cases) {
+    storage.setItem(key, other);
+    p.run(`G.score = ${score}; saveBest()`);
+    assert.deepEqual([storage.getItem(key), ...p.json('[best, bestAtStart]')], [after, b, atStart], what);
+  }
+  // The record badge of the settled round compares with the best the other tab set.
+  assert.equal(p.run('recordBadge(700)'), '');
+  assert.equal(p.run('recordBadge(820)'), 'Yeni rekor');
+});
