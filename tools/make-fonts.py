@@ -3,10 +3,13 @@
 
     /usr/bin/python3 tools/make-fonts.py [--check]
 
-Seven faces, each a WOFF subset in a data: address, font-display swap. The subset is the set of
-characters the page can show, which tools/page-chars.mjs collects from the page's sources (texts,
-markup, style sheets, both languages' dictionaries); the file records that set, and a test fails
-when a source gains a character the committed faces were not made for. Sources:
+Seven text faces and one symbol face, each a WOFF subset in a data: address, font-display swap.
+The subset is the set of characters the page can show, which tools/page-chars.mjs collects from the
+page's sources (texts, markup, style sheets, both languages' dictionaries); the file records that
+set, and a test fails when a source gains a character the committed faces were not made for. The
+symbol face ('ZUVRA Symbols', after the text faces in every font stack of the style sheet) holds
+every character of the set that one of the text faces lacks (arrows, stars, the fire of the mission
+line), so that no character the page shows depends on the fonts of the player's machine. Sources:
   - Inter: Debian's fonts-inter (/usr/share/fonts/opentype/inter), Regular, SemiBold and Bold
     (package 4.0~beta7; the files themselves say version 3.019).
   - Poppins: npm @fontsource/poppins, Regular, Medium and Bold; its "latin" and "latin-ext" files
@@ -14,12 +17,16 @@ when a source gains a character the committed faces were not made for. Sources:
   - Nunito Sans: npm @fontsource-variable/nunito-sans, the weight-axis variable face, latin and
     latin-ext merged. It is a development dependency; where node_modules lacks it, it is installed
     (pinned) under build/font-src/ with npm.
+  - The symbols: Debian's fonts-symbola (Symbola 9.17, monochrome outlines; "free for any use; they
+    may be opened, edited, modified, regenerated, packaged and redistributed"), which asks for no
+    notice in the copies, unlike DejaVu's licence, whose text would cost more bytes than the glyphs.
 
 fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only; the WOFF
 wrapping from Debian's sfnt2woff-zopfli. The output is
 committed so that the page build does not need any of this. --check only verifies the committed
-file: every face loads, covers printable ASCII and the Turkish letters, and the set it was made for
-still holds every character of the page's sources.
+file: every face loads, covers printable ASCII and the Turkish letters, every character of the set it was
+made for has a glyph in every text face or in the symbol face, and that set still holds every
+character of the page's sources.
 """
 import base64
 import io
@@ -41,6 +48,12 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 OUT_DIR = os.path.join(ROOT, 'page', 'screens', 'fonts')
 OUT = os.path.join(OUT_DIR, 'fonts.css')
 INTER = '/usr/share/fonts/opentype/inter'
+SYMBOLA = '/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf'
+SYMBOLS_FAMILY = "'ZUVRA Symbols'"
+# A browser draws a letter and the combining mark after it in one face: where a text face lacks the
+# mark, both come from the symbol face, which then needs the letter too. The dot above follows "i"
+# where "İ" was lower-cased by other than Turkish rules.
+MARK_BASES = {'\u0307': 'i'}
 POPPINS = os.path.join(ROOT, 'node_modules', '@fontsource', 'poppins', 'files')
 NUNITO_PKG = '@fontsource-variable/nunito-sans'
 NUNITO_VERSION = '5.3.0'
@@ -238,12 +251,12 @@ def make_subset(font, chars):
             return f.read()
 
 
-def check_face(data, label):
+def check_face(data, label, needs=TURKISH + ASCII):
     font = TTFont(io.BytesIO(data))
     if font.flavor != 'woff':
         raise SystemExit(f'make-fonts: {label} is not a WOFF file')
     cmap = font.getBestCmap()
-    missing = [ch for ch in TURKISH + ASCII if ord(ch) not in cmap]
+    missing = [ch for ch in needs if ord(ch) not in cmap]
     if missing:
         raise SystemExit(f'make-fonts: {label} lacks {"".join(missing)}')
     return font, len(cmap)
@@ -265,25 +278,53 @@ def faces(chars):
     ]
 
 
+def unicode_range(chars):
+    """The CSS unicode-range of a set: 'U+307,U+2190-2193'."""
+    return ','.join(f'U+{r}' for r in ranges(chars).split())
+
+
+def with_bases(chars):
+    chars = set(chars)
+    chars.update(MARK_BASES[c] for c in list(chars) if c in MARK_BASES)
+    return sorted(chars, key=ord)
+
+
+def face_name(font, label):
+    return f"{label} {re.sub(r'^Version ', '', font['name'].getDebugName(5).split(';')[0])}"
+
+
+def face_rule(family, weight, name, data, count, extra=''):
+    b64 = base64.b64encode(data).decode('ascii')
+    return (f'/* {name}: {count} characters, {len(data)} bytes */\n'
+            f'@font-face{{font-family:{family};font-style:normal;font-weight:{weight};font-display:swap;{extra}'
+            f'src:url(data:font/woff;base64,{b64}) format("woff")}}')
+
+
 def build():
     chars = page_chars()
     rules = []
+    # Characters some text face cannot draw: the symbol face draws them in every font stack.
+    lacking = set()
     for family, weight, label, make in faces(chars):
         font = make()
-        version = re.sub(r'^Version ', '', font['name'].getDebugName(5).split(';')[0])
-        name = f'{label} {version}'
+        name = face_name(font, label)
         data = make_subset(font, chars)
-        _, count = check_face(data, f'{family} {weight}')
+        sub, count = check_face(data, f'{family} {weight}')
+        cmap = sub.getBestCmap()
+        lacking.update(c for c in chars if ord(c) not in cmap)
         log(f'{family} {weight}: {name}, {count} characters, {len(data)} bytes')
-        b64 = base64.b64encode(data).decode('ascii')
-        rules.append(
-            f'/* {name}: {count} characters, {len(data)} bytes */\n'
-            f'@font-face{{font-family:{family};font-style:normal;font-weight:{weight};font-display:swap;'
-            f'src:url(data:font/woff;base64,{b64}) format("woff")}}'
-        )
+        rules.append(face_rule(family, weight, name, data, count))
+    symbols = with_bases(lacking)
+    font = load(SYMBOLA)
+    name = face_name(font, 'Symbola')
+    data = make_subset(font, symbols)
+    _, count = check_face(data, SYMBOLS_FAMILY, symbols)
+    log(f'{SYMBOLS_FAMILY}: {name}, {count} characters ({"".join(symbols)}), {len(data)} bytes')
+    rules.append(face_rule(SYMBOLS_FAMILY, '400', name, data, count, f'unicode-range:{unicode_range(symbols)};'))
     os.makedirs(OUT_DIR, exist_ok=True)
     header = ('/* Embedded font faces, generated by tools/make-fonts.py: do not edit by hand.\n'
-              '   The characters the page can show (tools/page-chars.mjs); SIL Open Font License 1.1.\n'
+              '   The characters the page can show (tools/page-chars.mjs). The text faces: SIL Open Font\n'
+              '   License 1.1; the symbol face: Symbola by George Douros, free for any use.\n'
               f'   {CHARS_TAG}{ranges(chars)} */\n')
     with open(OUT, 'w', encoding='utf-8', newline='\n') as f:
         f.write(header + '\n'.join(rules) + '\n')
@@ -301,15 +342,27 @@ def check():
         shown = ' '.join(f'U+{ord(c):04X} {c}' for c in new)
         raise SystemExit(f'make-fonts: the page now shows characters the faces were not made for ({shown}): '
                          'run /usr/bin/python3 tools/make-fonts.py')
-    found = re.findall(r'font-family:([^;]+);font-style:normal;font-weight:([^;]+);.*?base64,([A-Za-z0-9+/=]+)', text)
-    if len(found) != 7:
-        raise SystemExit(f'make-fonts: {len(found)} faces in fonts.css, expected 7')
-    for family, weight, b64 in found:
+    found = re.findall(r'font-family:([^;]+);font-style:normal;font-weight:([^;]+);font-display:swap;'
+                       r'(?:unicode-range:([^;]+);)?src:url\(data:font/woff;base64,([A-Za-z0-9+/=]+)', text)
+    text_faces = [f for f in found if f[0] != SYMBOLS_FAMILY]
+    symbol_faces = [f for f in found if f[0] == SYMBOLS_FAMILY]
+    if len(text_faces) != 7 or len(symbol_faces) != 1:
+        raise SystemExit(f'make-fonts: {len(text_faces)} text faces and {len(symbol_faces)} symbol faces in fonts.css, expected 7 and 1')
+    everywhere = set(made)
+    for family, weight, _, b64 in text_faces:
         font, count = check_face(base64.b64decode(b64), f'{family} {weight}')
-        extra = sorted(chr(c) for c in font.getBestCmap() if chr(c) not in made)
+        cmap = font.getBestCmap()
+        extra = sorted(chr(c) for c in cmap if chr(c) not in made)
         if extra:
             raise SystemExit(f'make-fonts: {family} {weight} has characters it was not made for: {"".join(extra)}')
+        everywhere &= {chr(c) for c in cmap}
         print(f'{family} {weight}: {count} characters, Turkish letters present')
+    family, weight, declared, b64 = symbol_faces[0]
+    font, count = check_face(base64.b64decode(b64), family, with_bases(made - everywhere))
+    drawn = {chr(c) for c in font.getBestCmap()}
+    if declared != unicode_range(drawn):
+        raise SystemExit(f'make-fonts: {family} declares unicode-range {declared}, but draws {unicode_range(drawn)}')
+    print(f'{family}: {count} characters, every character a text face lacks present')
 
 
 if __name__ == '__main__':

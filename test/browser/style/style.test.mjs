@@ -1,6 +1,6 @@
 // The style sheet in Chromium: tokens, the hidden attribute, layout frame, text scale, reduced
-// motion; and the embedded fonts: seven faces that load under the page's policy with the Turkish
-// letters.
+// motion; and the embedded fonts: seven text faces that load under the page's policy with the
+// Turkish letters, and a symbol face, so that every character the page can show is drawn by them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
+import { pageChars } from '../../../tools/page-chars.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -38,7 +39,7 @@ const TOKENS = {
   '--on-ink': '#FFFFFF',
   '--on-accent': '#FFFFFF',
   '--shade': '41,43,48',
-  '--font': "'Poppins','Nunito Sans',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif",
+  '--font': "'Poppins','Nunito Sans','ZUVRA Symbols',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif",
   '--fz': '1',
   '--r': '16px',
   '--shadow': '0 1px 2px rgba(41,43,48,.06),0 6px 18px rgba(41,43,48,.07)', // --shade filled in
@@ -54,7 +55,7 @@ const TOKENS = {
   '--accent-cyan-grad': 'linear-gradient(135deg,#4facfe 0%,#00f2fe 100%)',
   '--text-main': '#f8fafc',
   '--text-muted': '#94a3b8',
-  '--font-display': '-apple-system,BlinkMacSystemFont,"SF Pro Display","Inter Custom",sans-serif',
+  '--font-display': '-apple-system,BlinkMacSystemFont,"SF Pro Display","Inter Custom","ZUVRA Symbols",sans-serif',
   '--radius-xl': '24px',
   '--radius-lg': '18px',
   '--radius-pill': '9999px',
@@ -136,10 +137,10 @@ test('text scale and font classes: every size follows --fz, the font stacks swit
   }
 
   await set(null, 'f-nunito');
-  assert.equal(unquoted((await read()).font), unquoted("'Nunito Sans',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif"));
+  assert.equal(unquoted((await read()).font), unquoted("'Nunito Sans','ZUVRA Symbols',ui-rounded,system-ui,-apple-system,'Segoe UI',sans-serif"));
   await set(null, 'f-system');
   const sys = await read();
-  assert.equal(unquoted(sys.font), unquoted("system-ui,-apple-system,'Segoe UI',Roboto,'Helvetica Neue',Arial,sans-serif"));
+  assert.equal(unquoted(sys.font), unquoted("system-ui,-apple-system,'Segoe UI',Roboto,'Helvetica Neue',Arial,'ZUVRA Symbols',sans-serif"));
   assert.notEqual(parseFloat(sys.lh), Math.round(15 * 1.32 * 100) / 100, 'the 1.32 line height is for Poppins only');
   await t.page.evaluate(() => { document.documentElement.dataset.ui = 'glass'; });
   assert.match((await read()).bodyFont, /"Inter Custom"/, 'glass with the system font takes the display stack');
@@ -330,7 +331,9 @@ const FACES = [
   ['Inter Custom', '700 900'],
 ];
 
-test('the seven faces load under the page policy and draw the Turkish letters themselves', async () => {
+const SYMBOLS = 'ZUVRA Symbols';
+
+test('the eight faces load under the page policy; the seven text faces draw the Turkish letters themselves', async () => {
   const t = await open();
   const got = await t.page.evaluate(async (text) => {
     const faces = [...document.fonts];
@@ -347,21 +350,82 @@ test('the seven faces load under the page policy and draw the Turkish letters th
       };
     });
   }, TURKISH);
-  assert.deepEqual(got.map((f) => [f.family, f.weight]), FACES);
+  assert.deepEqual(got.map((f) => [f.family, f.weight]), [...FACES, [SYMBOLS, '400']]);
   for (const f of got) {
     assert.equal(f.status, 'loaded', `${f.family} ${f.weight}`);
     assert.equal(f.display, 'swap', `${f.family} ${f.weight}`);
-    assert.ok(f.own, `${f.family} ${f.weight} draws ${TURKISH} itself`);
+    if (f.family !== SYMBOLS) assert.ok(f.own, `${f.family} ${f.weight} draws ${TURKISH} itself`);
   }
   await t.close(); // fails on any policy violation or console error
 });
 
-test('the font generator finds the Turkish letters in every committed face', { skip: !existsSync('/usr/bin/python3') && 'no /usr/bin/python3' }, () => {
+// The fonts Chromium drew each text with (its own record, through the DevTools protocol), each text
+// on a line of its own so that no neighbour's mark is shaped with it; every face loaded first.
+async function drawnBy(t, texts) {
+  await t.page.evaluate(async (texts) => {
+    let box = document.getElementById('glyphProbe');
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'glyphProbe';
+      box.style.cssText = 'position:fixed;inset:0;z-index:99;overflow:hidden;background:#fff';
+      document.body.appendChild(box);
+    }
+    box.replaceChildren(...texts.map((x) => Object.assign(document.createElement('div'), { textContent: x })));
+    await Promise.all([...document.fonts].map((f) => f.load().catch(() => null)));
+    await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+  }, texts);
+  const cdp = await t.context.newCDPSession(t.page);
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+  const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: '#glyphProbe > div' });
+  const out = [];
+  for (const nodeId of nodeIds) out.push((await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts);
+  await cdp.detach();
+  return out;
+}
+
+test('every character the page can show is drawn by its own faces in every font choice, none by a font the machine happens to have', async () => {
+  const t = await open();
+  // Each character alone (spaces draw nothing), and the dot above after the "i" it follows: a mark
+  // is drawn in one face with its letter.
+  const texts = pageChars().map((c) => String.fromCodePoint(c)).filter((c) => c.trim() && !/\p{M}/u.test(c));
+  texts.push('i\u0307');
+  assert.ok(['🔥', '♛', '✎', '✕', '★'].every((c) => texts.includes(c)), 'the symbols of the mission line, the rarities and the puzzles are among them');
+  const hex = (x) => [...x].map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`).join(' ');
+  // [choice, document classes, interface theme]
+  const CHOICES = [
+    ['Poppins', '', 'light'],
+    ['Nunito Sans', 'f-nunito', 'light'],
+    ['the glass theme with the system font (Inter)', 'f-system', 'glass'],
+    ['the system font', 'f-system', 'light'],
+  ];
+  for (const [label, cls, ui] of CHOICES) {
+    await t.page.evaluate(([cls, ui]) => {
+      document.documentElement.className = cls;
+      document.documentElement.dataset.ui = ui;
+    }, [cls, ui]);
+    const fonts = await drawnBy(t, texts);
+    // The system font choice draws letters in the device's own font by design; what that font
+    // lacks must come from the page's faces, never from another font of the machine.
+    const device = cls === 'f-system' && ui !== 'glass' ? fonts[texts.indexOf('a')].map((f) => f.familyName) : [];
+    const bad = [];
+    texts.forEach((text, i) => {
+      const ok = fonts[i].length > 0 && fonts[i].every((f) => f.isCustomFont || device.includes(f.familyName));
+      if (!ok) bad.push(`${hex(text)} ${text}: ${fonts[i].map((f) => f.familyName).join(', ') || 'no font'}`);
+    });
+    assert.deepEqual(bad, [], `${label}: characters drawn by a font the page does not carry`);
+  }
+  await t.close();
+});
+
+test('the font generator finds the Turkish letters in every committed text face, and what they lack in the symbol face', { skip: !existsSync('/usr/bin/python3') && 'no /usr/bin/python3' }, () => {
   const probe = spawnSync('/usr/bin/python3', ['-c', 'import fontTools'], { encoding: 'utf8' });
   if (probe.status !== 0) return; // Debian's python3-fonttools missing: nothing to check with
   const r = spawnSync('/usr/bin/python3', [join(ROOT, 'tools/make-fonts.py'), '--check'], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   assert.equal(r.stdout.trim().split('\n').filter((l) => /Turkish letters present/.test(l)).length, 7);
+  assert.match(r.stdout, /ZUVRA Symbols': \d+ characters, every character a text face lacks present/);
 });
 
 test('every font size of the style sheet scales with --fz', async () => {
