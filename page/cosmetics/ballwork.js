@@ -92,12 +92,20 @@ function bwLabel(w) {
   return cosT('Küre görünümünün renkleri');
 }
 
+// The two balls of a warning by colour name, and by number too when the names are alike: "Blue and
+// Blue" would not tell the player which two.
+function bwPairNames(w, pair) {
+  const names = pair.map((i) => bwName(w, i));
+  if (names[0] !== names[1]) return names;
+  return pair.map((i, k) => cosT('{0}. top ({1})', [i + 1, names[k]]));
+}
+
 // The first warning of the colour check, or ''.
 function bwWarn(w) {
   const r = ballCheck(w.colors);
   if (r.same) return cosT('Bazı toplar aynı renkte. Ayırt edebilmen için top işaretleri bu palette her zaman açık kalır.');
-  if (r.close && r.pair) return cosT('{0} ve {1} birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.', [bwName(w, r.pair[0]), bwName(w, r.pair[1])]);
-  if (r.cvdClose && r.cpair) return cosT('Renk körlüğü olan oyuncular için {0} ve {1} benzer görünebilir. Top işaretlerini açık tutmanı öneririz.', [bwName(w, r.cpair[0]), bwName(w, r.cpair[1])]);
+  if (r.close && r.pair) return cosT('{0} ve {1} birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.', bwPairNames(w, r.pair));
+  if (r.cvdClose && r.cpair) return cosT('Renk körlüğü olan oyuncular için {0} ve {1} benzer görünebilir. Top işaretlerini açık tutmanı öneririz.', bwPairNames(w, r.cpair));
   return '';
 }
 

@@ -117,11 +117,37 @@ function renderBallLists(w) {
   }
 }
 
+// Scrolls the designer just enough that el shows between its sticky header and its sticky footer
+// (the name field and the buttons), which would otherwise cover a warning that appears below the
+// colours the player is editing.
+function bdsReveal(el) {
+  const scr = $('ballPanel');
+  if (!scr || scr.hidden || !el || el.hidden) return;
+  const head = scr.querySelector('.scr-h');
+  const foot = $('ballFoot');
+  const box = scr.getBoundingClientRect();
+  const top = (head ? head.getBoundingClientRect().bottom : box.top) + 8;
+  const bottom = (foot ? foot.getBoundingClientRect().top : box.bottom) - 8;
+  const r = el.getBoundingClientRect();
+  let dy = 0;
+  if (r.bottom > bottom) dy = r.bottom - bottom;
+  if (r.top - dy < top) dy = r.top - top;
+  if (Math.abs(dy) < 1) return;
+  const reduced = typeof REDUCED !== 'undefined' && !!REDUCED;
+  try {
+    scr.scrollBy({ top: dy, behavior: reduced ? 'auto' : 'smooth' });
+  } catch (e) {
+    scr.scrollTop += dy;
+  }
+}
+
 function renderBallFoot(w) {
   const warn = $('ballWarn');
   if (warn) {
+    const was = warn.hidden ? '' : warn.textContent;
     warn.textContent = bwWarn(w);
     warn.hidden = !warn.textContent;
+    if (warn.textContent && warn.textContent !== was) bdsReveal(warn);
   }
   const marks = $('ballMarks');
   if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');

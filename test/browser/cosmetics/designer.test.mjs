@@ -163,3 +163,51 @@ test('in English the designer names every colour in English: slots, the selected
   assert.deepEqual(await names(), ['White', 'Black', 'Light grey', 'Mid grey', 'Anthracite', 'Silver grey']);
   await t.close();
 });
+
+// Where the warning is as a player sees it: inside the window, below the sticky header, above the
+// sticky footer, and the element at its centre is the warning itself.
+const warnView = (t) => ev(t, () => {
+  const w = document.getElementById('ballWarn');
+  const r = w.getBoundingClientRect();
+  const head = document.querySelector('#ballPanel .scr-h').getBoundingClientRect();
+  const foot = document.getElementById('ballFoot').getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return {
+    text: w.hidden ? '' : w.textContent,
+    clear: r.top >= head.bottom && r.bottom <= foot.top && r.bottom <= innerHeight,
+    hit: !!hit && (hit === w || w.contains(hit)),
+  };
+});
+
+test('on a 1280 × 800 window the warning that appears is scrolled into view, and two blues are named by their balls', async () => {
+  const t = await start(browser, {
+    lang: 'en', viewport: { width: 1280, height: 800 },
+    storage: seed('en', { 'zuvra.balls': JSON.stringify({ v: 1, mode: 'theme', id: null, marks: 'on', pals: [] }) }),
+  });
+  await openDesigner(t);
+  const slot = t.page.locator('#ballSlots [data-slot="1"]');
+  assert.equal(await slot.getAttribute('aria-label'), 'Ball 2 Coral');
+  await slot.click();
+  assert.equal(await ev(t, () => document.getElementById('ballPanel').scrollTop), 0);
+  await t.page.locator('#ballSwatches [aria-label="Blue"]').first().click();
+  // The scroll may be smooth: wait until it settles where the warning shows (bounded).
+  let view = await warnView(t);
+  for (let i = 0; i < 100 && !(view.clear && view.hit); i++) {
+    await new Promise((ok) => setTimeout(ok, 30));
+    view = await warnView(t);
+  }
+  assert.deepEqual(view, {
+    text: 'For colour-blind players Ball 1 (Blue) and Ball 2 (Blue) may look alike. We suggest keeping ball marks on.',
+    clear: true, hit: true,
+  });
+  // The swatch just pressed is still on screen, and the same warning again does not scroll.
+  const top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
+  assert.ok(top > 0);
+  assert.ok(await ev(t, () => {
+    const r = document.querySelector('#ballSwatches .on').getBoundingClientRect();
+    return r.top >= document.querySelector('#ballPanel .scr-h').getBoundingClientRect().bottom && r.bottom <= innerHeight;
+  }));
+  await ev(t, () => renderBalls());
+  assert.equal(await ev(t, () => document.getElementById('ballPanel').scrollTop), top);
+  await t.close();
+});

@@ -105,8 +105,21 @@ test('warnings: equal colours first, then close pairs by name, then colour-blind
   assert.equal(p.run('bwWarn(w)'), 'Bazı toplar aynı renkte. Ayırt edebilmen için top işaretleri bu palette her zaman açık kalır.');
   p.run(`bwPreset(w, 'cvd')`);
   assert.equal(p.run('bwWarn(w)'), '');
+  // Two reds: both named "Kırmızı", so the balls are told apart by number too.
   p.run(`['#E5484D', '#F06A55', '#F5C02E', '#27AE60', '#9B51E0', '#2F80ED'].forEach((c, i) => bwSet(w, i, c))`);
-  assert.equal(p.run('bwWarn(w)'), `${p.run('bwName(w, 0)')} ve ${p.run('bwName(w, 1)')} birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.`);
+  assert.deepEqual(p.json('[bwName(w, 0), bwName(w, 1)]'), ['Kırmızı', 'Kırmızı']);
+  assert.equal(p.run('bwWarn(w)'), '1. top (Kırmızı) ve 2. top (Kırmızı) birbirine çok yakın; oyunda karışabilir. Rengi değiştirmeni ya da top işaretlerini açık tutmanı öneririz.');
   p.run(`['#2F80ED', '#F5C02E', '#9B51E0', '#FFFFFF', '#8BC34A', '#C9A66B'].forEach((c, i) => bwSet(w, i, c))`);
+  assert.notEqual(p.run('bwName(w, 4)'), p.run('bwName(w, 5)'));
   assert.equal(p.run('bwWarn(w)'), `Renk körlüğü olan oyuncular için ${p.run('bwName(w, 4)')} ve ${p.run('bwName(w, 5)')} benzer görünebilir. Top işaretlerini açık tutmanı öneririz.`);
+});
+
+test('a warning tells two balls whose colours share a name apart by their numbers, whichever slots they are', () => {
+  const p = page();
+  p.run('var w = bwFrom(BALLS)');
+  // The palette's own blue on ball 1 and a second blue on ball 2, then on ball 6.
+  p.run(`bwSet(w, 1, '#2F80ED')`);
+  assert.equal(p.run('bwWarn(w)'), 'Renk körlüğü olan oyuncular için 1. top (Mavi) ve 2. top (Mavi) benzer görünebilir. Top işaretlerini açık tutmanı öneririz.');
+  p.run(`bwPreset(w, null); bwSet(w, 5, '#2F80ED')`);
+  assert.match(p.run('bwWarn(w)'), /^Renk körlüğü olan oyuncular için 1\. top \(Mavi\) ve 6\. top \(Mavi\) benzer/);
 });
