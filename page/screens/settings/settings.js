@@ -204,7 +204,9 @@ function openSettings() {
   uiKit.go('settingsPanel');
 }
 
-// Scrolls the screen so that the section heading lands just under the sticky bar.
+// Scrolls the screen so that the section heading lands just under the sticky bar. The bar is a
+// list of places on one page, not tabs (every section stays shown): the chosen entry is the
+// current one.
 function setJump(btn) {
   const scr = $('settingsPanel');
   const h = $(btn.dataset.sec);
@@ -215,7 +217,11 @@ function setJump(btn) {
     - bar.offsetHeight - (head ? head.offsetHeight : 0) - 12;
   const top = Math.max(0, target);
   try { scr.scrollTo({ top, behavior: REDUCED ? 'auto' : 'smooth' }); } catch (e) { scr.scrollTop = top; }
-  bar.querySelectorAll('[data-sec]').forEach((b) => b.classList.toggle('on', b === btn));
+  bar.querySelectorAll('[data-sec]').forEach((b) => {
+    b.classList.toggle('on', b === btn);
+    if (b === btn) b.setAttribute('aria-current', 'true');
+    else b.removeAttribute('aria-current');
+  });
 }
 
 // One handler for every switch with a data-toggle key, in the settings and in the pause overlay.

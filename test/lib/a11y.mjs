@@ -1,0 +1,91 @@
+// ARIA structure of a page as Chromium exposes it to assistive technology (its accessibility tree,
+// through the DevTools protocol): the rules a screen reader relies on to announce a widget for
+// what it is, and that a checker reports as critical when broken.
+//
+//   const faults = await ariaFaults(page);   // [] when sound; else one line per fault
+//
+// - A composite role owns only the roles it allows, and at least one (a tablist owns tabs, a list
+//   list items, a listbox options …); plain containers (generic, none) in between are looked
+//   through.
+// - A role that lives inside a container has it around it (a tab inside a tablist, an option in a
+//   listbox …).
+// - A tablist has exactly one selected tab: the state the pattern promises.
+// Only what is rendered is in the tree: hidden screens are not checked.
+
+const OWNS = {
+  tablist: ['tab'],
+  list: ['listitem'],
+  listbox: ['option', 'group'],
+  menu: ['menuitem', 'menuitemcheckbox', 'menuitemradio', 'group'],
+  menubar: ['menuitem', 'menuitemcheckbox', 'menuitemradio', 'group'],
+  radiogroup: ['radio'],
+  tree: ['treeitem', 'group'],
+  grid: ['row', 'rowgroup'],
+  table: ['row', 'rowgroup'],
+  row: ['cell', 'gridcell', 'columnheader', 'rowheader'],
+};
+const OWNED_BY = {
+  tab: ['tablist'],
+  listitem: ['list'],
+  option: ['listbox', 'group'],
+  menuitem: ['menu', 'menubar', 'group'],
+  menuitemcheckbox: ['menu', 'menubar', 'group'],
+  menuitemradio: ['menu', 'menubar', 'group'],
+  treeitem: ['tree', 'group'],
+  row: ['grid', 'table', 'rowgroup', 'treegrid'],
+  cell: ['row'],
+  gridcell: ['row'],
+};
+// Containers without meaning of their own, and text.
+const PLAIN = new Set(['generic', 'none', 'presentation', 'StaticText', 'InlineTextBox', 'LineBreak']);
+
+export async function ariaFaults(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('Accessibility.enable');
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    return faultsOf(nodes);
+  } finally {
+    await cdp.detach();
+  }
+}
+
+function faultsOf(nodes) {
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const role = (n) => (n && n.role ? n.role.value : '');
+  const label = (n) => `${role(n)} "${(n.name && n.name.value) || ''}"`;
+  const state = (n, key) => ((n.properties || []).find((p) => p.name === key) || {}).value?.value;
+  // The children that count, looking through plain containers and skipping ignored nodes.
+  const owned = (n) => {
+    const out = [];
+    for (const id of n.childIds || []) {
+      const c = byId.get(id);
+      if (!c) continue;
+      if (c.ignored || PLAIN.has(role(c))) {
+        if (!/StaticText|InlineTextBox/.test(role(c))) out.push(...owned(c));
+      } else out.push(c);
+    }
+    return out;
+  };
+  const faults = [];
+  for (const n of nodes) {
+    if (n.ignored) continue;
+    const r = role(n);
+    if (OWNS[r]) {
+      const kids = owned(n);
+      const wrong = kids.filter((k) => !OWNS[r].includes(role(k)));
+      for (const k of wrong) faults.push(`${label(n)} owns ${label(k)}: it may own only ${OWNS[r].join(', ')}`);
+      if (!kids.length) faults.push(`${label(n)} owns nothing: it needs ${OWNS[r].join(', ')}`);
+      if (r === 'tablist' && !wrong.length && kids.length) {
+        const selected = kids.filter((k) => state(k, 'selected') === true).length;
+        if (selected !== 1) faults.push(`${label(n)} has ${selected} selected tabs, not one`);
+      }
+    }
+    if (OWNED_BY[r]) {
+      let p = byId.get(n.parentId);
+      while (p && (p.ignored || PLAIN.has(role(p)))) p = byId.get(p.parentId);
+      if (!p || !OWNED_BY[r].includes(role(p))) faults.push(`${label(n)} is not inside ${OWNED_BY[r].join(' or ')}`);
+    }
+  }
+  return faults;
+}
