@@ -89,3 +89,49 @@ function faultsOf(nodes) {
   }
   return faults;
 }
+
+// The contrast ratio of a text against what lies behind it as Chromium composes it (the
+// backgrounds the DevTools protocol reports under the node, translucent layers blended): WCAG's
+// ratio of relative luminances, the lowest over those backgrounds; null when the backdrop is an
+// image or gradient it cannot name.
+export async function textContrast(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    if (!nodeId) throw new Error(`no ${selector}`);
+    const { computedStyle } = await cdp.send('CSS.getComputedStyleForNode', { nodeId });
+    const ink = cssRgba(computedStyle.find((p) => p.name === 'color').value);
+    const { backgroundColors = [] } = await cdp.send('CSS.getBackgroundColors', { nodeId });
+    if (!backgroundColors.length) return { ratio: null, color: computedStyle.find((p) => p.name === 'color').value, backgrounds: [] };
+    const ratios = backgroundColors.map((b) => {
+      const bg = cssRgba(b);
+      const fg = ink.map((v, i) => (i < 3 ? v * ink[3] + bg[i] * (1 - ink[3]) : 1));
+      const [hi, lo] = [luminance(fg), luminance(bg)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    });
+    return { ratio: Math.min(...ratios), color: computedStyle.find((p) => p.name === 'color').value, backgrounds: backgroundColors };
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// rgb(), rgba() and color(srgb …), as computed styles write them (the last for mixed colours).
+function cssRgba(text) {
+  const m = /rgba?\(([^)]+)\)/.exec(text);
+  if (m) {
+    const [r, g, b, a = 1] = m[1].split(/[\s,/]+/).filter(Boolean).map(Number);
+    return [r, g, b, a];
+  }
+  const s = /color\(srgb ([^)]+)\)/.exec(text);
+  if (!s) throw new Error(`not an sRGB colour: ${text}`);
+  const [r, g, b, a = 1] = s[1].split(/[\s/]+/).filter(Boolean).map(Number);
+  return [r * 255, g * 255, b * 255, a];
+}
+
+function luminance([r, g, b]) {
+  const lin = (v) => { const c = v / 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { start, seed, ev, tick, store } from '../settings/kit.mjs';
+import { textContrast } from '../../lib/a11y.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -173,5 +174,35 @@ test('stored lists and names reach the screen only as text; unknown ids are drop
   await t.page.locator('#settingsPanel [data-kind="ring"]').click();
   assert.deepEqual(await ev(t, () => [curLayer(), COLL.tab, COLL.kind]), ['collPanel', 'parts', 'ring']);
   assert.equal(await store(t, 'zuvra.collNew') !== null, true);
+  await t.close();
+});
+
+test('every rarity tag reads at 4.5:1 or more on its card, list tile and preview, in every interface theme', async () => {
+  // Reduced motion: a card still popping in has no plain backdrop to measure against.
+  const t = await start(browser, { reducedMotion: 'reduce' });
+  const themes = await ev(t, () => UI_THEMES.map((x) => x.id));
+  const RARITIES = ['common', 'rare', 'epic', 'legend'];
+  // [place, how to show it, the tag]
+  const PLACES = [
+    ['set card', () => {}, '#collList .coll-set .coll-rar'],
+    ['part tile', () => { document.querySelector('#collTabs [data-tab="parts"]').click(); }, '#collList .coll-part .coll-pmeta'],
+    ['preview', () => { document.querySelector('#collTabs [data-tab="sets"]').click(); document.querySelector('#collList .coll-set').click(); }, '#cpMeta .coll-rar'],
+  ];
+  const low = [];
+  for (const id of themes) {
+    await ev(t, (x) => { adminAll = true; setUITheme(x); adminAll = false; resetNav('intro'); openColl(); }, id);
+    await tick(t, 300);
+    for (const [place, show, sel] of PLACES) {
+      await ev(t, show);
+      await tick(t, 300);
+      for (const r of RARITIES) {
+        await ev(t, ([s, r]) => { const el = document.querySelector(s); el.className = el.className.replace(/\br-\w+/, `r-${r}`); }, [sel, r]);
+        const c = await textContrast(t.page, sel);
+        if (!(c.ratio >= 4.5)) low.push(`${id} ${place} ${r}: ${c.ratio === null ? 'no plain backdrop' : c.ratio.toFixed(2)} (${c.color} on ${c.backgrounds.join(', ')})`);
+      }
+    }
+    await ev(t, () => closeCollPrev());
+  }
+  assert.equal(low.join('\n'), '', 'rarity tags below 4.5:1');
   await t.close();
 });
