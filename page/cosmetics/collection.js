@@ -69,11 +69,16 @@ function collHead(c = collCounts()) {
   if (reset) reset.disabled = !ids.length;
 }
 
+// The tabs as a tablist: the chosen one selected and the one stop of the keyboard's tab order
+// (the arrows move between them), the list labelled by it.
 function collTabs() {
+  const list = $('collList');
   for (const b of document.querySelectorAll('#collTabs [data-tab]')) {
     const on = b.dataset.tab === COLL.tab;
     b.classList.toggle('on', on);
     b.setAttribute('aria-selected', on ? 'true' : 'false');
+    b.tabIndex = on ? 0 : -1;
+    if (on && list && b.id) list.setAttribute('aria-labelledby', b.id);
   }
   const bar = $('collBar');
   if (bar) bar.hidden = COLL.tab === 'ui';
@@ -282,6 +287,19 @@ function collFilter(fn) {
   uiSfx('ui');
 }
 
+// Arrow keys (round the ends), Home and End choose a tab and keep the focus on it.
+function collTabKey(ev) {
+  const tabs = [...document.querySelectorAll('#collTabs [data-tab]')];
+  const i = tabs.findIndex((b) => b.dataset.tab === COLL.tab);
+  const n = tabs.length;
+  const to = { ArrowRight: i + 1, ArrowLeft: i - 1 + n, Home: 0, End: n - 1 }[ev.key];
+  if (to === undefined || !n) return;
+  ev.preventDefault();
+  const b = tabs[to % n];
+  if (b.dataset.tab !== COLL.tab) collFilter(() => { COLL.tab = b.dataset.tab; });
+  b.focus();
+}
+
 function collWire() {
   const panel = $('collPanel');
   if (!panel) return;
@@ -302,6 +320,7 @@ function collWire() {
     const b = ev.target.closest('[data-tab]');
     if (b && b.dataset.tab !== COLL.tab) collFilter(() => { COLL.tab = b.dataset.tab; });
   });
+  on('collTabs', 'keydown', collTabKey);
   on('collCats', 'click', (ev) => {
     const b = ev.target.closest('[data-chip]');
     if (!b) return;

@@ -27,7 +27,7 @@ const OWNS = {
 const OWNED_BY = {
   tab: ['tablist'],
   listitem: ['list'],
-  option: ['listbox', 'group'],
+  option: ['listbox', 'group', 'MenuListPopup'], // the last: the list of a native select
   menuitem: ['menu', 'menubar', 'group'],
   menuitemcheckbox: ['menu', 'menubar', 'group'],
   menuitemradio: ['menu', 'menubar', 'group'],

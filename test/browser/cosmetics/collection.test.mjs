@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { start, seed, ev, tick, store } from '../settings/kit.mjs';
-import { textContrast } from '../../lib/a11y.mjs';
+import { ariaFaults, textContrast } from '../../lib/a11y.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -204,5 +204,31 @@ test('every rarity tag reads at 4.5:1 or more on its card, list tile and preview
     await ev(t, () => closeCollPrev());
   }
   assert.equal(low.join('\n'), '', 'rarity tags below 4.5:1');
+  await t.close();
+});
+
+test('the tabs are a tablist: one selected tab in the tab order, the arrows, Home and End switch, the list is its panel', async () => {
+  const t = await start(browser, { lang: 'en' });
+  await openColl(t);
+  assert.deepEqual(await ariaFaults(t.page), []);
+  const tabs = t.page.getByRole('tablist', { name: 'Collection' }).getByRole('tab');
+  assert.deepEqual(await tabs.allTextContents(), ['Sets', 'Parts', 'Interface']);
+  const state = () => ev(t, () => ({
+    tab: COLL.tab,
+    selected: [...document.querySelectorAll('#collTabs [role="tab"]')].map((b) => b.getAttribute('aria-selected') === 'true' ? 1 : 0).join(''),
+    stops: [...document.querySelectorAll('#collTabs [role="tab"]')].map((b) => b.tabIndex).join(','),
+    focus: document.activeElement.dataset.tab || '',
+    panel: document.getElementById(document.getElementById('collList').getAttribute('aria-labelledby')).textContent,
+  }));
+  assert.deepEqual(await state(), { tab: 'sets', selected: '100', stops: '0,-1,-1', focus: '', panel: 'Sets' });
+  await t.page.locator('#collTabs [data-tab="sets"]').focus();
+  for (const [key, want] of [['ArrowRight', 'parts'], ['ArrowRight', 'ui'], ['ArrowRight', 'sets'], ['ArrowLeft', 'ui'], ['Home', 'sets'], ['End', 'ui']]) {
+    await t.page.keyboard.press(key);
+    const s = await state();
+    assert.deepEqual([s.tab, s.focus], [want, want], key);
+  }
+  assert.deepEqual(await state(), { tab: 'ui', selected: '001', stops: '-1,-1,0', focus: 'ui', panel: 'Interface' });
+  assert.equal(await count(t, '#collList .ui-card'), 16);
+  assert.deepEqual(await ariaFaults(t.page), []);
   await t.close();
 });
