@@ -11,7 +11,7 @@ PACKAGES=(
   libbrotli-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth openbox xdotool wmctrl x11-utils dbus-daemon dbus-bin
   chromium
-  fonts-inter fonts-symbola python3-fonttools python3-brotli sfnt2woff-zopfli
+  fonts-inter fonts-symbola python3-fonttools python3-brotli
   brotli imagemagick locales
   lame
 )

@@ -3,7 +3,7 @@
 
     /usr/bin/python3 tools/make-fonts.py [--check]
 
-Seven text faces and one symbol face, each a WOFF subset in a data: address, font-display swap.
+Seven text faces and one symbol face, each a WOFF2 subset in a data: address, font-display swap.
 The subset is the set of characters the page can show, which tools/page-chars.mjs collects from the
 page's sources (texts, markup, style sheets, both languages' dictionaries); the file records that
 set, and a test fails when a source gains a character the committed faces were not made for. The
@@ -21,8 +21,9 @@ line), so that no character the page shows depends on the fonts of the player's 
     may be opened, edited, modified, regenerated, packaged and redistributed"), which asks for no
     notice in the copies, unlike DejaVu's licence, whose text would cost more bytes than the glyphs.
 
-fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only; the WOFF
-wrapping from Debian's sfnt2woff-zopfli. The output is
+fontTools comes from Debian's python3-fonttools, which serves /usr/bin/python3 only, and writes the
+WOFF2 files with Debian's python3-brotli (a sixth fewer bytes than WOFF with Zopfli's deflate:
+Chromium and WebKitGTK, through libwoff2dec, both read it). The output is
 committed so that the page build does not need any of this. --check only verifies the committed
 file: every face loads, covers printable ASCII and the Turkish letters, every character of the set it was
 made for has a glyph in every text face or in the symbol face, and that set still holds every
@@ -35,7 +36,6 @@ import re
 import json
 import subprocess
 import sys
-import tempfile
 import unicodedata
 
 try:
@@ -57,9 +57,6 @@ MARK_BASES = {'\u0307': 'i'}
 POPPINS = os.path.join(ROOT, 'node_modules', '@fontsource', 'poppins', 'files')
 NUNITO_PKG = '@fontsource-variable/nunito-sans'
 NUNITO_VERSION = '5.3.0'
-# WOFF with Zopfli's deflate: the same tables in a few per cent fewer bytes than zlib's.
-WOFF_TOOL = 'sfnt2woff-zopfli'
-ZOPFLI_ITERATIONS = 200
 
 TURKISH = 'çğıİöşüÇĞÖŞÜ'
 ASCII = ''.join(chr(c) for c in range(0x20, 0x7F))
@@ -224,7 +221,7 @@ def drop_compositions(font, chars):
 def make_subset(font, chars):
     drop_compositions(font, chars)
     opts = subset.Options()
-    opts.flavor = 'woff'
+    opts.flavor = 'woff2'
     opts.hinting = False
     opts.layout_features = [f for f in subset.Options().layout_features if f not in UNUSED_FEATURES] + EXTRA_FEATURES
     # Copyright, family and style: the page names its families itself, and nothing reads the rest.
@@ -238,23 +235,20 @@ def make_subset(font, chars):
     sub = subset.Subsetter(opts)
     sub.populate(text=''.join(chars))
     sub.subset(font)
-    font.flavor = None
+    font.flavor = 'woff2'
     font.recalcTimestamp = False
-    with tempfile.TemporaryDirectory() as tmp:
-        sfnt = os.path.join(tmp, 'face.otf')
-        font.save(sfnt)
-        try:
-            subprocess.run([WOFF_TOOL, '-n', str(ZOPFLI_ITERATIONS), sfnt], check=True, capture_output=True)
-        except (OSError, subprocess.CalledProcessError) as e:
-            raise SystemExit(f'make-fonts: {WOFF_TOOL} failed (Debian sfnt2woff-zopfli): {getattr(e, "stderr", b"").decode() or e}')
-        with open(sfnt[:-4] + '.woff', 'rb') as f:
-            return f.read()
+    buf = io.BytesIO()
+    try:
+        font.save(buf)
+    except ImportError as e:
+        raise SystemExit(f'make-fonts: cannot write WOFF2 (Debian python3-brotli): {e}')
+    return buf.getvalue()
 
 
 def check_face(data, label, needs=TURKISH + ASCII):
     font = TTFont(io.BytesIO(data))
-    if font.flavor != 'woff':
-        raise SystemExit(f'make-fonts: {label} is not a WOFF file')
+    if font.flavor != 'woff2':
+        raise SystemExit(f'make-fonts: {label} is not a WOFF2 file')
     cmap = font.getBestCmap()
     missing = [ch for ch in needs if ord(ch) not in cmap]
     if missing:
@@ -297,7 +291,7 @@ def face_rule(family, weight, name, data, count, extra=''):
     b64 = base64.b64encode(data).decode('ascii')
     return (f'/* {name}: {count} characters, {len(data)} bytes */\n'
             f'@font-face{{font-family:{family};font-style:normal;font-weight:{weight};font-display:swap;{extra}'
-            f'src:url(data:font/woff;base64,{b64}) format("woff")}}')
+            f'src:url(data:font/woff2;base64,{b64}) format("woff2")}}')
 
 
 def build():
@@ -343,7 +337,7 @@ def check():
         raise SystemExit(f'make-fonts: the page now shows characters the faces were not made for ({shown}): '
                          'run /usr/bin/python3 tools/make-fonts.py')
     found = re.findall(r'font-family:([^;]+);font-style:normal;font-weight:([^;]+);font-display:swap;'
-                       r'(?:unicode-range:([^;]+);)?src:url\(data:font/woff;base64,([A-Za-z0-9+/=]+)', text)
+                       r'(?:unicode-range:([^;]+);)?src:url\(data:font/woff2;base64,([A-Za-z0-9+/=]+)', text)
     text_faces = [f for f in found if f[0] != SYMBOLS_FAMILY]
     symbol_faces = [f for f in found if f[0] == SYMBOLS_FAMILY]
     if len(text_faces) != 7 or len(symbol_faces) != 1:
