@@ -9,6 +9,8 @@ const AVATARS = [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, 5], [1, 2], [3, 0]]
 const PROF_DEVICE_KEYS = ['zuvra.audio', 'zuvra.vib', 'zuvra.upd'];
 const PROF_STASH = 'zuvrap.data.';
 const PROF_NAME_MAX = 16;
+// Ids are "p" and a time in base 36; an active id longer than this is no id of ours.
+const PROF_ID_MAX = 64;
 const PROF_RELOAD_MS = 60;
 // Fallback colours when the palette is not part of the page (Node tests of this file alone).
 const PROF_COLORS = ['#E5484D', '#F2A23A', '#F5D547', '#46B07A', '#3E8EDE', '#8E5BD9'];
@@ -177,6 +179,12 @@ function profMake(ls, reload, onLeave) {
     list = [];
   }
   let activeId = get('zuvrap.active') || '';
+  // A list that cannot be read (damaged, or with no entry left) while the active id and its
+  // progress are there: the player is not new. Their entry comes back under a default name.
+  if (!list.length && activeId && activeId.length <= PROF_ID_MAX && ownKeys().length) {
+    list.push({ id: activeId, name: profClean(typeof __t === 'function' ? __t('Oyuncu') : 'Oyuncu'), av: 0, created: 0 });
+    put('zuvrap.list', JSON.stringify(list));
+  }
   if (!list.some((p) => p.id === activeId)) activeId = list.length ? list[0].id : '';
 
   const find = (id) => list.find((p) => p.id === id) || null;

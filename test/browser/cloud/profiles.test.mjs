@@ -73,6 +73,18 @@ test('the first start asks for a profile; the form refuses a bad name and the fi
   await t.close();
 });
 
+test('a damaged profile list with the active id and progress intact starts on the menu, the profile rebuilt', async () => {
+  // One profile: the other's stash is not part of this.
+  const storage = { ...TWO, 'zuvrap.list': '1e300' };
+  delete storage['zuvrap.data.pb'];
+  const t = await open(storage);
+  await until(t, () => typeof curLayer === 'function' && curLayer() === 'intro');
+  assert.equal(await ev(t, () => document.getElementById('profileForm').hidden), true, 'no first-profile form');
+  assert.deepEqual(await ev(t, () => [Profiles.activeId, Profiles.active().name, tro.total]), ['pa', 'Oyuncu', 90]);
+  assert.deepEqual(await ev(t, () => JSON.parse(localStorage.getItem('zuvrap.list')).map((p) => p.id)), ['pa']);
+  await t.close();
+});
+
 test('profiles screen: sorted by trophies, switch and back with every key restored and device keys kept, delete by two presses', async () => {
   const t = await open(TWO);
   const before = own(await keys(t));

@@ -46,6 +46,37 @@ test('a broken registry is an empty list; bad entries are dropped and the active
   assert.equal(P.activeId, 'p1');
 });
 
+// The list is damaged while the active id and the player's progress are intact: the player is not
+// new, so their entry comes back (default name and avatar) rather than the first-profile form.
+test('an unreadable profile list with an active id and progress rebuilds that profile', () => {
+  const progress = { 'zuvra.trophy': '{"v":1,"total":120}', 'zuvra.best4.x': '900', 'zuvra.audio': 'A0' };
+  const lists = {
+    'not a list': '{"id":"p1","name":"Ada"}',
+    'null': 'null',
+    'a huge number': '1e300',
+    'a 5 MB string': JSON.stringify('x'.repeat(5 * 1024 * 1024)),
+    'no valid entry': '[{"id":2,"name":"x"},{"name":"y"},null,"p1"]',
+    'an empty list': '[]',
+    'no text at all': '{oops',
+  };
+  for (const [what, list] of Object.entries(lists)) {
+    const t = make({ 'zuvrap.list': list, 'zuvrap.active': 'p1', ...progress });
+    assert.deepEqual([t.P.activeId, t.P.active()], ['p1', { id: 'p1', name: 'Oyuncu', av: 0, created: 0 }], what);
+    assert.deepEqual(JSON.parse(t.dump()['zuvrap.list']), [{ id: 'p1', name: 'Oyuncu', av: 0, created: 0 }], `${what}: written back`);
+    assert.deepEqual(t.P.stats('p1'), { tro: 120, rounds: 0, best: 900 }, `${what}: the progress is the profile's`);
+  }
+  // Nothing to rebuild from: no active id, an active id without progress (the device keys do not
+  // count), or one that is no id of ours.
+  for (const [what, stored] of [
+    ['no active id', { ...progress, 'zuvrap.active': '' }],
+    ['no progress', { 'zuvrap.active': 'p1', 'zuvra.audio': 'A0', 'zuvrad.lang': 'tr' }],
+    ['an id of 5 MB', { ...progress, 'zuvrap.active': 'p'.repeat(5 * 1024 * 1024) }],
+  ]) {
+    const t = make({ 'zuvrap.list': 'null', ...stored });
+    assert.deepEqual([t.P.list.length, t.P.activeId, t.dump()['zuvrap.list']], [0, '', 'null'], what);
+  }
+});
+
 test('names: cleaning and the check under Turkish lower-casing', () => {
   const { P } = make({ 'zuvrap.list': [{ id: 'p1', name: 'IRMAK', av: 0 }], 'zuvrap.active': 'p1' });
   const cases = [
