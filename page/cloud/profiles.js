@@ -5,8 +5,6 @@
 
 // Avatar = [index into the palette colours, shape].
 const AVATARS = [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, 5], [1, 2], [3, 0]];
-// Keys of the device, not of a player: they never move with a profile.
-const PROF_DEVICE_KEYS = ['zuvra.audio', 'zuvra.vib', 'zuvra.upd'];
 const PROF_STASH = 'zuvrap.data.';
 const PROF_NAME_MAX = 16;
 // Ids are "p" and a time in base 36; an active id longer than this is no id of ours.
@@ -129,38 +127,15 @@ function profStatsOf(get, keys) {
   return { tro: t ? Math.max(0, Math.trunc(profNum(t.total))) : 0, rounds: l ? Math.max(0, Math.trunc(profNum(l.rounds))) : 0, best: Math.trunc(best) };
 }
 
-// `ls` is the local storage, `reload` restarts the page, `onLeave(fn)` runs fn as the page goes
-// away (after every handler registered before it).
-function profMake(ls, reload, onLeave) {
-  const get = (k) => {
-    try {
-      const v = ls.getItem(k);
-      return typeof v === 'string' ? v : null;
-    } catch (e) {
-      return null;
-    }
-  };
-  const put = (k, v) => {
-    try {
-      ls.setItem(k, v);
-    } catch (e) { /* full or blocked storage */ }
-  };
-  const del = (k) => {
-    try {
-      ls.removeItem(k);
-    } catch (e) { /* blocked storage */ }
-  };
-  const allKeys = () => {
-    const out = [];
-    try {
-      for (let i = 0; i < ls.length; i++) {
-        const k = ls.key(i);
-        if (typeof k === 'string') out.push(k);
-      }
-    } catch (e) { /* blocked storage */ }
-    return out;
-  };
-  const ownKeys = () => allKeys().filter((k) => k.startsWith('zuvra.') && !PROF_DEVICE_KEYS.includes(k));
+// `reload` restarts the page, `onLeave(fn)` runs fn as the page goes away (after every handler
+// registered before it). The registry and the stashes are written directly (store.local): they
+// are no progress of a profile, and a profile's own keys move without marking a change.
+function profMake(reload, onLeave) {
+  const get = store.local.get;
+  const put = store.local.set;
+  const del = store.local.remove;
+  const allKeys = store.keys;
+  const ownKeys = () => allKeys().filter(store.isOwn);
 
   let list = [];
   try {
@@ -234,7 +209,7 @@ function profMake(ls, reload, onLeave) {
     }
     if (data && typeof data === 'object' && !Array.isArray(data)) {
       for (const [k, v] of Object.entries(data)) {
-        if (typeof v === 'string' && k.startsWith('zuvra.') && !PROF_DEVICE_KEYS.includes(k)) put(k, v);
+        if (typeof v === 'string' && store.isOwn(k)) put(k, v);
       }
     }
     del(PROF_STASH + id);
@@ -340,13 +315,7 @@ function profMake(ls, reload, onLeave) {
   return api;
 }
 
-const Profiles = profMake((() => {
-  try {
-    return localStorage;
-  } catch (e) {
-    return null;
-  }
-})(), () => HOST_LOC.reload(), (fn) => {
+const Profiles = profMake(() => HOST_LOC.reload(), (fn) => {
   window.addEventListener('visibilitychange', fn);
   window.addEventListener('pagehide', fn);
 });

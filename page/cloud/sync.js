@@ -3,15 +3,14 @@
 // replaces the local one or the local one goes up. Guest progress is set aside while an account is
 // bound and comes back at sign-out.
 
-// Settings of the device that share the progress prefix but never move.
-const SYNC_DEVICE_KEYS = new Set(['zuvra.audio', 'zuvra.vib', 'zuvra.upd']);
 const SYNC_STAMP_MS = 1000;
 const SYNC_UPLOAD_MS = 1500;
 const SYNC_RETRY_MS = 5000;
 const SYNC_RETRY_MAX = 6;
 
+// The progress keys: the profile's own but its account records and the device's settings.
 function syncIsProgress(k) {
-  return typeof k === 'string' && k.startsWith('zuvra.') && !k.startsWith('zuvra.__') && !SYNC_DEVICE_KEYS.has(k);
+  return store.isProgress(k);
 }
 
 function syncKeys() {

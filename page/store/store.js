@@ -5,8 +5,13 @@
 // for the cloud copy. store.local: local storage directly, no mark: device keys, account records.
 // store.whole(fn): an operation that writes several profile records lands whole or not at all.
 // store.onRefused(fn): told once, at the first profile write the device refused.
+// store.isOwn/isProgress: the key families that move with a profile and go up with its progress.
 // Loaded before every other script, so no caller needs a fallback of its own.
 const store = (() => {
+  // Settings of the device that share the profile prefix: they never move with a profile and never
+  // go up with its progress.
+  const DEVICE_KEYS = ['zuvra.audio', 'zuvra.vib', 'zuvra.upd'];
+
   // The operation under way (whole): the text each key it wrote held before, and whether a
   // write of it was refused.
   let op = null;
@@ -97,6 +102,11 @@ const store = (() => {
     return rows.map((r) => r[0]);
   }
 
+  // A key of the active profile: stashed and loaded with it (its account records included).
+  function isOwn(key) {
+    return typeof key === 'string' && key.startsWith('zuvra.') && !DEVICE_KEYS.includes(key);
+  }
+
   function whole(fn) {
     // Inside another operation this one is part of it: the outer one puts back.
     if (op) {
@@ -139,6 +149,9 @@ const store = (() => {
     get refused() {
       return refused;
     },
+    isOwn,
+    // A key of the profile's progress: its own keys but the account and sync records.
+    isProgress: (key) => isOwn(key) && !key.startsWith('zuvra.__'),
     // Every key name in local storage, as a copy: keys may be removed while walking it.
     keys() {
       const out = [];

@@ -67,7 +67,6 @@ test('local storage is reached through the store only', () => {
   // The modules whose own record is read and written directly, and one storage-event test.
   const DIRECT = new Set([
     'page/store/store.js',
-    'page/cloud/profiles.js',
     'page/audio/prefs.js',
     'page/progress/tabs.js',
   ]);
@@ -79,4 +78,17 @@ test('local storage is reached through the store only', () => {
     });
   }
   assert.deepEqual(wrong, []);
+});
+
+test('the device\'s settings under the profile prefix are listed in one place', () => {
+  // A list (or set) that names them: only the storage owner keeps one; the others ask it.
+  const lists = [];
+  for (const file of FILES) {
+    const ast = acorn.parse(readFileSync(join(ROOT, file), 'utf8'), { ecmaVersion: 'latest', sourceType: 'script', locations: true });
+    walk(ast, (n) => {
+      if (n.type === 'ArrayExpression' && n.elements.some((e) => e && e.type === 'Literal' && e.value === 'zuvra.vib')) lists.push(`${file}:${n.loc.start.line}`);
+    });
+  }
+  assert.equal(lists.length, 1, lists.join(', '));
+  assert.match(lists[0], /^page\/store\/store\.js:/);
 });

@@ -161,3 +161,26 @@ test('the first refused profile write is told once; local writes the caller hand
   p.run('store.onRefused(() => { told += 10; })');
   assert.equal(p.run('told'), 11);
 });
+
+test('the key families: a profile\'s own keys and its progress, the device\'s settings apart', () => {
+  const p = page();
+  const cases = [
+    // [key, moves with the profile, goes up with its progress]
+    ['zuvra.trophy', true, true],
+    ['zuvra.best4.abc', true, true],
+    ['zuvra.__sess', true, false],
+    ['zuvra.audio', false, false],
+    ['zuvra.vib', false, false],
+    ['zuvra.upd', false, false],
+    ['zuvra.audio.old', true, true],
+    ['zuvrad.lang', false, false],
+    ['zuvrap.list', false, false],
+    ['zuvralog.q', false, false],
+    ['zuvrabak', false, false],
+    [null, false, false],
+    [7, false, false],
+  ];
+  for (const [key, own, progress] of cases) {
+    assert.deepEqual(p.json(`[store.isOwn(${JSON.stringify(key)}), store.isProgress(${JSON.stringify(key)})]`), [own, progress], String(key));
+  }
+});
