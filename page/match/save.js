@@ -194,19 +194,23 @@ function restoreMatch(m) {
   }
 }
 
+function abandonNote(d) {
+  setTimeout(() => mNote(i18nCount(Math.abs(d), 'Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
+}
+
 // A round that cannot be resumed still counts: trophies (not for daily rounds) and submission.
+// Answers the trophy change, or null when there was none.
 function settleAbandonedRecord(m, atLoad) {
   const daily = !!(m.st && m.st.mode === 'daily');
+  let d = null;
   if (!daily && typeof settleMatch === 'function' && typeof tro !== 'undefined') {
     const res = mCall(settleMatch, tro, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
     if (res && res.profile) {
       tro = res.profile;
       if (typeof saveTro === 'function') mCall(saveTro);
       if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
-      if (atLoad) {
-        const d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
-        setTimeout(() => mNote(i18nCount(Math.abs(d), 'Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
-      }
+      d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
+      if (atLoad) abandonNote(d);
     }
   }
   if (typeof Bridge !== 'undefined' && Bridge) {
@@ -215,6 +219,23 @@ function settleAbandonedRecord(m, atLoad) {
       if (p && typeof p.catch === 'function') p.catch(() => {});
     } catch { /* ignored */ }
   }
+  return d;
+}
+
+// At start-up: the abandoned round's trophies and the saved round's clearing land together. When
+// the device refused them, the saved round stays for a later start to count, and this page holds
+// the trophy record as stored.
+function settleAbandonedAtLoad(m) {
+  let d = null;
+  const landed = store.whole(() => {
+    d = settleAbandonedRecord(m, false);
+    clearMatch();
+  });
+  if (!landed.ok) {
+    if (typeof progReload === 'function') mCall(progReload, landed.keys);
+    return;
+  }
+  if (d !== null) abandonNote(d);
 }
 
 // Runs as the page starts: a resumable round is kept for the start-up code, any other round
@@ -227,8 +248,8 @@ function settleAbandoned() {
     pendingRestore = m;
     return;
   }
-  if (m && m.id && m.moves >= 1) settleAbandonedRecord(m, true);
-  if (raw) clearMatch();
+  if (m && m.id && m.moves >= 1) settleAbandonedAtLoad(m);
+  else if (raw) clearMatch();
 }
 
 // Start-up's restore step: resume the kept round, or settle it and lay out a fresh one.
@@ -240,8 +261,7 @@ function restorePending() {
     setTimeout(() => mNote(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
     return true;
   }
-  settleAbandonedRecord(m, true);
-  clearMatch();
+  settleAbandonedAtLoad(m);
   newGame('normal');
   setPhase('intro');
   return false;

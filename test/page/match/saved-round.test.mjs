@@ -144,3 +144,26 @@ test('a best score only rises: the stored best decides, and the round measures i
   assert.equal(p.run('recordBadge(700)'), '');
   assert.equal(p.run('recordBadge(820)'), 'Yeni rekor');
 });
+
+test('a round settled as abandoned at start-up is counted whole, or kept for a later start when the device refuses', () => {
+  const storage = makeStorage();
+  const open = () => matchPage({ storage, scripts: ['settings', 'engine', 'dda', 'trophies'], globals: { Bridge: { submitMatch: () => Promise.resolve(null) } } });
+  let p = open();
+  const m = savedRound(p);
+  m.st.g.over = true;
+  m.score = m.st.g.score = 3200;
+  const raw = JSON.stringify(m);
+  storage.setItem('zuvra.match', raw);
+  storage.setItem('zuvra.trophy', JSON.stringify({ v: 1, total: 50 }));
+  storage.refuse = (k) => k === 'zuvra.trophy';
+  p = open();
+  p.run('trophyLoad(); settleAbandoned()');
+  assert.deepEqual([storage.getItem('zuvra.match'), JSON.parse(storage.getItem('zuvra.trophy')).total], [raw, 50], 'nothing of it landed: it waits');
+  storage.refuse = null;
+  for (let start = 0; start < 2; start++) {
+    p = open();
+    p.run('trophyLoad(); settleAbandoned()');
+    const t = JSON.parse(storage.getItem('zuvra.trophy'));
+    assert.deepEqual([storage.getItem('zuvra.match'), t.total, t.settled], ['', 54, ['abc123']], `start ${start + 1}: counted once`);
+  }
+});
