@@ -1,4 +1,7 @@
-// Board geometry: sizes from the stage box, slot positions, hit tests, drawing colours.
+// Board geometry: the sizes read from the stage box (W, H, dpr, the centre, R, ring radii, sphere
+// and sprite sizes, the slot angle) and the hold on them during start-up (resize, bdMeasure), slot
+// positions and hit tests (slotPos, angleAt, ringAt, cellColor), the drawing colours TH with the
+// canvas colour and the board's tone, and the per-slot grow-in scale and hidden slots.
 
 let W = 0;
 let H = 0;
@@ -35,59 +38,6 @@ let hidden = new Set();
 // Every slot of a board of n slots per ring at full size.
 function bdResetScale(n) {
   for (let r = 0; r < 3; r++) scale[r] = new Array(n).fill(1);
-}
-
-// Offscreen images: the background with the board disc (the glass backdrop or the canvas colour,
-// then the glass disc or the equipped look's disc), that picture with the rings on it at their
-// glow and at rest, the bands of rings at full glow (each ring's, and one of the rings glowing
-// alike, by their indices), the core disc, and the glow of each blurred ring; with moving rings,
-// the picture with them cut out (underCut) and the rows their colours are filled into (cutRows).
-// underAsked: what the last frame asked for. stillImg: the frame up to the landing plan,
-// stillAsked its key as the last frame asked for it and stillHeld for how many frames before,
-// stillLayered whether its frames copy the layer of links, slots and plan
-// (overImg, its key as the last frame asked for it in overAsked, held for overHeld frames before).
-let underBase = null;
-let underImg = null;
-let underCut = null;
-let cutRows = null;
-let underRest = null;
-let underBands = {};
-let underAsked = '';
-let stillImg = null;
-let stillAsked = '';
-let stillHeld = 0;
-let stillLayered = false;
-let overImg = null;
-let overAsked = '';
-let overHeld = 0;
-let coreImg = null;
-const ringShadows = new Map();
-
-let bdCanvas = null;
-let bdCtx = null;
-// The context the board's drawing hooks paint on while a picture of the board is being built.
-let bdTarget = null;
-
-function bdCanvasCtx() {
-  if (bdTarget) return bdTarget;
-  if (!bdCanvas || !bdCanvas.isConnected) {
-    bdCanvas = $('cv');
-    bdCtx = bdCanvas ? bdCanvas.getContext('2d', { alpha: false }) : null;
-  }
-  return bdCtx;
-}
-
-function dropCaches() {
-  underBase = null;
-  underImg = null;
-  underCut = null;
-  cutRows = null;
-  underRest = null;
-  underBands = {};
-  stillImg = null;
-  overImg = null;
-  coreImg = null;
-  ringShadows.clear();
 }
 
 // The UI theme and the font setting change the drawing colours here: the named fields of TH, and

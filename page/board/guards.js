@@ -84,6 +84,27 @@ function bdGlass() {
   return bdUI().id === 'glass';
 }
 
+// A theme look is worn (the rings and the core's outline turn gold).
+function bdThemeLook() {
+  return !!bdEq('theme');
+}
+
+// The worn background's id, else the palette's: what the board disc is painted from.
+function bdLookId() {
+  const b = typeof BOARD !== 'undefined' ? BOARD : null;
+  if (b && b.id) return String(b.id);
+  return typeof palId === 'string' ? palId : '';
+}
+
+// The colours of the round so far (the rules add colours as the moves go on).
+function bdColorsInPlay() {
+  const g = bdG();
+  const cols = bdColors();
+  let k = cols.length;
+  if (g && typeof colorsNow === 'function') k = bdTry(colorsNow, g) || k;
+  return cols.slice(0, Math.max(1, Math.min(k, cols.length)));
+}
+
 // The reduced-motion flag of the settings when present; else the system preference, read once.
 let bdSysReduced = null;
 function bdReduced() {

@@ -243,9 +243,9 @@ test('while a glow eases the board shows the picture of its step within a few le
         const worst = { part: 0, full: 0, painted: 0 };
         for (const g of [[0.25, 0, 0], [0, 0.5, 0], [0.5, 0.75, 0.375], [1, 0, 1]]) {
           views.forEach((v, r) => { v.glow = g[r]; });
-          const had = underImg && underImg.key;
+          const had = bdPics.under && bdPics.under.key;
           const eased = frame();
-          if ((underImg && underImg.key) !== had) worst.painted++;
+          if ((bdPics.under && bdPics.under.key) !== had) worst.painted++;
           const held = frame();
           let max = 0;
           for (let k = 0; k < eased.length; k++) max = Math.max(max, Math.abs(eased[k] - held[k]));
@@ -287,26 +287,26 @@ test('a frame copied from the still picture is the frame painted, and any change
     const run = (worn) => {
       for (const [what, change] of Object.entries(changes)) {
         const before = frame();
-        const had = stillImg;
+        const had = bdPics.still;
         change();
         const first = frame();
         const copies = [frame(), frame(), frame()].map((f) => diff(f, first));
-        out[`${worn}${what}`] = { shows: diff(first, before) > 0, copies, still: !!stillImg && stillImg !== had && stillImg.key === stillAsked };
+        out[`${worn}${what}`] = { shows: diff(first, before) > 0, copies, still: !!bdPics.still && bdPics.still !== had && bdPics.still.key === bdPics.stillAsked };
       }
     };
     run('');
     // The rainbow's colours turn with the frame time under one still picture.
     applyUITheme('light');
     const before = frame();
-    const had = stillImg;
+    const had = bdPics.still;
     tro.unlocked.ring_rainbow = true;
     tro.equip.ring = 'ring_rainbow';
     applyLook();
     const first = frame();
-    out['the rainbow rings'] = { shows: diff(first, before) > 0, copies: [frame(), frame()].map((f) => diff(f, first)), still: !!stillImg && stillImg !== had };
-    const kept = stillImg;
+    out['the rainbow rings'] = { shows: diff(first, before) > 0, copies: [frame(), frame()].map((f) => diff(f, first)), still: !!bdPics.still && bdPics.still !== had };
+    const kept = bdPics.still;
     const later = frame(3);
-    out['the rainbow turning'] = { shows: diff(later, first) > 0, copies: [diff(frame(3), later), diff(frame(1), first)], still: stillImg === kept };
+    out['the rainbow turning'] = { shows: diff(later, first) > 0, copies: [diff(frame(3), later), diff(frame(1), first)], still: bdPics.still === kept };
     hidden.clear();
     bdResetScale(G.n);
     run('rainbow: ');
@@ -341,15 +341,15 @@ test('while a glow eases the links, slots and plan come from a layer of their ow
     const out = {};
     for (const [what, change] of Object.entries(changes)) {
       for (let j = 0; j < 4; j++) frame();
-      const layered = !!overImg && overImg.key === overAsked;
+      const layered = !!bdPics.over && bdPics.over.key === bdPics.overAsked;
       change();
       // The first frame after the change, and the same frame painted with no picture kept.
       const first = frame();
       k--;
       dropCaches();
-      underAsked = '';
-      overAsked = '';
-      stillAsked = '';
+      bdPics.underAsked = '';
+      bdPics.overAsked = '';
+      bdPics.stillAsked = '';
       const painted = frame();
       out[what] = { layered, off: diff(first, painted) };
     }
@@ -383,7 +383,7 @@ test('rainbow rings filled in under their cut-out picture look like the rainbow 
         const got = bdCtx.getImageData(0, 0, c.width, c.height).data;
         // The board's own background, and the rings stroked over it as the look describes them.
         x.setTransform(1, 0, 0, 1, 0, 0);
-        x.drawImage(underBase.img, 0, 0);
+        x.drawImage(bdPics.base.img, 0, 0);
         const bare = x.getImageData(0, 0, c.width, c.height).data;
         x.setTransform(dpr, 0, 0, dpr, 0, 0);
         for (let r = 0; r < 3; r++) {
