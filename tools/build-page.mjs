@@ -16,7 +16,7 @@
 // "main"); the "layout" of page/build.json orders the markup files in the document. Page sources
 // may use %ZUVRA:name% inside string literals for the build identity (identity.json) and the
 // deployment settings; the build replaces them with the escaped value.
-import { readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, renameSync, readdirSync, statSync, rmSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { basename, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -158,7 +158,7 @@ function laidOut(files, layout) {
 }
 
 // Top-level names a classic script puts into the shared global scope.
-function topLevelNames(ast) {
+export function topLevelNames(ast) {
   const names = [];
   const addPattern = (p) => {
     if (!p) return;
@@ -346,6 +346,42 @@ function markupText(text, { readable }) {
   }).join('');
 }
 
+// The member guard check reads the whole page at once and costs about what parsing it does. Its
+// answer depends only on the scripts as written (the settings' values fill texts, which name no
+// member) and on the check's own code, so it is kept in build/cache under a digest of both and
+// the next build of the same sources (the test page, every test that builds one) takes it from
+// there. A cache that cannot be read or written is no cache.
+const MEMBER_CACHE = join(ROOT, 'build', 'cache');
+const MEMBER_CACHE_KEEP = 6;
+
+function memberCacheFile(files) {
+  const h = createHash('sha256');
+  for (const tool of ['page-guards.mjs', 'page-members.mjs']) h.update(readFileSync(join(ROOT, 'tools', tool)));
+  for (const f of files) h.update(`\0${rel(f)}\0`).update(readFileSync(f));
+  return join(MEMBER_CACHE, `member-guards-${h.digest('hex').slice(0, 32)}.json`);
+}
+
+function memberCacheRead(file) {
+  try {
+    const v = JSON.parse(readFileSync(file, 'utf8'));
+    return Number.isInteger(v.checked) && Array.isArray(v.missing) ? v : null;
+  } catch {
+    return null;
+  }
+}
+
+function memberCacheWrite(file, verdict) {
+  try {
+    mkdirSync(MEMBER_CACHE, { recursive: true });
+    const tmp = `${file}.${process.pid}.tmp`;
+    writeFileSync(tmp, JSON.stringify(verdict));
+    renameSync(tmp, file);
+    const kept = readdirSync(MEMBER_CACHE).filter((n) => n.startsWith('member-guards-') && n.endsWith('.json'))
+      .map((n) => ({ n, t: statSync(join(MEMBER_CACHE, n)).mtimeMs })).sort((a, b) => b.t - a.t);
+    for (const { n } of kept.slice(MEMBER_CACHE_KEEP)) rmSync(join(MEMBER_CACHE, n), { force: true });
+  } catch { /* the next build checks again */ }
+}
+
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
 }
@@ -370,8 +406,12 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
 
   const load = (file) => substitute(lf(readFileSync(file, 'utf8')), file, tokens);
 
-  // Scripts: each file parses on its own, no two files declare the same top-level name, and every
-  // guard by name names something the page declares or a browser or host global.
+  // Scripts: each file parses on its own, no two files declare the same top-level name, every
+  // guard by name names something the page declares or a browser or host global, and every member
+  // guard on the page's own objects a member they have.
+  const scriptKeys = ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main'];
+  const memberCache = memberCacheFile(scriptKeys.flatMap((key) => gather(pageDir, order.scripts[key] || [], key)));
+  const memberVerdict = memberCacheRead(memberCache);
   const owners = new Map();
   const guardScans = [];
   const declare = (names, label) => {
@@ -388,7 +428,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       checkNoClose(text, 'script', label);
       const ast = parseScript(text, label);
       declare(topLevelNames(ast), label);
-      guardScans.push(scanGuards(ast, label));
+      guardScans.push(scanGuards(ast, label, { members: !memberVerdict }));
       const code = compact(text, label, { readable, ast });
       // The readable form names each file; the minified one keeps a file a line, no more.
       parts.push(readable ? `// ${label}\n${code}` : code);
@@ -399,17 +439,26 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const s1 = settingsScript(settings);
   const s1Ast = parseScript(s1, 'online settings');
   declare(topLevelNames(s1Ast), 'online settings');
-  guardScans.push(scanGuards(s1Ast, 'online settings'));
+  // The online settings hold the deployment's values, none of the page's objects.
+  guardScans.push(scanGuards(s1Ast, 'online settings', { members: false }));
   // Start-up marks (the desktop benchmark reads them back): the first script's start and the end
   // of each script, on the page's performance timeline.
   const scripts = [{ text: `${pageMark('first')}\n${s1}\n${pageMark('end:settings')}` }];
-  for (const key of ['i18n', 'engine', 'dda', 'trophies', 'audio', 'main']) {
+  for (const key of scriptKeys) {
     scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key))}\n${pageMark(`end:${key}`)}` });
   }
   const guards = checkGuards(guardScans, owners.keys());
+  if (memberVerdict) {
+    guards.checked += memberVerdict.checked;
+    guards.missing = memberVerdict.missing;
+  } else memberCacheWrite(memberCache, { checked: guards.members, missing: guards.missing });
   if (guards.unknown.length) {
     const list = guards.unknown.map((g) => `${g.where}: ${g.name}`).join('; ');
     fail(`a guard names something the page does not declare (renamed or removed?): ${list}`);
+  }
+  if (guards.missing.length) {
+    const list = guards.missing.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
+    fail(`a guard names a member its object does not have (renamed or removed?): ${list}`);
   }
   if (testScript) {
     const text = lf(String(testScript));

@@ -4,6 +4,7 @@
 // which is what a renamed or removed function leaves behind; the build refuses it.
 import { analyze } from 'eslint-scope';
 import globals from 'globals';
+import { scanMembers, checkMembers } from './page-members.mjs';
 
 // Names the hosts give the page: the Android host object and the desktop shell's bridge.
 const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
@@ -55,8 +56,9 @@ function calleeName(c) {
 
 // What one script file contributes: its guards on names that are not its locals, the names it
 // hangs on the global object, its call-by-name helpers and its calls of such helpers with a
-// written-out name. `ast` comes from acorn with locations and ranges.
-export function scanGuards(ast, label) {
+// written-out name, and (unless `members` is false) what the member check needs of it. `ast`
+// comes from acorn with locations and ranges.
+export function scanGuards(ast, label, { members = true } = {}) {
   const operands = new Set();
   const out = { guards: [], globalNames: [], callers: [], calls: [] };
   walk(ast, (n) => {
@@ -91,12 +93,16 @@ export function scanGuards(ast, label) {
       out.guards.push({ name: ref.identifier.name, where: `${label}:${ref.identifier.loc.start.line}` });
     }
   }
+  if (members) out.members = scanMembers(ast, scopes, label);
   return out;
 }
 
 // Every guard of the page against its declared names (top-level declarations of all its scripts
-// and the names it sets on the global object) and the known browser and host globals. Answers
-// the number of guards checked and the ones that guard nothing, in source order.
+// and the names it sets on the global object) and the known browser and host globals, and every
+// member guard on the page's own objects against their members (page-members.mjs, over the scans
+// that carry what it needs). Answers the number of guards checked and the ones that guard
+// nothing, in source order: `unknown` names, `missing` members ({ where, object, member }), and
+// the member guards checked apart.
 export function checkGuards(scans, declared) {
   const names = new Set(declared);
   const callers = new Set();
@@ -106,5 +112,7 @@ export function checkGuards(scans, declared) {
   }
   const known = (n) => names.has(n) || KNOWN_GLOBALS.has(n);
   const guards = scans.flatMap((s) => [...s.guards, ...s.calls.filter((c) => callers.has(c.callee))]);
-  return { checked: guards.length, unknown: guards.filter((g) => !known(g.name)) };
+  const withMembers = scans.filter((s) => s.members);
+  const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members)) : { checked: 0, missing: [] };
+  return { checked: guards.length + members.checked, unknown: guards.filter((g) => !known(g.name)), missing: members.missing, members: members.checked };
 }

@@ -24,6 +24,8 @@ import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { analyze } from 'eslint-scope';
 import { scanGuards } from './page-guards.mjs';
+import { walk } from './page-members.mjs';
+import { topLevelNames } from './build-page.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -37,16 +39,6 @@ const MUTATORS = new Set(['push', 'pop', 'shift', 'unshift', 'splice', 'sort', '
 const ELEMENT_CHANGES = /^(add|remove|toggle|replace|setAttribute|removeAttribute|toggleAttribute|append|prepend|replaceChildren|replaceWith|insertAdjacentHTML|insertAdjacentText|appendChild|removeChild|setProperty|removeProperty)$/;
 const COMPARE = new Set(['==', '===', '!=', '!==']);
 const TEXT_FILES = /\.(js|css|html|json)$/;
-
-function walk(node, visit, parent = null) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node, parent);
-  for (const key of Object.keys(node)) {
-    const v = node[key];
-    if (Array.isArray(v)) v.forEach((c) => walk(c, visit, node));
-    else if (v && typeof v.type === 'string') walk(v, visit, node);
-  }
-}
 
 function filesUnder(dir, keep) {
   const out = [];
@@ -72,23 +64,6 @@ function pageScripts(pageDir) {
     }
   }
   return out;
-}
-
-function topLevelNames(ast) {
-  const names = [];
-  const addPattern = (p) => {
-    if (!p) return;
-    if (p.type === 'Identifier') names.push(p.name);
-    else if (p.type === 'ObjectPattern') p.properties.forEach((q) => addPattern(q.type === 'RestElement' ? q.argument : q.value));
-    else if (p.type === 'ArrayPattern') p.elements.forEach(addPattern);
-    else if (p.type === 'RestElement') addPattern(p.argument);
-    else if (p.type === 'AssignmentPattern') addPattern(p.left);
-  };
-  for (const node of ast.body) {
-    if (node.type === 'VariableDeclaration') node.declarations.forEach((d) => addPattern(d.id));
-    else if ((node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') && node.id) names.push(node.id.name);
-  }
-  return names;
 }
 
 const isFn = (n) => n && /^(FunctionDeclaration|FunctionExpression|ArrowFunctionExpression)$/.test(n.type);
@@ -172,7 +147,7 @@ function parseFile(text, path) {
       for (const d of node.declarations) if (d.id.type === 'Identifier' && isFn(d.init)) topFns.push([d.id.name, d.init]);
     }
   }
-  const guards = scanGuards(ast, path);
+  const guards = scanGuards(ast, path, { members: false });
   return { path, ast, manager, isGlobal, uses, topFns, guards, declares: [...topLevelNames(ast), ...guards.globalNames], bodies: enclosingBodies(ast) };
 }
 

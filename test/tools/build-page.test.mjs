@@ -464,6 +464,71 @@ test('a guard by name must name a declared page name or a browser or host global
   }
 });
 
+// A member test and call by name, as the page's helpers do it.
+const SEND = 'function send(obj, name, ...a) { return obj && typeof obj[name] === "function" ? obj[name](...a) : undefined; }';
+
+test('a member guard on one of the page\'s own objects must name a member it has', async (t) => {
+  const refused = [
+    ['a method of an object literal, misspelt', 'const Shop = { open() {}, close() {} };\nif (typeof Shop.opne === "function") Shop.opne();', /one\/main-b\.js:2: Shop\.opne/],
+    ['a module made by a closure, through a local name', [
+      'const Store = (() => { const api = { get() { return 1; } }; api.set = () => {}; return api; })();',
+      'function readIt() { const s = typeof Store !== "undefined" ? Store : null; return s && typeof s.put === "function" ? s.put() : null; }',
+    ].join('\n'), /one\/main-b\.js:2: s\.put/],
+    ['a call by name through a helper', `${SEND}\nconst Duel = { op() {} };\nsend(Duel, 'opp', 1);`, /one\/main-b\.js:3: Duel\.opp/],
+    ['a helper that tests one object\'s members', 'const SND = { pop() {} };\nfunction sound(name) { if (typeof SND[name] === "function") SND[name](); }\nsound(\'popp\');', /one\/main-b\.js:3: SND\.popp/],
+    ['an object made later, by a function that sets the name', 'let Client = null;\nfunction makeClient() { const api = { a() {} }; Client = api; }\nmakeClient();\ntypeof Client.b;', /one\/main-b\.js:4: Client\.b/],
+    ['a computed key the page never names', 'const T = {};\nfor (const k of ["x", "y"]) T[k] = 1;\ntypeof T.q;', /one\/main-b\.js:3: T\.q/],
+  ];
+  for (const [name, text, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS }),
+        (e) => e instanceof BuildError && /a guard names a member its object does not have \(renamed or removed\?\)/.test(e.message) && error.test(e.message));
+    });
+  }
+  const accepted = [
+    ['members written after the literal, in any file', 'typeof Shop.open; typeof Shop.late; typeof Shop.more; typeof Shop.hasOwnProperty;', {
+      'one/main-a.js': `${readFileSync(join(FIXTURE, 'one/main-a.js'), 'utf8')}const Shop = { open() {} };\nShop.late = () => 1;\nObject.assign(Shop, { more() {} });\n`,
+    }],
+    ['members hung on through their descriptors, getters included', [
+      'const Puzzles = { start() {} };',
+      'function extend(members) { Object.defineProperties(Puzzles, Object.getOwnPropertyDescriptors(members)); }',
+      'extend({ hint() {}, get left() { return 2; } });',
+      'typeof Puzzles.hint; typeof Puzzles.left;',
+    ].join('\n')],
+    ['members parts add through a list of functions', [
+      'const PARTS = [];',
+      'function part(fn) { PARTS.push(fn); }',
+      'let Cloud = null;',
+      'function makeCloud() { const br = { api: null }; const api = { on() {} }; br.api = api; for (const p of PARTS) p(br); Cloud = api; }',
+      'part((br) => { br.api.sync = () => 1; });',
+      'makeCloud();',
+      `${SEND}\nsend(Cloud, 'sync'); typeof Cloud.on;`,
+    ].join('\n')],
+    ['an object that reaches code not followed, and a member written to something unknown', [
+      'const Bag = { a: 1 };',
+      'const held = [Bag];',
+      'held.forEach((o) => { o.added = 1; });',
+      'typeof Bag.added;',
+    ].join('\n')],
+    ['a key put together from pieces', 'const T = {};\nfor (const k of ["x"]) T["is_" + k] = 1;\ntypeof T.is_x;'],
+    ['what the check cannot know: stored data, parameters, the browser\'s objects', [
+      'const Saved = JSON.parse("{}");',
+      'function g(o) { return typeof o.nothing; }',
+      'typeof Saved.whatever; typeof navigator.clipboard; typeof document.nothingHere;',
+    ].join('\n')],
+  ];
+  for (const [name, text, changes] of accepted) {
+    await t.test(`accepted: ${name}`, () => {
+      assert.doesNotThrow(() => buildPage({ pageDir: withMainFile(text, changes), settingsFile: TEST_SETTINGS }));
+    });
+  }
+  await t.test('a checked member is counted once the page has the guard', () => {
+    const base = buildPage({ pageDir: withMainFile('const Shop = { open() {} };'), settingsFile: TEST_SETTINGS }).guards;
+    const more = buildPage({ pageDir: withMainFile('const Shop = { open() {} };\ntypeof Shop.open;'), settingsFile: TEST_SETTINGS }).guards;
+    assert.equal(more, base + 1);
+  });
+});
+
 test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {
   const { html } = buildPage();
   assert.equal(readFileSync(join(ROOT, 'dist/index.html'), 'utf8'), html);
