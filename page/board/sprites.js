@@ -1,4 +1,8 @@
-// Sphere and stone sprites: rendered once per size or look, copied once per slot and frame.
+// Sphere and stone sprites, rendered once per size, palette or look and copied once per slot and
+// frame: the sprite canvases (sprites per colour index, stoneSprite), the stone (bdDrawStone), a
+// sphere's body in the worn ball look (bdBall) with its highlight and rim, the palette's motif or
+// the mark that tells colours apart without colour vision (bdMark), and the copy onto the board
+// (drawSprite, onto whole device pixels for a sphere at rest).
 
 let sprites = [];
 let stoneSprite = null;
