@@ -1,8 +1,6 @@
 // The updater's page half, its DOM-free core: the stored settings, the release tests, the
 // formats and the storage backup kept across an install.
 
-const UPD_KEY = 'zuvra.upd';
-const UPD_BAK = 'zuvrabak';
 const UPD_BAK_MAX = 2000000;
 const UPD_SNOOZE_MS = 86400000;
 // What the desktop shell answers when it was built without an update host.
@@ -21,29 +19,6 @@ const UPD_ERR = {
   install: 'Kurulum tamamlanmadı. Mevcut sürüm çalışmaya devam ediyor.',
   cancel: 'Kurulum iptal edildi. Mevcut sürüm çalışmaya devam ediyor.',
 };
-
-function updPlainObject(v) {
-  return !!v && typeof v === 'object' && !Array.isArray(v);
-}
-
-// The settings record with its defaults; anything unreadable gives the defaults.
-function updLoad() {
-  let r = store.json(UPD_KEY);
-  if (!updPlainObject(r)) r = {};
-  const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-  // Keyed by the update host's version texts: no inherited names.
-  const later = Object.create(null);
-  if (updPlainObject(r.later)) {
-    for (const [k, v] of Object.entries(r.later)) if (typeof v === 'number' && Number.isFinite(v)) later[k] = v;
-  }
-  return {
-    notify: r.notify !== false,
-    lastCheck: num(r.lastCheck),
-    lastUpdate: num(r.lastUpdate),
-    lastVer: typeof r.lastVer === 'string' ? r.lastVer : null,
-    later,
-  };
-}
 
 const UPD = {
   st: updLoad(),
@@ -127,28 +102,6 @@ function updFmtSize(bytes) {
   return Math.max(1, Math.round(b / 1024)) + ' KB';
 }
 
-// A copy of every game key, kept on the device while the installer runs.
-// What a backup may hold of one stored key: its text, or null when the key stays out. Account and
-// sync records ("zuvra.__", also inside the profiles' stashes) would bring back a session the
-// player ended (its refresh token is a live credential), and device keys ("zuvrad.": the
-// developer unlock, the lock's failed tries, ...) belong to this moment of the device alone.
-function updBackupText(k, v) {
-  if (typeof k !== 'string' || typeof v !== 'string' || !k.startsWith('zuvra') || k === UPD_BAK) return null;
-  if (k.startsWith('zuvra.__') || k.startsWith('zuvrad.')) return null;
-  if (!k.startsWith('zuvrap.data.')) return v;
-  let stash;
-  try {
-    stash = JSON.parse(v);
-  } catch (e) {
-    return v; // unreadable: the profile list reads it as empty, as it would have
-  }
-  if (!updPlainObject(stash)) return v;
-  const own = Object.keys(stash).filter((m) => m.startsWith('zuvra.__'));
-  if (!own.length) return v;
-  for (const m of own) delete stash[m];
-  return JSON.stringify(stash);
-}
-
 function updBackup() {
   const data = {};
   for (const k of store.keys()) {
@@ -178,30 +131,4 @@ function updScrubBackup() {
     if (kept !== null) data[k] = kept;
   }
   if (changed) store.local.setJson(UPD_BAK, Object.assign({}, rec, { data }));
-}
-
-function updReload() {
-  try { window.location.reload(); } catch (e) { /* nothing to reload */ }
-}
-
-// After a version change: keys the install lost come back from the backup (present keys are
-// never overwritten), once per change.
-function updAfterBoot() {
-  const st = UPD.st;
-  if (st.lastVer && st.lastVer !== APP_VERSION) {
-    st.lastUpdate = Date.now();
-    const rec = store.local.json(UPD_BAK);
-    let n = 0;
-    if (updPlainObject(rec) && rec.v === 1 && updPlainObject(rec.data)) {
-      for (const [k, v] of Object.entries(rec.data)) {
-        // A backup of an older version may still hold what a backup must not.
-        const kept = updBackupText(k, v);
-        if (kept === null || store.local.get(k) !== null) continue;
-        if (store.local.set(k, kept)) n++;
-      }
-    }
-    if (n > 0) setTimeout(updReload, 50);
-  }
-  st.lastVer = APP_VERSION;
-  updSave();
 }

@@ -314,11 +314,11 @@ function updWire() {
   on('updCheck', () => updCheck(true));
 }
 
-// Start-up step 12: the stored state, the page's input, the restore after a version change.
+// Start-up step 12: the stored state (the restore after a version change ran with the first
+// script), the page's input.
 onBoot(12, () => {
   UPD.st = updLoad();
   window.zuvraUpdate = updEvent;
   updWire();
-  updAfterBoot();
   updRenderSettings();
 });

@@ -241,6 +241,27 @@ test('after a version change the backup restores lost keys once and reloads', as
   await t.close();
 });
 
+test('after a version change the backup brings back the records the page would start fresh', async () => {
+  // Trophies and the wallet are records every start writes anew when they are missing.
+  const data = {
+    'zuvra.trophy': JSON.stringify({ v: 1, total: 555, unlocked: {}, equip: {}, settled: [], history: [], protected: [] }),
+    'zuvra.wallet': JSON.stringify({ v: 2, gold: 4321, earned: 4321, spent: 0, boxes: [], opened: [], opens: 0, seq: 0, done: {}, day: { d: '', mg: 0 }, pend: [], seen: {}, log: [] }),
+  };
+  const init = () => sessionStorage.setItem('__loads', String(Number(sessionStorage.getItem('__loads') || 0) + 1));
+  const t = await start(browser, { init, storage: seed('tr', { 'zuvra.upd': JSON.stringify({ lastVer: '4.0.9' }), zuvrabak: JSON.stringify({ v: 1, t: 1, from: '4.0.9', data }) }) });
+  await tick(t, 1200);
+  await t.page.waitForFunction(() => sessionStorage.getItem('__loads') === '2' && document.readyState === 'complete' && typeof openSettings === 'function');
+  await tick(t, 1200);
+  assert.equal(JSON.parse(await store(t, 'zuvra.trophy')).total, 555);
+  // The start pays the road's rewards up to 555 trophies, which the fixture's ledger lacks.
+  const w = JSON.parse(await store(t, 'zuvra.wallet'));
+  const road = w.log.filter((e) => e.why === 'road').reduce((n, e) => n + e.gold, 0);
+  assert.equal(w.gold - road, 4321);
+  assert.deepEqual(await ev(t, () => [tro.total, Wallet.st.gold]), [555, w.gold], 'the running page holds them');
+  assert.equal(await ev(t, () => sessionStorage.getItem('__loads')), '2', 'one reload');
+  await t.close();
+});
+
 test('a plain browser never checks; "Kontrol et" says the web version is always the latest', async () => {
   const t = await start(browser, {});
   await tick(t, 3000);

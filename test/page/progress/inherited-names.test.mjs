@@ -89,7 +89,7 @@ test('puzzle stars and update snoozes read only their own keys', () => {
   for (const n of NAMES) assert.equal(puz.run(`puzStarsOf(${JSON.stringify(n)})`), 0, n);
 
   const storage = makeStorage({ 'zuvra.upd': JSON.stringify({ later: { '4.2.0': 9 } }) });
-  const upd = loadPage({ scripts: [], files: ['page/update/update-core.js'], storage, globals: { APP_VERSION: '4.1.0', LANG: 'tr' } });
+  const upd = loadPage({ scripts: [], files: ['page/update/restore.js', 'page/update/update-core.js'], storage, globals: { APP_VERSION: '4.1.0', LANG: 'tr' } });
   const later = upd.run('updLoad().later');
   for (const n of NAMES) assert.equal(Number(later[n]) || 0, 0, n);
   // A snooze of any version text is kept as written.

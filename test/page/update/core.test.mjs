@@ -11,7 +11,7 @@ function core({ storage = makeStorage(), lang = 'tr' } = {}) {
   const reloads = [];
   const p = loadPage({
     scripts: [],
-    files: ['page/update/update-core.js'],
+    files: ['page/update/restore.js', 'page/update/update-core.js'],
     storage,
     globals: {
       APP_VERSION: '4.1.0',
