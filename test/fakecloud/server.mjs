@@ -232,7 +232,7 @@ export async function startFakeCloud(options = {}) {
   };
 
   // ---- faults --------------------------------------------------------------------------------
-  // {target, times, status, message, field, body, delay, drop, hang}; target: a function name,
+  // {target, times, status, message, field, body, delay, drop, hang, after}; target: a function name,
   // "auth:password" | "auth:refresh_token" | "auth:id_token" | "auth:user" | "auth:logout" |
   // "auth:authorize", a route path, or "*".
   cloud.addFault = (f) => {
@@ -290,6 +290,26 @@ export async function startFakeCloud(options = {}) {
       return true;
     }
     return false;
+  }
+
+  // A fault with `after`: the call does its work first, and what the caller hears is the fault
+  // (dropped, hung, a refusal) or, with only a delay, the call's own answer that much later.
+  async function runThenFault(fault, run, req, res, entry, isAuth) {
+    const held = { status: 0, headers: null, text: '' };
+    const sink = {
+      headersSent: false,
+      writeHead(status, headers) { held.status = status; held.headers = headers; return sink; },
+      end(text) { held.text = text; sink.headersSent = true; },
+    };
+    try {
+      await run(sink);
+    } catch (e) {
+      if (!(e instanceof Refusal)) throw e;
+      send(req, sink, entry, e.status, e.body);
+    }
+    if (await applyFault({ ...fault, after: false }, req, res, entry, isAuth)) return;
+    res.writeHead(held.status, held.headers);
+    res.end(held.text);
   }
 
   // Who is calling: the key must be ours; Bearer is a session token, or the key itself when the
@@ -414,25 +434,31 @@ export async function startFakeCloud(options = {}) {
       if (rpc) {
         target = decodeURIComponent(rpc[1]);
         if (req.method !== 'POST') throw new Refusal(405, { message: 'Only POST calls functions' });
-        run = () => callFunction(target, req, res, entry, body);
+        run = (out) => callFunction(target, req, out, entry, body);
       } else if (path.startsWith('/auth/v1/')) {
         const a = auth.match(req, url);
         if (!a) throw authError(404, 'not_found', `No route ${req.method} ${path}`);
         target = a.target;
-        run = () => a.run(req, res, entry, body, send);
+        run = (out) => a.run(req, out, entry, body, send);
       } else {
         const r = cloud.routes.find((x) => x.method === req.method && x.path === path);
         if (!r) throw new Refusal(404, { message: `No route ${req.method} ${path}` });
         target = path;
-        run = async () => {
+        run = async (out) => {
           const who = caller(req);
           const answer = await r.handler({ ...who, req, url, body: parseJson(req, body, { required: false }), cloud });
-          if (answer === undefined) send(req, res, entry, 204);
-          else send(req, res, entry, 200, answer);
+          if (answer === undefined) send(req, out, entry, 204);
+          else send(req, out, entry, 200, answer);
         };
       }
-      if (await applyFault(takeFault(target), req, res, entry, target.startsWith('auth:'))) return;
-      await run();
+      const fault = takeFault(target);
+      const isAuth = target.startsWith('auth:');
+      if (fault && fault.after) {
+        await runThenFault(fault, run, req, res, entry, isAuth);
+        return;
+      }
+      if (await applyFault(fault, req, res, entry, isAuth)) return;
+      await run(res);
     } catch (e) {
       if (res.headersSent) return;
       if (e instanceof Refusal) send(req, res, entry, e.status, e.body);
