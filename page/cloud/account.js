@@ -16,6 +16,26 @@ function acctProfile() {
   return null;
 }
 
+// A word to the player about their progress that stays until read (a toast is one line and
+// gone in a moment): on the stage, above screens and overlays, as the toast is.
+function acctNotice(text) {
+  const stage = $('stage');
+  if (!stage || !text) return;
+  let box = $('acctNote');
+  if (!box) {
+    box = mkEl('div', 'acctnote');
+    box.id = 'acctNote';
+    box.setAttribute('role', 'status');
+    box.append(mkEl('p'));
+    const ok = mkEl('button', 'acctnoteok', __t('Anladım'));
+    ok.type = 'button';
+    ok.addEventListener('click', () => box.remove());
+    box.append(ok);
+    stage.append(box);
+  }
+  box.firstChild.textContent = text;
+}
+
 function acctErr(text) {
   const e = $('authErr');
   if (e) e.textContent = text || '';

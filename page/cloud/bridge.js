@@ -118,6 +118,26 @@ function brTrophies() {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
+// Runs fn while this origin's lock of that name is held, one tab at a time; without locks (or
+// where the browser refuses them) it runs at once.
+function brLocked(name, fn) {
+  let ran = false;
+  const run = () => {
+    ran = true;
+    return fn();
+  };
+  try {
+    const locks = typeof navigator !== 'undefined' && navigator ? navigator.locks : null;
+    if (locks && typeof locks.request === 'function') {
+      return locks.request(name, run).catch((e) => {
+        if (ran) throw e;
+        return fn();
+      });
+    }
+  } catch (e) { /* no locks here */ }
+  return Promise.resolve().then(fn);
+}
+
 function brCreate() {
   const cfg = BR_CFG;
   const enabled = !!(cfg.url && cfg.key);
@@ -147,9 +167,28 @@ function brCreate() {
     if (rec) store.local.setJson('zuvra.__sess', rec);
     else store.local.remove('zuvra.__sess');
   };
+  // Another tab of the page on this storage may have refreshed the session: the stored record is
+  // then a later one of the same player, and this tab's copy of the single-use refresh token is
+  // spent. Null when the stored record is this tab's own, another player's, or older (one of
+  // the same second is as good as this tab's).
+  br.storedNewer = (s) => {
+    const o = brSessionRecord(store.local.json('zuvra.__sess'));
+    if (!o || !s || o.user.id !== s.user.id || o.refresh_token === s.refresh_token) return null;
+    return o.expires_at >= s.expires_at ? o : null;
+  };
+  br.adoptStored = () => {
+    const o = br.storedNewer(st.sess);
+    if (o) st.sess = o;
+    return st.sess;
+  };
+  // Forgets this tab's session; the stored record goes only when it is that same session, so a
+  // session another tab stored meanwhile stays for it.
   br.dropSession = () => {
-    br.saveSession(null);
+    const mine = st.sess;
+    st.sess = null;
     st.user = null;
+    const stored = brSessionRecord(store.local.json('zuvra.__sess'));
+    if (!stored || (mine && stored.refresh_token === mine.refresh_token)) store.local.remove('zuvra.__sess');
   };
 
   br.emit = () => {
@@ -237,26 +276,38 @@ function brCreate() {
     return rec;
   };
 
-  // Keeps the session valid. Callers at the same moment share one refresh: a refresh token is
-  // single-use, and a second grant with it would end the session.
+  // Keeps the session valid. Callers at the same moment share one refresh, and tabs take turns
+  // (a lock of the origin where the browser has one): a refresh token is single-use, and a second
+  // grant with it would end the session. Before spending it, and after a refusal, the session
+  // another tab stored is taken when it is later.
+  const due = (s) => s.expires_at * 1000 - BR_REFRESH_EARLY_MS <= Date.now();
+  const spend = async () => {
+    const s = br.adoptStored();
+    if (!s) throw brFail('signed_out', 401);
+    if (!due(s)) return s;
+    let a;
+    try {
+      a = await br.http('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: s.refresh_token }, auth: false });
+    } catch (e) {
+      if (e.status >= 400 && e.status < 500 && st.sess === s) {
+        if (br.adoptStored() !== s) return st.sess;
+        br.expired();
+      }
+      throw e;
+    }
+    // A sign-out or another sign-in meanwhile wins over this answer.
+    if (st.sess !== s) return st.sess;
+    return br.keep(a, s.user);
+  };
   let refreshing = null;
   br.fresh = () => {
-    const s = st.sess;
+    const s = br.adoptStored();
     if (!s) return Promise.reject(brFail('signed_out', 401));
-    if (s.expires_at * 1000 - BR_REFRESH_EARLY_MS > Date.now()) return Promise.resolve(s);
+    if (!due(s)) return Promise.resolve(s);
     if (refreshing) return refreshing;
-    refreshing = br.http('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: s.refresh_token }, auth: false })
-      .then((a) => {
-        // A sign-out or another sign-in meanwhile wins over this answer.
-        if (st.sess !== s) return st.sess;
-        return br.keep(a, s.user);
-      }, (e) => {
-        if (e.status >= 400 && e.status < 500 && st.sess === s) br.expired();
-        throw e;
-      })
-      .finally(() => {
-        refreshing = null;
-      });
+    refreshing = brLocked('zuvra-session', spend).finally(() => {
+      refreshing = null;
+    });
     return refreshing;
   };
 
@@ -369,24 +420,56 @@ function brCreate() {
     try {
       await br.http('/rest/v1/rpc/zuvra_register', { body: { p_username: brNormUser(name), p_password: password }, auth: false });
     } catch (e) {
+      // The account may have been made with its answer lost on the way: the browser then sends
+      // the request again by itself and hears "taken" about it, or the page hears nothing. One
+      // sign-in with the same name and password tells; only when it fails is the refusal shown.
+      const lost = !e || e.status === undefined || String(e.message).indexOf('username_taken') >= 0;
+      if (lost) {
+        try {
+          return await br.login(name, password);
+        } catch (again) { /* the register's own answer stands */ }
+      }
       throw brFail(br.errText(e), e && e.status);
     }
     return br.login(name, password);
   };
 
-  br.signOut = async () => {
+  // One sign-out at a time, shown while it runs. The upload and the logout together wait at most
+  // as long as one request may; past that the account ends here all the same.
+  let signingOut = null;
+  br.signOut = () => {
+    if (!signingOut) {
+      signingOut = signOutNow().finally(() => {
+        signingOut = null;
+      });
+    }
+    return signingOut;
+  };
+  const signOutNow = async () => {
+    st.busy = true;
+    br.setMsg(__t('Çıkış yapılıyor…'));
+    br.emit();
+    const until = Date.now() + BR_TIMEOUT_MS;
+    const inTime = (p) => {
+      let timer = 0;
+      const late = new Promise((ok) => {
+        timer = setTimeout(() => ok(false), Math.max(0, until - Date.now()));
+      });
+      return Promise.race([Promise.resolve(p).catch(() => false), late]).finally(() => clearTimeout(timer));
+    };
+    let sent = false;
     if (typeof br.snapshot === 'function') {
-      try {
-        await br.snapshot();
-      } catch (e) { /* the cloud copy keeps its last upload */ }
+      // A failed upload leaves the cloud copy at its last one.
+      sent = await inTime(br.snapshot().then((ok) => ok === true));
     }
-    if (st.sess) {
-      try {
-        await br.http('/auth/v1/logout', { body: {} });
-      } catch (e) { /* the session ends here anyway */ }
+    if (st.sess && Date.now() < until) {
+      // The session ends here whatever the server says.
+      await inTime(br.http('/auth/v1/logout', { body: {} }));
     }
+    if (!sent && typeof br.keepUnsent === 'function') br.keepUnsent('signout');
     br.googleSignOut();
     br.clearAccount(['zuvra.__sess', 'zuvra.__me', 'zuvra.__acct']);
+    st.busy = false;
     br.setMsg('');
     const reloads = typeof br.applyAuth === 'function' ? await br.applyAuth(null, null, null) : false;
     if (!reloads) br.emit();
@@ -394,6 +477,7 @@ function brCreate() {
   };
 
   br.deleteAccount = async () => {
+    if (signingOut) return false;
     try {
       await br.rpc('zuvra_delete_account', {});
     } catch (e) {
@@ -468,6 +552,10 @@ function brCreate() {
   if (enabled && typeof window !== 'undefined' && typeof window.addEventListener === 'function') {
     window.addEventListener('online', () => {
       if (st.sess) br.link().catch(() => br.emit());
+    });
+    // Another tab refreshed the session: its tokens are the live ones now.
+    window.addEventListener('storage', (e) => {
+      if (e && e.key === 'zuvra.__sess' && st.sess) br.adoptStored();
     });
   }
   br.boot();

@@ -256,7 +256,7 @@ test('register and login: the requests in order, the records kept, and the texts
   assert.equal(c.api.msg, '');
 
   const refusals = [
-    [() => c.api.register('deniz', 'secret1'), 'Bu kullanıcı adı alınmış. Başka bir ad dene.'],
+    [() => c.api.register('deniz', 'secret2'), 'Bu kullanıcı adı alınmış. Başka bir ad dene.'],
     [() => c.api.register('de', 'secret1'), 'Kullanıcı adı 3–16 karakter olmalı: küçük harf, rakam, _ ve . kullanılabilir.'],
     [() => c.api.register('deniz2', '12345'), 'Şifre en az 6 karakter olmalı.'],
     [() => c.api.login('deniz', 'wrong!'), 'Kullanıcı adı ya da şifre yanlış.'],
@@ -267,7 +267,8 @@ test('register and login: the requests in order, the records kept, and the texts
     const e = await f().then(() => null, (x) => x);
     assert.equal(e && e.message, text);
   }
-  assert.equal(cloud.requests().length, 2, 'the checks the page can make itself send nothing');
+  assert.deepEqual(paths(), [rpcPath('zuvra_register'), 'POST /auth/v1/token?grant_type=password', 'POST /auth/v1/token?grant_type=password'],
+    'the checks the page can make itself send nothing; a taken name is tried once as a sign-in');
   cloud.fault({ target: 'zuvra_register', status: 429, message: 'rate_limited' });
   const e = await c.api.register('other', 'secret1').then(() => null, (x) => x);
   assert.equal(e.message, 'Şu an çok fazla yeni hesap açılıyor. Birkaç dakika sonra tekrar dene.');
@@ -352,7 +353,7 @@ test('sign-out and deletion leave no session in the update backup taken before',
       'zuvra.best4.n': '900', 'zuvra.__sess': sess, 'zuvra.__uid': 'u1', 'zuvrad.dev': '1',
       'zuvrap.data.p2': JSON.stringify({ 'zuvra.best4.n': '5', 'zuvra.__sess': sess }),
     };
-    const c = await started({ storage: { ...storage, zuvrabak: { v: 1, t: 1, from: '4.0.9', data: old } }, files: ['page/update/update-core.js'], globals: { APP_VERSION: '4.1.0' } });
+    const c = await started({ storage: { ...storage, zuvrabak: { v: 1, t: 1, from: '4.0.9', data: old } }, files: ['page/update/restore.js', 'page/update/update-core.js'], globals: { APP_VERSION: '4.1.0' } });
     assert.equal(await c.api[end](), true, end);
     const bak = c.get('zuvrabak');
     assert.ok(!bak.includes(storage['zuvra.__sess'].refresh_token), `${end}: no refresh token at rest`);
@@ -382,4 +383,137 @@ test('ending a link keeps a session refreshed meanwhile rather than its spent co
   c.br.st.sess.expires_at = Math.floor(c.clock.now() / 1000) + 30;
   await c.br.fresh();
   assert.equal(cloud.requests()[0].status, 200, 'the kept session refreshes again');
+});
+
+test('an account made with its answer lost is signed in to; a name really taken still says so', async (t) => {
+  const cases = [
+    { name: 'the answer dropped', fault: { after: true, drop: true }, signed: true },
+    { name: 'the resent request heard "taken"', fault: { after: true, status: 400, message: 'username_taken' }, signed: true },
+    { name: 'dropped before the account was made', fault: { drop: true }, signed: false, text: 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.' },
+    { name: 'taken by another player', seed: true, signed: false, text: 'Bu kullanıcı adı alınmış. Başka bir ad dene.' },
+  ];
+  for (const k of cases) {
+    await t.test(k.name, async () => {
+      cloud.reset();
+      if (k.seed) cloud.seed([{ username: 'deniz', password: 'another1' }]);
+      if (k.fault) cloud.fault({ target: 'zuvra_register', ...k.fault });
+      const c = makeClient(cloud).start();
+      const out = await c.api.register('deniz', 'secret1').then(() => true, (e) => e.message);
+      await c.settle();
+      assert.equal(out, k.signed ? true : k.text);
+      assert.equal(c.api.signed, k.signed);
+      assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 1, 'one sign-in tried');
+      assert.equal(cloud.requests('zuvra_register').length, 1);
+      if (k.signed) assert.equal(c.json('zuvra.__sess').user.id, cloud.account('deniz').id);
+      else assert.equal(c.get('zuvra.__sess'), null);
+      assert.equal(c.api.busy, false);
+    });
+  }
+});
+
+// Two tabs of the page on one storage and one clock, without the browser's locks, past their
+// start-up links: then the session they both hold is 80 s from its end.
+async function twoTabs() {
+  const storage = signedIn(cloud, 'deniz', { expiresIn: 200 });
+  const a = makeClient(cloud, { storage });
+  const b = makeClient(cloud, { storage: a.storage, clock: a.clock });
+  a.start();
+  b.start();
+  await a.settle();
+  await b.settle();
+  await a.clock.advance(120000, async () => { await a.settle(); await b.settle(); });
+  cloud.clearLog();
+  return { a, b, first: storage['zuvra.__sess'] };
+}
+
+test('two tabs: the tab whose refresh token another spent takes that tab\'s new session', async () => {
+  const { a, b, first } = await twoTabs();
+  await a.br.fresh();
+  const renewed = a.json('zuvra.__sess');
+  assert.notEqual(renewed.refresh_token, first.refresh_token);
+  assert.equal(b.br.st.sess.refresh_token, first.refresh_token, 'b still holds the spent one');
+  assert.equal(await b.api.isAdmin(), false);
+  assert.equal(cloud.requests(REFRESH).length, 1, 'b did not spend the used token');
+  assert.equal(cloud.requests('zuvra_is_admin')[0].headers.authorization, `Bearer ${renewed.access_token}`);
+  assert.deepEqual([a.api.signed, b.api.signed, b.api.msg], [true, true, '']);
+  assert.deepEqual(a.json('zuvra.__sess'), renewed);
+});
+
+test('two tabs refreshing at once: the refused one takes the stored session and removes nothing', async () => {
+  const { a, b, first } = await twoTabs();
+  // a's grant reaches the server after b's: b spends the token, a hears "Already Used".
+  cloud.fault({ target: 'auth:refresh_token', delay: 300 });
+  const both = Promise.all([a.br.fresh(), (async () => {
+    for (let i = 0; i < 200 && !cloud.requests(REFRESH).length; i++) await new Promise((r) => setTimeout(r, 5));
+    return b.br.fresh();
+  })()]);
+  const [sa, sb] = await both;
+  const grants = cloud.requests(REFRESH);
+  assert.deepEqual(grants.map((e) => e.status).sort(), [200, 400]);
+  assert.match(JSON.stringify(grants.find((e) => e.status === 400).answer), /Already Used/);
+  assert.equal(sa.refresh_token, sb.refresh_token, 'both tabs go on with the one new session');
+  assert.notEqual(sa.refresh_token, first.refresh_token);
+  assert.equal(a.json('zuvra.__sess').refresh_token, sb.refresh_token);
+  assert.deepEqual([a.api.signed, b.api.signed, a.api.msg], [true, true, '']);
+});
+
+test('a refused refresh removes the stored session only when it is the refused one', async () => {
+  const { a } = await twoTabs();
+  // Another tab signed in to another account meanwhile.
+  const other = signedIn(cloud, 'ece')['zuvra.__sess'];
+  a.storage.setItem('zuvra.__sess', JSON.stringify(other));
+  cloud.fault({ target: 'auth:refresh_token', status: 400, message: 'Invalid Refresh Token: Already Used' });
+  const e = await a.api.isAdmin().then(() => null, (x) => x);
+  assert.equal(e && e.status, 400);
+  assert.equal(a.api.signed, false);
+  assert.equal(a.api.msg, 'Oturumun kapandı. Devam etmek için tekrar giriş yap.');
+  assert.deepEqual(a.json('zuvra.__sess'), other, 'the other tab\'s session stays');
+});
+
+test('sign-out against a back-end that does not answer: one sign-out, shown, over within 20 s', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id = cloud.account('deniz').id;
+  const c = await started({ storage: { ...storage, 'zuvra.__uid': id, 'zuvra.__synced': '5', 'zuvra.__at': '5', 'zuvra.best4.n': '900' } });
+  cloud.fault({ target: 'auth:logout', hang: true });
+  const tick = () => new Promise((r) => setImmediate(r));
+  const first = c.api.signOut();
+  const second = c.api.signOut();
+  assert.equal(second, first, 'a second press joins the first');
+  assert.deepEqual([c.api.busy, c.api.msg], [true, 'Çıkış yapılıyor…']);
+  for (let i = 0; i < 400 && !cloud.requests('POST /auth/v1/logout').length; i++) await new Promise((r) => setTimeout(r, 5));
+  c.api.signOut();
+  await c.clock.advance(19000, tick);
+  assert.equal(c.get('zuvra.__sess') !== null, true, 'still waiting at 19 s');
+  await c.clock.advance(1000, tick);
+  assert.equal(await first, true);
+  assert.deepEqual(paths(), [rpcPath('zuvra_save'), 'POST /auth/v1/logout']);
+  assert.equal(c.get('zuvra.__sess'), null);
+  assert.deepEqual([c.api.signed, c.api.busy, c.api.msg], [false, false, '']);
+  await c.advance(100);
+  assert.equal(c.reloads.length, 1);
+  assert.equal(c.get('zuvra.__kept'), null, 'the upload went through: nothing to keep');
+});
+
+test('sign-out with an upload that does not get through keeps the unsent progress and says so after the reload', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id = cloud.account('deniz').id;
+  const c = await started({ storage: { ...storage, 'zuvra.__uid': id, 'zuvra.__synced': '5', 'zuvra.__at': '5', 'zuvra.__guest': { 'zuvra.best4.n': '3' } } });
+  c.page.run("store.set('zuvra.best4.n', '901')");
+  cloud.fault({ target: 'zuvra_save', hang: true });
+  cloud.fault({ target: 'auth:logout', hang: true });
+  const tick = () => new Promise((r) => setImmediate(r));
+  const done = c.api.signOut();
+  await c.clock.advance(20000, tick);
+  assert.equal(await done, true);
+  assert.equal(c.get('zuvra.best4.n'), '3', 'the guest progress is back');
+  const kept = c.json('zuvra.__kept');
+  assert.deepEqual([kept.v, kept.why, kept.uid, kept.note, kept.data], [1, 'signout', id, true, { 'zuvra.best4.n': '901' }]);
+  assert.ok(kept.at > 5);
+  // The page after the reload: the notice and the account box say it once.
+  const notes = [];
+  const next = makeClient(cloud, { storage: c.storage, clock: c.clock, globals: { acctNotice: (x) => notes.push(x) } }).start();
+  assert.equal(next.api.msg, 'Çıkış yapıldı ama son değişikliklerin sunucuya ulaşmadı. Bu cihazda bir kopyası saklanıyor.');
+  assert.deepEqual(notes, [next.api.msg]);
+  assert.equal(next.json('zuvra.__kept').note, undefined);
+  assert.deepEqual(next.json('zuvra.__kept').data, { 'zuvra.best4.n': '901' });
 });

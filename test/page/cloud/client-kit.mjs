@@ -43,6 +43,8 @@ export function fakeClock(start = Date.now()) {
 
 // A client: `c.api` is Bridge, `c.br` its internals, `c.storage` its local storage.
 // `globals` adds or replaces page globals (a host's DESK, HOST_LOC and HOST_HIST).
+// `storage` is {key: value} to start from, or the storage of another client (two tabs of the
+// page on one storage; give them one clock).
 export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeClock(), profile = null, files = [], globals: extra = {} } = {}) {
   let inflight = 0;
   const sent = [];
@@ -80,7 +82,8 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
     html: cloudPage(cloud, overrides),
     scripts: ['settings'],
     files: [...FILES, ...files],
-    storage: makeStorage(Object.fromEntries(Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]))),
+    storage: typeof storage.getItem === 'function' ? storage
+      : makeStorage(Object.fromEntries(Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]))),
     globals,
   });
   // Waits until no request is under way and the promise chains behind it have run.

@@ -176,3 +176,129 @@ test('the snapshot of the link answer may come as JSON text; empty ones count as
     });
   }
 });
+
+// Waits (in real time) until the fake has received `n` saves.
+async function savesArrived(n) {
+  for (let i = 0; i < 400 && saves().length < n; i++) await new Promise((r) => setTimeout(r, 5));
+  assert.equal(saves().length, n, `${n} saves at the fake`);
+}
+
+test('a slow upload is not overtaken: a change made meanwhile goes up after it ends', async () => {
+  const { c } = await boundClient({ 'zuvra.best4.n': '10' });
+  cloud.fault({ target: 'zuvra_save', delay: 400 });
+  c.page.run("store.set('zuvra.best4.n', '11')");
+  await c.clock.advance(1500);
+  await savesArrived(1);
+  c.page.run("store.set('zuvra.best4.n', '12')");
+  const newer = c.clock.now();
+  await c.clock.advance(1500);
+  await new Promise((r) => setTimeout(r, 50));
+  assert.equal(saves().length, 1, 'the newer upload waits for the slow one');
+  await c.settle();
+  await c.advance(10);
+  assert.deepEqual(saves().map((e) => e.body.p_data['zuvra.best4.n']), ['11', '12']);
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '12', 'the cloud keeps the newer progress');
+  assert.equal(c.get('zuvra.__synced'), String(newer));
+  assert.equal(c.get('zuvra.__synced'), c.get('zuvra.__at'));
+});
+
+test('the last upload stamp only moves forward: a slow upload of another tab ends after a newer one', async () => {
+  const { c, id } = await boundClient({ 'zuvra.best4.n': '10' });
+  const other = makeClient(cloud, { storage: c.storage, clock: c.clock });
+  other.start();
+  await other.settle();
+  cloud.clearLog();
+  // This tab's upload is slow at the fake; the other tab changes something and uploads at once.
+  cloud.fault({ target: 'zuvra_save', delay: 400 });
+  c.page.run("store.set('zuvra.best4.n', '11')");
+  await c.clock.advance(1500);
+  await savesArrived(1);
+  const older = c.get('zuvra.__at');
+  await c.clock.advance(1000);
+  other.page.run("store.set('zuvra.best4.n', '12')");
+  await other.clock.advance(1500, other.settle);
+  const newer = c.get('zuvra.__at');
+  assert.ok(Number(newer) > Number(older));
+  assert.equal(c.get('zuvra.__synced'), newer);
+  await c.settle();
+  assert.equal(saves().length, 2);
+  assert.equal(c.get('zuvra.__synced'), newer, 'the slow upload\'s older stamp does not take it back');
+  assert.equal(c.get('zuvra.__uid'), id);
+  // Without the browser's locks the slow copy landed last: the newer progress goes up once more.
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '11');
+  await c.advance(1500);
+  assert.equal(saves().length, 3);
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '12');
+  assert.equal(c.get('zuvra.__synced'), newer);
+});
+
+test('a newer cloud copy over unsent local changes: the local progress is kept on the device and the player told once', async () => {
+  const now = Date.now();
+  const { c } = await bindCase({
+    local: { 'zuvra.best4.n': '12', 'zuvra.trophy': '{"total":30}', 'zuvra.__at': '800' },
+    account: { snapshot: { 'zuvra.best4.n': '40', 'zuvra.__at': '900' } },
+    uid: 'self',
+    synced: '700',
+  });
+  assert.equal(c.reloads.length, 1);
+  assert.deepEqual(progressOf(c), { 'zuvra.best4.n': '40' }, 'the cloud copy wins as a whole');
+  const kept = c.json('zuvra.__kept');
+  assert.deepEqual({ ...kept, t: 0 }, {
+    v: 1, t: 0, why: 'cloud', note: true, uid: cloud.account('deniz').id, at: 800, by: 900,
+    data: { 'zuvra.best4.n': '12', 'zuvra.trophy': '{"total":30}' },
+  });
+  assert.ok(kept.t >= now);
+  // Until it starts again the page stamps and sends nothing: what it writes now is no change of
+  // the player's, and the cloud copy sent back under a new stamp would be adopted once more.
+  c.page.run("store.set('zuvra.life', '{}')");
+  await c.advance(5000);
+  assert.equal(await c.br.snapshot(), false);
+  assert.equal(saves().length, 0);
+  assert.equal(c.get('zuvra.__at'), '900');
+
+  // The page after the reload: a notice on the stage, the account box after the link.
+  const notes = [];
+  const next = makeClient(cloud, { storage: c.storage, clock: c.clock, globals: { acctNotice: (x) => notes.push(x) } }).start();
+  await next.settle();
+  const text = 'Başka bir cihazdaki ilerlemen yüklendi ve bu cihazdaki gönderilmemiş değişikliklerinin yerine geçti.';
+  assert.equal(next.api.msg, text);
+  assert.deepEqual(notes, [text]);
+  assert.equal(next.reloads.length, 0, 'the cloud copy is the local one now');
+  assert.equal(next.json('zuvra.__kept').note, undefined);
+  // A start after that says nothing more; the copy stays for 30 days, then goes.
+  const later = makeClient(cloud, { storage: c.storage, clock: c.clock, globals: { acctNotice: (x) => notes.push(x) } }).start();
+  await later.settle();
+  assert.deepEqual([notes.length, later.api.msg], [1, '']);
+  await later.advance(30 * 86400000);
+  makeClient(cloud, { storage: c.storage, clock: c.clock }).start();
+  assert.equal(c.get('zuvra.__kept'), null);
+});
+
+test('a newer cloud copy over progress that went up: nothing to keep, nothing to say', async () => {
+  const { c } = await bindCase({
+    local: { 'zuvra.best4.n': '12', 'zuvra.__at': '700' },
+    account: { snapshot: { 'zuvra.best4.n': '40', 'zuvra.__at': '900' } },
+    uid: 'self',
+    synced: '700',
+  });
+  assert.equal(c.reloads.length, 1);
+  assert.equal(c.get('zuvra.best4.n'), '40');
+  assert.equal(c.get('zuvra.__kept'), null);
+});
+
+test('kept copies that cannot be used are swept at start', async (t) => {
+  const now = Date.now();
+  const cases = [
+    ['31 days old', { v: 1, t: now - 31 * 86400000, why: 'cloud', data: {} }, false],
+    ['from ahead of the clock', { v: 1, t: now + 3600000, why: 'cloud', data: {} }, false],
+    ['unreadable', '{', false],
+    ['another form', { v: 2, t: now, data: {} }, false],
+    ['a day old', { v: 1, t: now - 86400000, why: 'cloud', data: { 'zuvra.best4.n': '1' } }, true],
+  ];
+  for (const [name, rec, stays] of cases) {
+    await t.test(name, () => {
+      const c = makeClient(cloud, { storage: { 'zuvra.__kept': rec } }).start();
+      assert.equal(c.get('zuvra.__kept') !== null, stays);
+    });
+  }
+});

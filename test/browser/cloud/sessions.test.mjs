@@ -1,0 +1,168 @@
+// The account and its progress as a player meets them in Chromium, against the loopback test
+// back-end: two tabs on one storage, a cloud copy that replaced unsent changes, sign-out against a
+// back-end that does not answer, and an account whose answer was lost on the way.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { openPage } from '../../lib/browser.mjs';
+import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
+import { ROOT } from '../../lib/paths.mjs';
+
+let browser;
+let cloud;
+browserAndCloud((b, c) => { browser = b; cloud = c; });
+
+const seed = (extra = {}) => returningPlayer('tr', { 'zuvrad.seen': '1', ...extra });
+const ev = (p, fn, arg) => p.evaluate(fn, arg);
+const until = (p, fn, arg) => p.waitForFunction(fn, arg, { timeout: 20000 });
+const ready = (p) => until(p, () => typeof Bridge === 'object' && Bridge !== null && typeof openSettings === 'function');
+const REFRESH = 'POST /auth/v1/token?grant_type=refresh_token';
+const SHOTS = join(ROOT, 'build/screenshots');
+
+const countLoads = "sessionStorage.setItem('__loads', String(Number(sessionStorage.getItem('__loads') || 0) + 1));";
+
+// Until the tab's second document stands (a wait inside the first one ends with it).
+async function loadedTwice(p) {
+  for (let i = 0; i < 600; i++) {
+    const s = await p.evaluate(() => [sessionStorage.getItem('__loads'), document.readyState]).catch(() => null);
+    if (s && s[0] === '2' && s[1] === 'complete') return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('the tab did not start again');
+}
+
+test('two tabs on one storage keep one session through its refreshes, one after the other and at once', async () => {
+  // The session has 120 s left: both tabs start with it as it is.
+  const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(signedIn(cloud, 'deniz', { expiresIn: 120 })), test: { noTour: true }, clock: { time: Date.now() } });
+  const a = t.page;
+  await ready(a);
+  const b = await t.context.newPage();
+  await b.goto(t.url, { waitUntil: 'load' });
+  await ready(b);
+  for (const p of [a, b]) await until(p, () => Bridge.signed && Bridge.acct !== null);
+  assert.equal(cloud.requests(REFRESH).length, 0);
+  const first = await ev(a, () => JSON.parse(localStorage.getItem('zuvra.__sess')));
+
+  // The back-end's clock goes along with the tabs'.
+  const later = async (ms) => {
+    cloud.setClock({ skew: cloud.clock.skew + ms });
+    await t.page.clock.fastForward(ms);
+  };
+  // 40 s on, the session is within its last 90 s: the first tab refreshes, then the second calls.
+  await later(40000);
+  assert.equal(await ev(a, () => Bridge.isAdmin()), false);
+  const second = await ev(a, () => JSON.parse(localStorage.getItem('zuvra.__sess')));
+  assert.notEqual(second.refresh_token, first.refresh_token);
+  assert.equal(await ev(b, () => Bridge.isAdmin()), false);
+  assert.equal(cloud.requests(REFRESH).length, 1, 'the second tab did not spend the used token');
+  assert.deepEqual(await ev(a, () => JSON.parse(localStorage.getItem('zuvra.__sess'))), second, 'the stored session stays');
+
+  // An hour on, both tabs call at the same moment.
+  await later(3520000);
+  const both = await Promise.all([a, b].map((p) => ev(p, () => Bridge.isAdmin().then(String, (e) => `failed: ${e.message}`))));
+  assert.deepEqual(both, ['false', 'false']);
+  // The tabs' own timers call too when the hour is over: however many refreshes, each spends a
+  // token once and none is refused.
+  const grants = cloud.requests(REFRESH);
+  assert.ok(grants.length >= 2);
+  assert.deepEqual(grants.filter((e) => e.status !== 200).map((e) => e.answer), []);
+  assert.equal(new Set(grants.map((e) => e.body.refresh_token)).size, grants.length, 'no token spent twice');
+  for (const p of [a, b]) {
+    assert.deepEqual(await ev(p, () => [Bridge.signed, Bridge.msg]), [true, '']);
+  }
+  const third = await ev(b, () => JSON.parse(localStorage.getItem('zuvra.__sess')));
+  assert.equal(cloud.sessionOf(third.access_token).error, undefined, 'the stored session is live');
+  await b.close();
+  await t.close();
+});
+
+test('a newer cloud copy over unsent changes: after the reload the player reads what happened', async () => {
+  cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', avatar: 2, snapshot: { 'zuvra.best4.n': '4000', 'zuvra.__at': '900' } }]);
+  const acct = cloud.account('deniz');
+  const storage = seed({
+    'zuvra.__sess': cloud.session('deniz').record, 'zuvra.__uid': acct.id, 'zuvra.__synced': '700', 'zuvra.__at': '800', 'zuvra.best4.n': '120',
+  });
+  const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, init: countLoads });
+  await loadedTwice(t.page);
+  await ready(t.page);
+  const text = 'Başka bir cihazdaki ilerlemen yüklendi ve bu cihazdaki gönderilmemiş değişikliklerinin yerine geçti.';
+  const notice = t.page.locator('#acctNote');
+  assert.equal(await notice.locator('p').textContent(), text);
+  await until(t.page, () => !document.getElementById('splash'));
+  assert.equal(await notice.isVisible(), true);
+  mkdirSync(SHOTS, { recursive: true });
+  await t.page.screenshot({ path: join(SHOTS, 'cloud-copy-replaced-tr.png') });
+  assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.best4.n')), '4000');
+  const kept = await ev(t.page, () => JSON.parse(localStorage.getItem('zuvra.__kept')));
+  assert.deepEqual([kept.why, kept.data['zuvra.best4.n'], kept.note], ['cloud', '120', undefined]);
+  await until(t.page, () => Bridge.acct !== null);
+  await ev(t.page, () => openSettings());
+  assert.equal(await ev(t.page, () => document.getElementById('acctSub').textContent), text);
+  // It stays until the player has read it.
+  await ev(t.page, () => back());
+  await notice.locator('button').click();
+  assert.equal(await notice.count(), 0);
+  await t.page.reload();
+  await ready(t.page);
+  assert.equal(await notice.count(), 0, 'said once');
+  await t.close();
+});
+
+test('sign-out against a back-end that does not answer: shown at once, pressed once, over after 20 s', async () => {
+  const storage = seed(signedIn(cloud, 'deniz', { account: { name: 'Deniz' } }));
+  const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, clock: { time: Date.now() }, expectErrors: NET_ERRORS });
+  const p = t.page;
+  await ready(p);
+  await until(p, () => Bridge.signed && Bridge.acct !== null);
+  // From here the tab's time moves only when the test moves it.
+  await p.clock.pauseAt(await ev(p, () => Date.now() + 1000));
+  await p.clock.runFor(3000);
+  await ev(p, () => openSettings());
+  await p.clock.runFor(400);
+  cloud.clearLog();
+  cloud.fault({ target: 'auth:logout', hang: true });
+  await p.locator('#acctBtn').click();
+  await until(p, () => document.getElementById('acctSub').textContent === 'Çıkış yapılıyor…');
+  assert.equal(await p.locator('#acctBtn').isDisabled(), true);
+  for (let i = 0; i < 400 && !cloud.requests('POST /auth/v1/logout').length; i++) await new Promise((r) => setTimeout(r, 5));
+  await p.locator('#acctBtn').click({ force: true });
+  await ev(p, () => { Bridge.signOut(); });
+  mkdirSync(SHOTS, { recursive: true });
+  await ev(p, () => document.getElementById('acct').scrollIntoView({ block: 'center' }));
+  await p.screenshot({ path: join(SHOTS, 'account-signing-out-tr.png') });
+  await p.clock.runFor(19000);
+  assert.equal(await ev(p, () => Bridge.signed), true, 'still waiting at 19 s');
+  const reloaded = p.waitForEvent('load');
+  await p.clock.runFor(1100);
+  await reloaded;
+  await ready(p);
+  assert.equal(await ev(p, () => Bridge.signed), false);
+  assert.equal(await ev(p, () => localStorage.getItem('zuvra.__sess')), null);
+  assert.deepEqual(cloud.requests().map((e) => `${e.method} ${e.path}`).filter((x) => /logout|zuvra_save/.test(x)),
+    ['POST /rest/v1/rpc/zuvra_save', 'POST /auth/v1/logout'], 'one upload, one logout');
+  await t.close();
+});
+
+test('creating an account whose answer is lost on the way signs in to it', async () => {
+  const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(), test: { noTour: true }, expectErrors: NET_ERRORS });
+  const p = t.page;
+  await ready(p);
+  await ev(p, () => openSettings());
+  await p.locator('#acctBtn').click();
+  await until(p, () => !document.getElementById('authPanel').hidden);
+  await p.locator('#authSeg [data-auth="up"]').click();
+  await p.locator('#authUser').fill('deniz');
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authPass2').fill('secret1');
+  // The account is made; its answer never comes back (the browser may send the request again
+  // by itself, and hear that the name is taken).
+  cloud.fault({ target: 'zuvra_register', after: true, drop: true });
+  await p.locator('#authSubmit').click();
+  await until(p, () => Bridge.signed && document.getElementById('authPanel').hidden);
+  assert.doesNotMatch(await ev(p, () => document.getElementById('authErr').textContent), /alınmış/);
+  assert.equal(await ev(p, () => JSON.parse(localStorage.getItem('zuvra.__sess')).user.id), cloud.account('deniz').id);
+  assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 1);
+  await t.close();
+});
