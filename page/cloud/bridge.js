@@ -19,6 +19,9 @@ const BR_CFG = (() => {
 // A request that has not answered after this long fails as if the network were away.
 const BR_TIMEOUT_MS = 20000;
 const BR_REFRESH_EARLY_MS = 90000;
+// How long a tab waits for the session another tab may just have stored (after it held the lock,
+// or when the server refused the refresh token as spent).
+const BR_TAB_WAIT_MS = 3000;
 const BR_OFFLINE = __t('Çevrim içi özellikler bu sürümde ayarlanmadı.');
 const BR_NO_NET = __t('Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.');
 const BR_BAD_LOGIN = __t('Kullanıcı adı ya da şifre yanlış.');
@@ -118,24 +121,27 @@ function brTrophies() {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
-// Runs fn while this origin's lock of that name is held, one tab at a time; without locks (or
-// where the browser refuses them) it runs at once.
+// Runs fn while this origin's lock of that name is held, one tab at a time, and tells it whether
+// another tab held the lock just before; without locks (or where the browser refuses them) it
+// runs at once.
 function brLocked(name, fn) {
   let ran = false;
-  const run = () => {
+  const run = (after) => {
     ran = true;
-    return fn();
+    return fn(after);
   };
   try {
     const locks = typeof navigator !== 'undefined' && navigator ? navigator.locks : null;
     if (locks && typeof locks.request === 'function') {
-      return locks.request(name, run).catch((e) => {
-        if (ran) throw e;
-        return fn();
-      });
+      return locks.request(name, { ifAvailable: true }, (lock) => (lock ? run(false) : null))
+        .then((v) => (ran ? v : locks.request(name, () => run(true))))
+        .catch((e) => {
+          if (ran) throw e;
+          return fn(false);
+        });
     }
   } catch (e) { /* no locks here */ }
-  return Promise.resolve().then(fn);
+  return Promise.resolve().then(() => fn(false));
 }
 
 function brCreate() {
@@ -181,6 +187,33 @@ function brCreate() {
     if (o) st.sess = o;
     return st.sess;
   };
+  // Another tab's write reaches this one a moment after it is made (this tab may already hold the
+  // lock the writer let go): the later session another tab stored, as soon as it is here, or
+  // null after ms; at once where tabs cannot hear each other.
+  let hearsTabs = false;
+  const waiting = new Set();
+  const heard = () => {
+    for (const fn of waiting) fn();
+  };
+  const storedSoon = (s, ms) => new Promise((ok) => {
+    const now = br.storedNewer(s);
+    if (now || !hearsTabs) {
+      ok(now);
+      return;
+    }
+    let timer = 0;
+    const check = () => {
+      const o = br.storedNewer(s);
+      if (o) done(o);
+    };
+    const done = (v) => {
+      clearTimeout(timer);
+      waiting.delete(check);
+      ok(v);
+    };
+    waiting.add(check);
+    timer = setTimeout(() => done(null), ms);
+  });
   // Forgets this tab's session; the stored record goes only when it is that same session, so a
   // session another tab stored meanwhile stays for it.
   br.dropSession = () => {
@@ -281,16 +314,33 @@ function brCreate() {
   // grant with it would end the session. Before spending it, and after a refusal, the session
   // another tab stored is taken when it is later.
   const due = (s) => s.expires_at * 1000 - BR_REFRESH_EARLY_MS <= Date.now();
-  const spend = async () => {
-    const s = br.adoptStored();
+  const spend = async (after) => {
+    let s = br.adoptStored();
     if (!s) throw brFail('signed_out', 401);
+    // The tab that held the lock before this one was refreshing this very session: its new one is
+    // on its way here.
+    if (after && due(s)) {
+      const o = await storedSoon(s, BR_TAB_WAIT_MS);
+      if (st.sess === s && o) st.sess = o;
+      s = st.sess;
+      if (!s) throw brFail('signed_out', 401);
+    }
     if (!due(s)) return s;
     let a;
     try {
       a = await br.http('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: s.refresh_token }, auth: false });
     } catch (e) {
-      if (e.status >= 400 && e.status < 500 && st.sess === s) {
-        if (br.adoptStored() !== s) return st.sess;
+      if (e.status >= 400 && e.status < 500) {
+        const o = st.sess === s ? await storedSoon(s, BR_TAB_WAIT_MS) : null;
+        // Taken from another tab meanwhile (a sign-out leaves none).
+        if (st.sess !== s) {
+          if (st.sess) return st.sess;
+          throw e;
+        }
+        if (o) {
+          st.sess = o;
+          return o;
+        }
         br.expired();
       }
       throw e;
@@ -448,7 +498,10 @@ function brCreate() {
   const signOutNow = async () => {
     st.busy = true;
     br.setMsg(__t('Çıkış yapılıyor…'));
-    br.emit();
+    // Only the account box: for everyone else the account has not changed yet.
+    try {
+      br.api.render();
+    } catch (e) { /* it says so when the sign-out ends */ }
     const until = Date.now() + BR_TIMEOUT_MS;
     const inTime = (p) => {
       let timer = 0;
@@ -555,8 +608,11 @@ function brCreate() {
     });
     // Another tab refreshed the session: its tokens are the live ones now.
     window.addEventListener('storage', (e) => {
-      if (e && e.key === 'zuvra.__sess' && st.sess) br.adoptStored();
+      if (!e || e.key !== 'zuvra.__sess') return;
+      if (st.sess) br.adoptStored();
+      heard();
     });
+    hearsTabs = true;
   }
   br.boot();
   return br;

@@ -120,6 +120,23 @@ test('faults: N calls of a name, a delay, a dropped connection; the log records 
   assert.ok(log.every((e) => typeof e.time === 'number'));
 });
 
+test('faults after the call: the work is done, only its answer is lost, replaced or late', async () => {
+  const register = (name) => call('/rest/v1/rpc/zuvra_register', { body: { p_username: name, p_password: 'secret1' } });
+  cloud.fault({ target: 'zuvra_register', after: true, drop: true });
+  await assert.rejects(register('ada'));
+  assert.ok(cloud.account('ada'), 'the account was made');
+  cloud.fault({ target: 'zuvra_register', after: true, status: 400, message: 'username_taken' });
+  assert.deepEqual(await register('eda').then((r) => [r.status, r.json]), [400, { message: 'username_taken' }]);
+  assert.ok(cloud.account('eda'));
+  // Only a delay: the call's own answer, that much later; a refusal stays a refusal.
+  cloud.fault({ target: 'zuvra_register', after: true, delay: 150, times: 2 });
+  const t0 = Date.now();
+  assert.deepEqual(await register('ida').then((r) => [r.status, r.json]), [200, { ok: true }]);
+  assert.ok(Date.now() - t0 >= 140);
+  assert.deepEqual(await register('ida').then((r) => [r.status, r.json.message]), [400, 'username_taken']);
+  assert.deepEqual(cloud.requests('zuvra_register').map((e) => e.status), ['dropped', 400, 200, 400]);
+});
+
 test('the control API over HTTP: seed, session, faults, clock; areas load from their folder', async () => {
   const post = async (p, body) => (await fetch(`${cloud.url}/__test/${p}`, { method: 'POST', body: JSON.stringify(body) })).json();
   const [acct] = await post('seed', { accounts: [{ username: 'ece', password: 'secret1', snapshot: { 'zuvra.__at': '5' } }] });
