@@ -4,7 +4,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build/test-logs
 
-pass=0; fail=0; skip=0; broken=()
+pass=0; fail=0; skip=0; broken=(); times=()
+# A line per browser page closed, for bench/tests: its file, its loads, the wait for its requests.
+export ZUVRA_TEST_TRACE=$PWD/build/test-logs/pages.jsonl
+rm -f "$ZUVRA_TEST_TRACE"
 # Browser and desktop tests are heavy: about one runner for every two cores, at least two.
 cores=$(nproc 2>/dev/null || echo 2)
 CONCURRENCY=${CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}
@@ -16,14 +19,16 @@ node_suite() {
   mapfile -t files < <(find "$@" -name '*.test.mjs' 2>/dev/null | sort)
   [ ${#files[@]} -gt 0 ] || return 0
   echo "== $name (${#files[@]} files)"
+  local began=$SECONDS
   local log=build/test-logs/$name.log
-  node scripts/run-node-tests.mjs "$CONCURRENCY" "${files[@]}" 2>&1 | tee "$log"
+  node scripts/run-node-tests.mjs --times "build/test-logs/$name.times.json" "$CONCURRENCY" "${files[@]}" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local p f s
   p=$(grep -aoP '^ℹ pass \K\d+' "$log" | tail -1); f=$(grep -aoP '^ℹ fail \K\d+' "$log" | tail -1)
   s=$(grep -aoP '^ℹ skipped \K\d+' "$log" | tail -1)
   pass=$((pass + ${p:-0})); fail=$((fail + ${f:-0})); skip=$((skip + ${s:-0}))
   if [ "$rc" -ne 0 ]; then broken+=("$name"); [ "${f:-0}" -gt 0 ] || fail=$((fail + 1)); fi
+  times+=("$name $((SECONDS - began)) s")
 }
 
 node_suite page test/page test/tools
@@ -32,6 +37,7 @@ node_suite browser test/browser
 # Native: GoogleTest binaries and the desktop program under Xvfb, with ctest as their runner.
 if [ -f build/native/CTestTestfile.cmake ]; then
   echo "== native"
+  began=$SECONDS
   log=build/test-logs/native.log
   ctest --test-dir build/native --output-on-failure -j "$CONCURRENCY" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
@@ -41,7 +47,11 @@ if [ -f build/native/CTestTestfile.cmake ]; then
   pass=$((pass + ${total:-0} - ${failed:-0})); fail=$((fail + ${failed:-0}))
   skip=$((skip + ${skipped:-0}))
   if [ "$rc" -ne 0 ]; then broken+=(native); [ "${failed:-0}" -gt 0 ] || fail=$((fail + 1)); fi
+  times+=("native $((SECONDS - began)) s")
 fi
+
+# Where the time went per file and per test: bench/tests/run --logs.
+echo "time: $(printf '%s, ' "${times[@]}")all $SECONDS s"
 
 [ ${#broken[@]} -eq 0 ] || echo "failing suites: ${broken[*]}"
 echo "total: $pass passed, $fail failed, $skip skipped"

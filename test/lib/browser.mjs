@@ -22,7 +22,7 @@
 // addresses of config/settings.test.json are refused inside the browser, whatever listens on
 // their ports (TEST_SETTINGS_ORIGINS).
 import { chromium } from 'playwright-core';
-import { readFileSync } from 'node:fs';
+import { appendFileSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { testPage } from './page-vm.mjs';
@@ -127,12 +127,20 @@ export const TEST_SETTINGS_ORIGINS = [...new Set(Object.values(TEST_SETTINGS)
 const DEAD_BACKEND = new URL(TEST_SETTINGS.backendUrl).origin;
 const REFUSED = /^Failed to load resource: net::ERR_CONNECTION_REFUSED$/;
 
+// ZUVRA_TEST_TRACE names a file that gets a line for each page closed: its test file, the time its
+// tab took to open, its document loads and how long closing waited for requests (bench/tests).
+const TRACE = process.env.ZUVRA_TEST_TRACE;
+function trace(entry) {
+  if (TRACE) appendFileSync(TRACE, JSON.stringify({ file: process.argv[1], ...entry }) + '\n');
+}
+
 export async function openPage(browser, opts = {}) {
   const {
     html = opts.url ? '' : testPage().html, storage, clock, desk, android, test, init, expectErrors = [],
     viewport = { width: 460, height: 820 }, deviceScaleFactor = 1, locale, timezoneId, reducedMotion,
     userAgent, hasTouch, goto = true,
   } = opts;
+  const began = performance.now();
   const context = await browser.newContext({
     viewport, deviceScaleFactor, locale, timezoneId, reducedMotion, userAgent, hasTouch,
   });
@@ -149,6 +157,8 @@ export async function openPage(browser, opts = {}) {
     if (msg.type() === 'error') errors.push({ kind: 'console', text: msg.text() });
   });
   page.on('pageerror', (err) => errors.push({ kind: 'pageerror', text: String(err && err.stack || err) }));
+  let loads = 0;
+  page.on('load', () => loads++);
 
   await page.addInitScript(watchViolations);
   if (clock) {
@@ -177,6 +187,7 @@ export async function openPage(browser, opts = {}) {
 
   const refused = deadBackend ? [REFUSED] : [];
   const url = opts.url || await serveHtml(html);
+  const openMs = performance.now() - began;
   const t = {
     page,
     context,
@@ -190,7 +201,9 @@ export async function openPage(browser, opts = {}) {
     unexpectedErrors: (more = []) => errors.filter((e) => ![...expectErrors, ...refused, ...more].some((re) => re.test(e.text))),
     async close() {
       const bad = t.unexpectedErrors();
+      const closing = performance.now();
       for (let i = 0; i < 100 && inFlight.size; i++) await new Promise((ok) => setTimeout(ok, 20));
+      trace({ openMs: Math.round(openMs), loads, waitMs: Math.round(performance.now() - closing), left: inFlight.size });
       await context.close();
       if (bad.length) throw new Error(`unexpected errors in the page:\n${bad.map((e) => `  [${e.kind}] ${e.text}`).join('\n')}`);
     },
