@@ -8,6 +8,9 @@ pass=0; fail=0; skip=0; broken=(); times=()
 # A line per browser page closed, for bench/tests: its file, its loads, the wait for its requests.
 export ZUVRA_TEST_TRACE=$PWD/build/test-logs/pages.jsonl
 rm -f "$ZUVRA_TEST_TRACE"
+# Every test process takes the test page from one build (test/lib/built-page.mjs): made here once,
+# before several processes start at once and each find it missing.
+node -e "import('./test/lib/page-vm.mjs').then((m) => m.testPage())" || broken+=(page-build)
 # Browser and desktop tests are heavy: about one runner for every two cores, at least two.
 cores=$(nproc 2>/dev/null || echo 2)
 CONCURRENCY=${CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : 2 ))}

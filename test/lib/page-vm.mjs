@@ -3,7 +3,8 @@
 import vm from 'node:vm';
 import { join } from 'node:path';
 import { readFileSync } from 'node:fs';
-import { buildPage, fillValues } from '../../tools/build-page.mjs';
+import { fillValues } from '../../tools/build-page.mjs';
+import { builtPage } from './built-page.mjs';
 import { ROOT } from './paths.mjs';
 
 // Script elements of index.html by name, in document order ("dictionary" is data, not code).
@@ -11,7 +12,7 @@ export const SCRIPT_NAMES = ['settings', 'dictionary', 'i18n', 'engine', 'dda', 
 
 let cached = null;
 export function testPage() {
-  if (!cached) cached = buildPage({ settingsFile: join(ROOT, 'config/settings.test.json') });
+  if (!cached) cached = builtPage({ settingsFile: join(ROOT, 'config/settings.test.json') });
   return cached;
 }
 
