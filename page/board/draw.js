@@ -89,9 +89,9 @@ function draw(t) {
   bdDrawFlyers();
   bdDrawPops(ctx);
   bdDrawConfetti(ctx);
-  if (bdTutorial() && typeof tutDraw === 'function') {
+  if (bdOverlay) {
     ctx.save();
-    bdTry(tutDraw, t);
+    bdTry(bdOverlay, t);
     ctx.restore();
   }
 }

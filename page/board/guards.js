@@ -21,10 +21,6 @@ function bdBusy() {
   return typeof busy !== 'undefined' && !!busy;
 }
 
-function bdMode() {
-  return typeof MODE === 'string' ? MODE : 'normal';
-}
-
 function bdView(r) {
   return typeof views !== 'undefined' && views && views[r] ? views[r] : null;
 }
@@ -54,11 +50,11 @@ function bdColors() {
   return typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length ? COLORS : BD_DEFAULT_COLORS;
 }
 
-// The equipped look of a kind, or null (every look counts as none until progression exists).
+// The worn look of a kind, or null (every look counts as none until the looks exist).
 function bdEq(kind) {
-  if (typeof eq !== 'function') return null;
+  if (typeof lookWorn !== 'function') return null;
   try {
-    return eq(kind) || null;
+    return lookWorn(kind) || null;
   } catch {
     return null;
   }
@@ -183,20 +179,15 @@ function bdCovered() {
   return !!l && l !== 'pause' && l !== 'over';
 }
 
-function bdTutorial() {
-  return typeof TUT !== 'undefined' && !!TUT;
-}
-
-function bdPuzzle() {
-  return bdMode() === 'puzzle';
-}
-
-// Full-board countdown {left, total} while it runs, else null.
+// Full-board countdown {left, total} while it runs, else null (the round reports it).
 function bdFullCountdown() {
-  if (typeof fullT !== 'number') return null;
-  const g = bdG();
-  const cfgT = g && g.cfg && g.cfg.fullTimer !== undefined ? Number(g.cfg.fullTimer) : 5;
-  return { left: Math.max(0, fullT), total: cfgT > 0 ? cfgT : 5 };
+  return bdFull;
+}
+
+// A puzzle round plays a fixed queue: the core counts the spheres left, the tray is the puzzle's
+// own, and Ctrl+Z and H reach the puzzle.
+function bdPuzzle() {
+  return typeof MODE === 'string' && MODE === 'puzzle';
 }
 
 function bdNowMs() {

@@ -1,7 +1,49 @@
 // The heads-up display: header (best, score, chips) and tray (free slots, spheres, move dial, hint).
+// It is the one owner of the round's figures on screen: the score (counted up by the frame loop),
+// its record style, the best and the move timer's dial are written here alone, by the round.
 
 const bdChipTimers = {};
 let bdArcDeg = -1;
+let hudSec = -1;
+// Seconds left on the move timer as last shown (Infinity without one): the loop ticks faster
+// near its end.
+let hudMoveLeft = Infinity;
+
+function hudScore(n) {
+  const el = $('score');
+  if (el) el.textContent = String(n);
+}
+
+function hudRecord(on) {
+  const el = $('score');
+  if (el) el.classList.toggle('rec', !!on);
+}
+
+function hudMoveWarn(on) {
+  const el = $('curwrap');
+  if (el) el.classList.toggle('warn', !!on);
+}
+
+// The move timer's dial: left of total seconds, the warning style at warnAt seconds and below;
+// without a timer (left null) the dial is full and reads "∞".
+function hudMoveTimer(left, total, warnAt) {
+  const num = $('mtNum');
+  if (left === null || left === undefined) {
+    hudMoveLeft = Infinity;
+    hudSec = -1;
+    if (num) num.textContent = '∞';
+    setArc(1);
+    return;
+  }
+  hudMoveLeft = left;
+  const sec = Math.max(0, Math.ceil(left));
+  if (sec !== hudSec) {
+    hudSec = sec;
+    if (num) num.textContent = String(sec);
+    hudMoveWarn(sec <= warnAt);
+  }
+  setArc(Math.max(0, left) / total);
+}
 
 function chip(id, text) {
   const el = $(id);
@@ -37,8 +79,8 @@ function updateHUD() {
   invalidate();
   const bestEl = $('best');
   if (bestEl && typeof best === 'number') bestEl.textContent = String(best);
-  const trophies = $('trophyHud');
-  if (trophies && typeof tro !== 'undefined' && tro && Number.isFinite(tro.total)) trophies.textContent = String(tro.total);
+  // The menu's road card and a mode's own tray refresh with the display.
+  emit('hud');
   const av = $('hudAv');
   if (av && typeof avatarHTML === 'function' && typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') {
     const p = bdTry(() => Profiles.active());
@@ -51,8 +93,6 @@ function updateHUD() {
       }
     }
   }
-  const frame = $('troHud');
-  if (frame) frame.classList.toggle('framed', !!bdEq('frame'));
 
   const g = bdG();
   if (!g) return;
@@ -61,10 +101,7 @@ function updateHUD() {
   bdOrb('cur', g.queue ? g.queue[0] : undefined);
   bdOrb('nxt', g.queue ? g.queue[1] : undefined);
 
-  if (bdPuzzle()) {
-    bdSend(bdPuz(), 'hud');
-    return;
-  }
+  if (bdPuzzle()) return;
   let free = 0;
   for (const ring of g.rings) for (const v of ring.slots) if (v === -1) free++;
   const fill = $('fill');

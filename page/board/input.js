@@ -1,4 +1,5 @@
-// Board input: taps place spheres, drags turn rings; the wheel and the arrow keys turn one slot.
+// Board input: taps on slots and ring turns (drags, the wheel, the arrow keys), reported to the
+// round as what the player did; the round decides what comes of them.
 
 let ptr = null;
 let kbRing = -1;
@@ -42,15 +43,6 @@ const BD_TAP_TURN = 0.45;
 const BD_TAP_MS = 700;
 const BD_KB_MS = 2600;
 
-function bdSend(obj, name, ...args) {
-  if (!obj || typeof obj[name] !== 'function') return undefined;
-  return bdTry(() => obj[name](...args));
-}
-
-function bdPuz() {
-  return typeof Puz !== 'undefined' ? Puz : null;
-}
-
 function loc(e) {
   bdSized();
   const cv = bdCanvas || $('cv');
@@ -73,106 +65,52 @@ function setRot(r, rot) {
   });
 }
 
+// Ring r's view (all three with linked rings) comes to rest at slot turn k.
+function bdTurnTo(r, k) {
+  bdEachView(r, (v) => {
+    v.target = k * step;
+    v.drag = false;
+  });
+}
+
 function isTap(p, x, y) {
   return Math.hypot(x - p.x0, y - p.y0) < BD_TAP_PX && Math.abs(p.acc) < BD_TAP_TURN * step && bdNowMs() - p.t0 < BD_TAP_MS;
 }
 
-function bdRotate(r, k) {
-  const g = bdG();
-  if (g && typeof rotateBoard === 'function') bdTry(rotateBoard, g, r, k);
-}
-
+// The board reports what the player did and the round decides what comes of it: a tap on a slot
+// (the ring's turn goes back to where it rested), and a finished turn, which the round may refuse
+// (it then answers with refused and the turn back at rest).
 function tryPlace(p) {
   bdEachView(p.r, (v) => {
     v.target = p.baseTarget;
     v.drag = false;
   });
-  bdRotate(p.r, Math.round(p.baseTarget / step));
-  if (p.moved && bdPuzzle()) bdSend(bdPuz(), 'dropSame');
   invalidate();
-  if (bdBusy() || !bdInPlay()) return;
   const slot = bdMod(Math.round((angleAt(p.x0, p.y0) - p.baseTarget) / step), bdN());
-  if (typeof place === 'function') bdTry(place, p.r, slot);
-}
-
-function bdTutRefuses(r) {
-  return bdTutorial() && typeof tutCanRotate === 'function' && bdTry(tutCanRotate, r) === false;
-}
-
-// The tutorial's answer to a turn it does not want: which ring to turn, or that none is needed.
-function bdTutNote() {
-  const s = typeof TUT !== 'undefined' && TUT ? TUT.step : null;
-  const names = !!s && (s.ring !== undefined || s.rot !== undefined || s.turn !== undefined);
-  bdNote(bdT(names ? 'Bu adımda dış halkayı çevir' : 'Bu adımda halka çevirmeye gerek yok'));
-}
-
-// What follows every completed turn: logs, hooks, a clearing turn's rewards, the end check.
-function bdAfterTurn(r, k, events) {
-  const g = bdG();
-  const list = Array.isArray(events) ? events : [];
-  const cleared = list.length > 0;
-  const puzzle = bdPuzzle();
-  const tut = bdTutorial();
-  if (puzzle && g) bdSend(bdPuz(), 'rec', `${cleared ? 'R' : 'r'}${r}.${g.offs[r]}`);
-  if (bdMode() === 'vs' && typeof Vs !== 'undefined') bdSend(Vs, 'op', { t: 'r', r, k: bdMod(k, bdN()) });
-  if (!tut && !puzzle) {
-    if (typeof Rec !== 'undefined') bdSend(Rec, 'rot', cleared);
-    if (cleared && typeof achMulti === 'function') bdTry(achMulti, list);
-  }
-  if (tut) {
-    if (typeof tutAfterRotate === 'function') bdTry(tutAfterRotate, list);
-  } else if (cleared && !puzzle && typeof Daily !== 'undefined') bdSend(Daily, 'onRotate', list, g);
-  if (cleared) {
-    if (typeof validMove === 'function') bdTry(validMove);
-    setTimeout(() => showSettle(list), 90);
-    if (typeof saveBest === 'function') bdTry(saveBest);
-    if (typeof checkAch === 'function') bdTry(checkAch);
-    updateHUD();
-  }
-  if (typeof endCheck === 'function') bdTry(endCheck);
+  emit('tap', { r: p.r, i: slot, rest: Math.round(p.baseTarget / step), moved: p.moved });
 }
 
 function endDrag(p) {
   const v = bdView(p.r);
-  let k = Math.round((v ? v.rot : p.baseTarget) / step);
-  if (bdTutRefuses(p.r)) {
-    const rest = Math.round(p.baseTarget / step);
-    if (k !== rest) bdTutNote();
-    k = rest;
-  }
-  bdEachView(p.r, (w) => {
-    w.target = k * step;
-    w.drag = false;
-  });
-  bdRotate(p.r, k);
-  if (bdPuzzle()) bdSend(bdPuz(), 'dropSame');
+  const turn = { r: p.r, k: Math.round((v ? v.rot : p.baseTarget) / step), rest: Math.round(p.baseTarget / step), drag: true, refused: false };
+  bdTurnTo(p.r, turn.k);
   invalidate();
-  if (!bdInPlay()) return;
-  const g = bdG();
-  const events = typeof afterRotate === 'function' ? bdTry(afterRotate, g) : [];
-  bdAfterTurn(p.r, k, events);
+  emit('turn', turn);
+  if (turn.refused) bdTurnTo(p.r, turn.k);
 }
 
 function nudge(r, d) {
   if (!bdInPlay() || bdBusy() || ptr || !(r >= 0 && r <= 2) || !Number.isInteger(r)) return false;
-  if (bdTutRefuses(r)) {
-    bdTutNote();
-    return false;
-  }
+  const v = bdView(r);
+  const rest = bdG().offs[r];
+  const turn = { r, k: Math.round((v ? v.target : rest * step) / step) + d, rest, drag: false, refused: false };
+  emit('turn', turn);
+  if (turn.refused) return false;
   wake();
   bdAudioStart();
-  const v = bdView(r);
-  const k = Math.round((v ? v.target : bdG().offs[r] * step) / step) + d;
-  if (bdPuzzle()) bdSend(bdPuz(), 'snap');
-  bdEachView(r, (w) => {
-    w.target = k * step;
-    w.drag = false;
-  });
-  bdRotate(r, k);
+  bdTurnTo(r, turn.k);
   bdSfx('tick');
   bdHap('tick', 6);
-  const events = typeof afterRotate === 'function' ? bdTry(afterRotate, bdG()) : [];
-  bdAfterTurn(r, k, events);
   invalidate();
   return true;
 }
@@ -220,7 +158,7 @@ function bdMove(e) {
   p.last = a;
   if (!p.moved && Math.hypot(x - p.x0, y - p.y0) > BD_DRAG_PX) {
     p.moved = true;
-    if (bdPuzzle()) bdSend(bdPuz(), 'snap');
+    emit('grab', { r: p.r });
     bdEachView(p.r, (v) => {
       v.drag = true;
     });
@@ -233,7 +171,8 @@ function bdMove(e) {
     const off = Math.round((v ? v.rot : p.base + p.acc) / step);
     const g = bdG();
     if (g && bdMod(off, g.n) !== g.offs[p.r]) {
-      bdRotate(p.r, off);
+      // The round's turn follows the drag slot by slot; groups settle only when it ends.
+      emit('follow', { r: p.r, k: off });
       bdSfx('tick');
       bdHap('tick', 6);
     }
@@ -279,13 +218,13 @@ function bdKey(e) {
   if (bdPuzzle() && bdInPlay()) {
     if (mod && !e.shiftKey && (e.key === 'z' || e.key === 'Z')) {
       e.preventDefault();
-      bdSend(bdPuz(), 'undo');
+      emit('undo');
       return;
     }
     const hintBtn = $('puzHint');
     if ((e.key === 'h' || e.key === 'H') && !mod && !e.altKey && hintBtn && !hintBtn.hidden) {
       e.preventDefault();
-      bdSend(bdPuz(), 'hint');
+      emit('hint');
       return;
     }
   }

@@ -9,26 +9,13 @@ let needDraw = false;
 let lastIdleDraw = 0;
 let drawCount = 0;
 
-// Animation records (emptied when a round starts).
+// Animation records (emptied when a board is laid out; effects.js fills them).
 let fades = [];
 let waves = [];
 let dots = [];
 let pops = [];
 let flyers = [];
 let confetti = [];
-
-// Round bookkeeping adds records by list name and empties them all at a round's start.
-function bdEffectList(name) {
-  switch (name) {
-    case 'fades': return fades;
-    case 'waves': return waves;
-    case 'dots': return dots;
-    case 'pops': return pops;
-    case 'flyers': return flyers;
-    case 'confetti': return confetti;
-    default: return null;
-  }
-}
 
 function bdClearEffects() {
   fades.length = 0;
@@ -39,13 +26,9 @@ function bdClearEffects() {
   confetti.length = 0;
   hidden.clear();
 }
-// The score as displayed, counting towards the round's score.
+// The score as displayed, counting towards the round's score (a board laid out shows its score
+// as it stands).
 let shown = 0;
-
-// A round starts (or resumes) with its score shown as it stands.
-function bdResetShown(score) {
-  shown = Number(score) || 0;
-}
 
 // The active-time clock counts from now.
 function bdRealNow() {
@@ -136,7 +119,7 @@ function frame(now) {
       }
     }
     const deco = playing && !covered && bdAnimatedLook();
-    const tut = bdTutorial();
+    const tut = !!bdOverlay;
     if (!covered) {
       const since = now - lastIdleDraw;
       const want = needDraw || tut || moving || live || (deco && since >= 32) || (playing && since > 1000);
@@ -152,25 +135,10 @@ function frame(now) {
   } finally {
     if (typeof document === 'undefined' || !document.hidden) {
       if (wantNext) schedule(0);
-      else if (playing && !covered && bdState() === 'play' && typeof moveLeft === 'number' && moveLeft <= 5.5) schedule(100);
+      else if (playing && !covered && bdState() === 'play' && hudMoveLeft <= 5.5) schedule(100);
       else schedule(250);
     }
   }
-}
-
-function bdGameReport(g) {
-  if (typeof ZuvraAudio === 'undefined' || !ZuvraAudio || typeof ZuvraAudio.setGame !== 'function') return;
-  const st = bdState();
-  let filled = 0;
-  for (const ring of g.rings) for (const v of ring.slots) if (v !== -1) filled++;
-  const danger = bdFullCountdown() !== null || (st === 'play' && typeof moveLeft === 'number' && moveLeft <= 5);
-  bdTry(() => ZuvraAudio.setGame({
-    state: st === 'play' || st === 'ending' ? 'play' : st,
-    fill: filled / (3 * g.n),
-    streak: g.streak,
-    moves: g.moves,
-    danger,
-  }));
 }
 
 function bdStep(list, rate, ends) {
@@ -186,11 +154,10 @@ function bdStep(list, rate, ends) {
 function update(dt, dtReal) {
   const g = bdG();
   if (!g) return;
-  bdGameReport(g);
+  // The round's clocks run on the frame: its move timer on real time, the full-board countdown
+  // on the capped frame time.
+  emit('frame', dt, dtReal);
   if (bdState() === 'paused') return;
-  const mode = bdMode();
-  if (mode !== 'vs' && mode !== 'puzzle' && typeof updateMoveTimer === 'function') bdTry(updateMoveTimer, dtReal);
-  if (typeof updateFullTimer === 'function') bdTry(updateFullTimer, dt);
   const sp = bdSpeed();
 
   for (let r = 0; r < 3; r++) {
@@ -230,8 +197,7 @@ function update(dt, dtReal) {
     const f = Math.min(1, Math.max(0, 9 * dt));
     if (Math.abs(d) < 2) shown = g.score;
     else shown += Math.sign(d) * Math.max(1, Math.ceil(Math.abs(d) * f));
-    const el = $('score');
-    if (el) el.textContent = String(shown);
+    hudScore(shown);
   }
 
   if (flyers.length) {
@@ -240,112 +206,22 @@ function update(dt, dtReal) {
       f.t += 3.4 * dt * sp;
       if (f.t >= 1) {
         f.done = true;
-        if (typeof landed === 'function') bdTry(landed, f);
-        else {
-          hidden.delete(f.r * 100 + f.i);
-          if (scale[f.r]) scale[f.r][f.i] = 0;
-        }
+        landed(f);
       }
     }
     flyers = flyers.filter((f) => !f.done);
-    if (!flyers.length) bdAllLanded();
+    // The last stone of a miss has landed: the round opens its input again.
+    if (!flyers.length) emit('stonesLanded');
   }
 }
 
-// The last stone of a miss has landed: input opens again and settling after the drop shows.
-function bdAllLanded() {
-  const ev = typeof matchLanded === 'function' ? matchLanded() : null;
-  if (ev) {
-    showSettle(ev);
-    if (typeof saveBest === 'function') bdTry(saveBest);
-  }
-  updateHUD();
-  if (typeof endCheck === 'function') bdTry(endCheck);
-}
-
-function showSettle(events) {
-  if (!Array.isArray(events) || !events.length) return;
-  const reduced = bdReduced();
-  const gap = reduced ? 0 : 0.055;
-  const cols = bdColors();
-  const stone = bdStoneValue();
-  let delay = 0;
-  let total = 0;
-  for (const ev of events) {
-    const cells = Array.isArray(ev.cells) ? ev.cells : [];
-    const n = cells.length;
-    const isStone = !!ev.stone || ev.color === stone;
-    const col = isStone ? '#8b8e97' : cols[ev.color] || '#8b8e97';
-    cells.forEach(([r, i], k) => {
-      const dl = delay + k * gap;
-      fades.push({ r, i, c: isStone ? stone : ev.color, t: 0, delay: dl });
-      waves.push({ r, i, c: col, t: -3 * dl });
-      if (!isStone) {
-        for (let j = 0; j < 5; j++) {
-          dots.push({ r, i, ang: Math.random() * TAU, sp: 0.6 + Math.random() * 0.6, c: col, t: -2.6 * dl });
-        }
-      }
-    });
-    const broken = Array.isArray(ev.broken) ? ev.broken : [];
-    broken.forEach(([r, i], j) => {
-      fades.push({ r, i, c: stone, t: 0, delay: delay + n * gap + 0.03 * j });
-    });
-    if (n) {
-      let sx = 0;
-      let sy = 0;
-      for (const [r, i] of cells) {
-        const p = slotPos(r, i);
-        sx += p[0];
-        sy += p[1];
-      }
-      pops.push({ x: sx / n, y: sy / n, text: `+${ev.gain || 0}`, sub: bdT(isStone ? 'Taşlar' : 'Döndürme'), t: -0.05, strong: true });
-    }
-    if (!isStone && n >= 4 && typeof addBurst === 'function') bdTry(addBurst, cells, col);
-    bdSfx('pops', n, 1, gap || 0.03);
-    if (broken.length) {
-      const ms = (delay + n * gap) * 1000;
-      setTimeout(() => bdSfx('stone'), ms);
-    }
-    total += ev.gain || 0;
-    delay += n * gap + 0.1;
-  }
-  chip('last', `+${total}`);
-  bdBuzz([14, 40, 14]);
-  wake();
-}
-
-function celebrate() {
-  if (bdReduced()) return;
-  wake();
-  const cols = bdColorsInPlay();
-  for (let k = 0; k < 24; k++) {
-    confetti.push({
-      x: Math.random() * W,
-      y: -10 - Math.random() * 0.3 * H,
-      vy: 60 + Math.random() * 70,
-      sw: 30 + Math.random() * 30,
-      ph: Math.random() * TAU,
-      s: 5 + Math.random() * 4,
-      c: cols[k % cols.length],
-      life: 2.4,
-    });
-  }
-}
-
-// Visibility: a page shown again restarts the loop with a fresh clock; hidden or closed during a
-// round, the round is saved.
+// Visibility: a page shown again restarts the loop with a fresh clock.
 function loopInit() {
   if (typeof document === 'undefined') return;
-  const saveIfRound = () => {
-    const st = bdState();
-    if ((st === 'play' || st === 'paused') && typeof saveMatch === 'function') bdTry(saveMatch);
-  };
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden) {
-      lastT = bdNowMs();
-      realLast = lastT;
-      wake();
-    } else saveIfRound();
+    if (document.hidden) return;
+    lastT = bdNowMs();
+    realLast = lastT;
+    wake();
   });
-  window.addEventListener('pagehide', saveIfRound);
 }

@@ -233,7 +233,7 @@ function bdDrawCore(ctx, t, plan) {
   bdDrawAura(ctx, t, cr);
 
   const fc = bdFullCountdown();
-  const startBest = typeof bestAtStart === 'number' ? bestAtStart : 0;
+  const startBest = bdStartBest;
   if (startBest > 0 && !fc) {
     const f = Math.min(1, Math.max(0, shown / startBest));
     if (f > 0) {

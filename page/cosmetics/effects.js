@@ -232,6 +232,9 @@ function fxClearBursts() {
   bursts.length = 0;
 }
 
+// A board laid out starts without the worn bursts of the last one.
+subscribe('round', fxClearBursts);
+
 function lookReduced() {
   try {
     if (typeof REDUCED === 'boolean') return REDUCED;

@@ -24,6 +24,11 @@ function eqPart(kind) {
   return cosAdmin() && partOpen(id) ? set : null;
 }
 
+// The worn look of a kind (its id), or null: the board reads the looks it draws through here.
+function lookWorn(kind) {
+  return typeof eq === 'function' ? eq(kind) || null : null;
+}
+
 function lookCall(name, ...args) {
   const fn = globalThis[name];
   if (typeof fn !== 'function') return undefined;

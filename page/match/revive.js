@@ -90,16 +90,14 @@ function doRevive() {
     const slots = G.rings[r].slots;
     for (let i = 0; i < slots.length; i++) {
       if (slots[i] === -1) continue;
-      if (r === 2 || slots[i] === stone) {
-        slots[i] = -1;
-        if (typeof scale !== 'undefined' && scale[r]) scale[r][i] = 1;
-      }
+      if (r === 2 || slots[i] === stone) slots[i] = -1;
     }
   }
+  emit('revived', G);
   G.over = false;
   G.revived = true;
   timedOut = false;
-  fullT = null;
+  setFullT(null);
   endReason = '';
   validMove();
   setPhase('play');

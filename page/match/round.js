@@ -1,5 +1,7 @@
 // The life of one round: start, placements, end check and quitting. MODE and G are shared with
-// every page subsystem (the phase `state` lives in phase.js).
+// every page subsystem (the phase `state` lives in phase.js); only the round's own files change
+// them. What comes of a move is reported as facts (round, placed, cleared, missed, settled) that
+// the board's effects and the other subsystems hear.
 
 let MODE = 'normal';
 let G = null;
@@ -26,26 +28,22 @@ const AUTOSAVE_S = 2;
 // Colours and base stones in force, for the level notes.
 let lvColors = 0;
 let lvStones = 0;
-let bumpTimer = 0;
 
 function setViews(angles) {
   views = [0, 1, 2].map((r) => ({ rot: angles[r] || 0, target: angles[r] || 0, drag: false, glow: 0 }));
 }
 
-function resetScales(n) {
-  if (typeof bdResetScale === 'function') mCall(bdResetScale, n);
-}
-
-// The board's animation lists by name; an absent board has none.
-function fxList(name) {
-  return typeof bdEffectList === 'function' ? bdEffectList(name) : null;
-}
-
-// Emptied when a round starts: the board's animations, the worn bursts and a settle waiting on a drop.
-function clearEffects() {
-  if (typeof bdClearEffects === 'function') mCall(bdClearEffects);
-  if (typeof fxClearBursts === 'function') mCall(fxClearBursts);
+// A board laid out (a new round, a restored one, a practice board, an undone move): the board
+// starts its picture afresh, showing the score as it stands.
+function layOut(overlay) {
   pendingSettle = null;
+  emit('round', { g: G, score: G ? G.score : 0, startBest: bestAtStart, overlay: overlay || null });
+}
+
+function setFullT(v) {
+  if (v === fullT) return;
+  fullT = v;
+  emit('countdown', v, fullLength());
 }
 
 // Other modes end or stage a round through these, so the round's bookkeeping has one writer.
@@ -54,20 +52,38 @@ function matchMarkEnded(reason) {
   if (reason !== undefined) endReason = reason;
 }
 
-// A staged board (the tutorial's): no end check, input open, no full-board countdown.
-function matchStage() {
-  matchEnded = true;
-  busy = false;
-  fullT = null;
-}
-
-// The last stone of a miss has landed: input opens again; the settle that waited on it, if any.
-function matchLanded() {
-  busy = false;
-  if (!Array.isArray(pendingSettle) || !pendingSettle.length) return null;
-  const ev = pendingSettle;
-  pendingSettle = null;
-  return ev;
+// Puts a board of another mode's making in place of the round's: the tutorial's practice boards
+// (practice: nothing counts, no end check or timers, the marks drawn over it by overlay) and a
+// puzzle's undone move (ease: each ring view turns the short way to its restored offset).
+function stageBoard(g, opt) {
+  const o = opt || {};
+  G = g;
+  if (o.ease) {
+    const full = 2 * Math.PI;
+    views.forEach((v, r) => {
+      if (!v) return;
+      let d = ((G.offs[r] * full) / G.n - v.target) % full;
+      if (d > Math.PI) d -= full;
+      if (d <= -Math.PI) d += full;
+      v.target += d;
+      v.drag = false;
+    });
+  } else {
+    setViews(G.offs.map((off) => (off * 2 * Math.PI) / G.n));
+  }
+  if (o.practice) {
+    matchEnded = true;
+    busy = false;
+    setFullT(null);
+    cancelDrag();
+    setPhase('play', true);
+  }
+  layOut(o.overlay);
+  if (o.practice) {
+    if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, null);
+    if (typeof resize === 'function') mCall(resize);
+  }
+  mHud();
 }
 
 function markReal() {
@@ -84,8 +100,9 @@ function rememberLevel() {
   lvStones = G && typeof spawnBaseNow === 'function' ? mCall(spawnBaseNow, G) | 0 : 0;
 }
 
+// Stones of a miss are in flight from the moment they drop until the board reports them landed.
 function stonesFlying() {
-  return busy || (typeof flyers !== 'undefined' && Array.isArray(flyers) && flyers.length > 0);
+  return busy;
 }
 
 function bestLabel() {
@@ -123,7 +140,6 @@ function newGame(mode) {
 
   const n = G ? G.n : 12;
   setViews(MODE === 'puzzle' && G ? G.offs.map((o) => (o * 2 * Math.PI) / n) : [0, 0, 0]);
-  resetScales(n);
 
   if (MODE === 'puzzle') {
     const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
@@ -135,12 +151,11 @@ function newGame(mode) {
   }
   recordShown = false;
 
-  clearEffects();
+  setFullT(null);
+  layOut(null);
   busy = false;
   setPhase('play', true);
-  if (typeof bdResetShown === 'function') mCall(bdResetShown, 0);
   if (typeof lifeNewRound === 'function') mCall(lifeNewRound);
-  fullT = null;
   timedOut = false;
 
   moveLeft = mConst('MOVE_SECONDS', 15);
@@ -159,25 +174,15 @@ function newGame(mode) {
   rememberLevel();
 
   if (typeof resetNav === 'function') mCall(resetNav, null);
-  mText('score', '0');
   setScoreRecordStyle(false);
   if (typeof resize === 'function') mCall(resize);
   mHud();
-  if (typeof chip === 'function') mCall(chip, 'last', '');
-  else mShow('last', false);
 
   const puz = MODE === 'puzzle';
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof bdClearHint === 'function') mCall(bdClearHint);
-  if (puz) {
-    mText('mtNum', '∞');
-    if (typeof setArc === 'function') mCall(setArc, 1);
-    if (typeof Puz !== 'undefined') mSend(Puz, 'hud');
-  } else {
-    mText('mtNum', String(moveLeft));
-    if (typeof setArc === 'function') mCall(setArc, 1);
-  }
+  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
+  if (puz && typeof Puz !== 'undefined') mSend(Puz, 'hud');
   if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio) mSend(ZuvraAudio, 'roundStart');
   matchWire();
   return G;
@@ -192,78 +197,6 @@ function validMove() {
 
 function slotOk(r, i) {
   return G && Number.isInteger(r) && r >= 0 && r < 3 && Number.isInteger(i) && i >= 0 && i < G.n;
-}
-
-function praiseOf(size, combo) {
-  if (size >= 6) return __t('Muhteşem');
-  if (size === 5) return __t('Harika');
-  if (size === 4) return __t('Güzel');
-  if (combo >= 3) return __t('Zincir x') + combo;
-  return '';
-}
-
-function colorCss(c) {
-  const list = typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS
-    : typeof bdColors === 'function' ? mCall(bdColors) : null;
-  return (list && list[c]) || '#3d9bf0';
-}
-
-function ringDist(a, b, n) {
-  const d = (((a[1] - b[1]) % n) + n) % n;
-  return Math.abs(a[0] - b[0]) + Math.min(d, n - d);
-}
-
-function pushTo(name, rec) {
-  const list = fxList(name);
-  if (list) list.push(rec);
-}
-
-// The clear's effects: cells fade outwards from the placed slot, waves and sparks on the same stagger.
-function clearEffectsOf(res, r, i) {
-  const n = G.n;
-  const reduced = typeof REDUCED !== 'undefined' && REDUCED;
-  const gap = reduced ? 0 : 0.055;
-  const cells = res.cells.slice().sort((a, b) => ringDist(a, [r, i], n) - ringDist(b, [r, i], n));
-  const css = colorCss(res.color);
-  const sparks = cells.length >= 5 ? 5 : 3;
-  cells.forEach(([cr, ci], k) => {
-    const delay = 0.04 + k * gap;
-    pushTo('fades', { r: cr, i: ci, c: res.color, t: 0, delay });
-    pushTo('waves', { r: cr, i: ci, c: css, t: -3 * delay });
-    for (let j = 0; j < sparks; j++) {
-      pushTo('dots', { r: cr, i: ci, ang: Math.random() * 2 * Math.PI, sp: 0.6 + Math.random() * 0.6, c: css, t: -2.6 * delay });
-    }
-  });
-  const after = 0.04 + cells.length * gap;
-  const stone = typeof STONE === 'number' ? STONE : 9;
-  (res.broken || []).forEach(([br, bi], k) => pushTo('fades', { r: br, i: bi, c: stone, t: 0, delay: after + 0.03 * k }));
-
-  const combo = res.combo || 1;
-  const praise = praiseOf(cells.length, combo);
-  if (typeof slotPos === 'function' && cells.length) {
-    let x = 0;
-    let y = 0;
-    for (const [cr, ci] of cells) {
-      const p = slotPos(cr, ci);
-      x += p[0];
-      y += p[1];
-    }
-    pushTo('pops', { x: x / cells.length, y: y / cells.length, text: '+' + res.gain, sub: praise, t: 0, strong: combo > 1 || cells.length >= 4 });
-  }
-  const chipText = '+' + res.gain + (praise ? ' ' + praise : '');
-  if (typeof chip === 'function') mCall(chip, 'last', chipText);
-  if (typeof bumpScore === 'function') mCall(bumpScore);
-  mSfx('pops', cells.length, G.streak, gap || 0.03);
-  if ((cells.length >= 4 || combo >= 2) && typeof addBurst === 'function') mCall(addBurst, cells, css);
-  if (cells.length >= 4 || combo >= 3) mSfx('chord', Math.max(combo, cells.length - 2), after);
-  if (res.broken && res.broken.length) setTimeout(() => mSfx('stone'), after * 1000);
-  if (combo >= 2) mBuzz([12, 40, 12, 40, 18].slice(0, Math.min(5, 2 * combo - 1)));
-  else mBuzz(cells.length >= 4 ? 22 : 12);
-  const nb = res.broken ? res.broken.length : 0;
-  if (nb === 1) mNote(__t('1 taş kırıldı'));
-  else if (nb > 1) mNote(__t('{0} taş kırıldı', [nb]));
-  if (res.shieldGain > 0) mNote(__t('+{0} kalkan', [res.shieldGain]));
-  if (typeof wake === 'function') mCall(wake);
 }
 
 function place(r, i) {
@@ -292,36 +225,24 @@ function place(r, i) {
   if (MODE === 'vs' && typeof Vs !== 'undefined') mSend(Vs, 'op', { t: 'p', r, i });
   if (!tut && !puz) Rec.move(r, i, res, G);
   validMove();
-
-  if (typeof scale !== 'undefined' && scale[r]) scale[r][i] = 0;
-  mSfx('place', res.color);
-  if (!res.cleared) mHap('place', 14);
-  const cw = $('curwrap');
-  if (cw) {
-    cw.classList.add('bump');
-    clearTimeout(bumpTimer);
-    bumpTimer = setTimeout(() => cw.classList.remove('bump'), 130);
-  }
+  const fact = { r, i, res, g: G };
+  emit('placed', fact);
 
   if (res.cleared) {
-    clearEffectsOf(res, r, i);
+    emit('cleared', fact);
     saveBest();
     if (typeof checkAch === 'function') mCall(checkAch);
   } else {
-    if (res.shieldUsed > 0) mNote(i18nCount(res.shieldUsed, 'Kalkan {0} taşı durdurdu', [res.shieldUsed]));
     const events = Array.isArray(res.settled) && res.settled.length ? res.settled : null;
     const drops = Array.isArray(res.spawned) ? res.spawned : [];
-    const canFly = drops.length > 0 && typeof flyers !== 'undefined' && Array.isArray(flyers);
-    if (canFly) {
+    // Dropped stones fly in; groups they settle wait until the last has landed.
+    if (drops.length) {
       pendingSettle = events;
       busy = true;
-      drops.forEach((s, k) => {
-        flyers.push({ r: s.r, i: s.i, c: s.c, t: -0.25 * k, done: false });
-        if (typeof hidden !== 'undefined' && hidden) hidden.add(s.r * 100 + s.i);
-      });
-      if (typeof wake === 'function') mCall(wake);
-    } else if (events) {
-      if (typeof showSettle === 'function') mCall(showSettle, events);
+    }
+    emit('missed', Object.assign({ drops }, fact));
+    if (!drops.length && events) {
+      emit('settled', events);
       saveBest();
     }
   }
@@ -335,14 +256,18 @@ function place(r, i) {
   if (!stonesFlying()) endCheck();
 }
 
-// A stone of a miss has landed (called by the frame loop).
-function landed(f, slot) {
-  const r = f && typeof f === 'object' ? f.r : f;
-  const i = f && typeof f === 'object' ? f.i : slot;
-  if (typeof hidden !== 'undefined' && hidden) hidden.delete(r * 100 + i);
-  if (typeof scale !== 'undefined' && scale[r]) scale[r][i] = 0;
-  mSfx('land');
-  mHap('land', 18);
+// The last stone of a miss has landed: input opens again, the groups its stones settled show
+// and count.
+function stonesLanded() {
+  busy = false;
+  const ev = Array.isArray(pendingSettle) && pendingSettle.length ? pendingSettle : null;
+  pendingSettle = null;
+  if (ev) {
+    emit('settled', ev);
+    saveBest();
+  }
+  mHud();
+  endCheck();
 }
 
 function checkLevel() {

@@ -51,8 +51,7 @@ function inTutorial() {
 }
 
 function setScoreRecordStyle(on) {
-  const el = $('score');
-  if (el) el.classList.toggle('rec', !!on);
+  if (typeof hudRecord === 'function') mCall(hudRecord, on);
 }
 
 // Another tab on the same storage may have set a higher best since this round began: a best
@@ -65,6 +64,7 @@ function bestTake(stored) {
     recordShown = false;
     setScoreRecordStyle(false);
   }
+  emit('scored', { score: G ? G.score : 0, best, startBest: bestAtStart, record: false });
   return true;
 }
 
@@ -74,7 +74,9 @@ function bestFollow() {
   if (bestTake(readBest(bestKey()))) mHud();
 }
 
-// The stored value decides, not the one read when the round began.
+// The stored value decides, not the one read when the round began. A new best is stored and
+// reported (scored); the first one of a round that began with a best is the record, whose effects
+// play once.
 function saveBest() {
   if (!G || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
   const key = bestKey();
@@ -85,14 +87,12 @@ function saveBest() {
   }
   best = G.score;
   store.set(key, String(best));
-  if (bestAtStart > 0 && !recordShown) {
+  const record = bestAtStart > 0 && !recordShown;
+  if (record) {
     recordShown = true;
     setScoreRecordStyle(true);
-    mNote(__t('Yeni rekor'));
-    mSfx('record');
-    mBuzz([20, 60, 20, 60, 40]);
-    if (typeof celebrate === 'function') mCall(celebrate);
   }
+  emit('scored', { score: G.score, best, startBest: bestAtStart, record });
 }
 
 function stateCopy(g) {
@@ -176,12 +176,10 @@ function restoreMatch(m) {
     activeS = Math.max(0, Number(m.activeS) || 0);
     roundDay = st.mode === 'daily' ? st.day : '';
     setViews(g.offs.map((o) => (o * 2 * Math.PI) / g.n));
-    resetScales(g.n);
     bestAtStart = Math.max(0, Number(st.bestAtStart) || 0);
     recordShown = !!st.rec;
     setScoreRecordStyle(recordShown);
-    if (typeof bdResetShown === 'function') mCall(bdResetShown, G.score);
-    mText('score', String(G.score));
+    layOut(null);
     rememberLevel();
     setPhase('paused');
     saveMatch();

@@ -6,8 +6,7 @@ let autosaveS = 0;
 let fullSec = -1;
 
 function setMoveWarn(on) {
-  const el = $('curwrap');
-  if (el) el.classList.toggle('warn', !!on);
+  if (typeof hudMoveWarn === 'function') mCall(hudMoveWarn, on);
 }
 
 function updateMoveTimer(d) {
@@ -34,10 +33,8 @@ function updateMoveTimer(d) {
       mSfx('count', sec);
       mBuzz(sec <= 2 ? 25 : 12);
     }
-    mText('mtNum', String(sec));
-    setMoveWarn(sec <= mConst('WARN_SECONDS', 5));
   }
-  if (typeof setArc === 'function') mCall(setArc, Math.max(0, moveLeft) / mConst('MOVE_SECONDS', 15));
+  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, moveLeft, mConst('MOVE_SECONDS', 15), mConst('WARN_SECONDS', 5));
   if (moveLeft <= 0) moveTimeout();
 }
 
@@ -57,14 +54,14 @@ function updateFullTimer(dt) {
   const len = fullLength();
   if (!boardFull() || len <= 0) {
     if (fullT !== null) {
-      fullT = null;
+      setFullT(null);
       fullSec = -1;
       mHud();
     }
     return;
   }
   if (fullT === null) {
-    fullT = len;
+    setFullT(len);
     fullSec = Math.ceil(len);
     mSfx('alarm');
     mBuzz([40, 60, 40]);
@@ -72,7 +69,7 @@ function updateFullTimer(dt) {
     mHud();
     return;
   }
-  fullT -= Math.min(0.05, Math.max(0, Number(dt) || 0));
+  setFullT(fullT - Math.min(0.05, Math.max(0, Number(dt) || 0)));
   const sec = Math.ceil(fullT);
   if (sec < fullSec) {
     fullSec = sec;
@@ -83,7 +80,7 @@ function updateFullTimer(dt) {
     mHud();
   }
   if (fullT <= 0) {
-    fullT = 0;
+    setFullT(0);
     timedOut = true;
     G.over = true;
     cancelDrag();

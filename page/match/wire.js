@@ -28,6 +28,21 @@ function matchWire() {
   on('dailyBtn', dailyButton);
 }
 
-// Step 4 of start-up: the ad callback and the round's buttons. (The kept saved round is
-// resumed, or settled as abandoned, by restorePending at step 14.5.)
-if (typeof onBoot === 'function') onBoot(4, matchWire);
+// Hidden or closed during a round, the round is saved.
+function matchSaveOnHide() {
+  if (typeof document === 'undefined') return;
+  const saveIfRound = () => {
+    if (state === 'play' || state === 'paused') saveMatch();
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) saveIfRound();
+  });
+  window.addEventListener('pagehide', saveIfRound);
+}
+
+// Step 4 of start-up: the ad callback and the round's buttons; step 7: saving on hiding. (The
+// kept saved round is resumed, or settled as abandoned, by restorePending at step 14.5.)
+if (typeof onBoot === 'function') {
+  onBoot(4, matchWire);
+  onBoot(7, matchSaveOnHide);
+}

@@ -226,27 +226,7 @@ function puzUndoMove() {
   puzStack.pop();
   puzSnapOpen = false;
   next.rng = G.rng;
-  G = next;
-  // Each ring view turns the short way to its restored offset.
-  if (typeof views !== 'undefined' && Array.isArray(views)) {
-    const full = 2 * Math.PI;
-    views.forEach((v, r) => {
-      if (!v) return;
-      const want = (G.offs[r] * full) / G.n;
-      let d = (want - v.target) % full;
-      if (d > Math.PI) d -= full;
-      if (d <= -Math.PI) d += full;
-      v.target += d;
-      v.drag = false;
-    });
-  }
-  if (typeof resetScales === 'function') puzTry(resetScales, G.n);
-  if (typeof clearEffects === 'function') puzTry(clearEffects);
-  if (typeof bdClearHint === 'function') bdClearHint();
-  const score = $('score');
-  if (score) score.textContent = String(G.score || 0);
-  if (typeof updateHUD === 'function') puzTry(updateHUD);
-  else puzHud();
+  if (typeof stageBoard === 'function') puzTry(stageBoard, next, { ease: true });
   puzSfx('ui');
   puzRedraw();
   return true;
@@ -371,6 +351,9 @@ function puzSettle(win) {
   puzLastRes = res;
   return res;
 }
+
+// The heads-up display of a puzzle round is the puzzle's own.
+subscribe('hud', puzHud);
 
 puzExtend({
   start: puzStart,

@@ -86,7 +86,7 @@ function tutSetup(k) {
   const step = TUT_STEPS[k - 1];
   if (!step) return;
   TUT = { i: k - 1, step, wait: false, off: 0 };
-  if (typeof newGameState === 'function' && typeof makeRng === 'function') {
+  if (typeof newGameState === 'function' && typeof makeRng === 'function' && typeof stageBoard === 'function') {
     const g = newGameState(tutCfg(), makeRng(11 + k));
     const n = g.n;
     (step.board || []).forEach(([r, i, c]) => { g.rings[r].slots[((i % n) + n) % n] = c; });
@@ -94,27 +94,10 @@ function tutSetup(k) {
     const land = step.land && step.land.length ? step.land : [[0, 99]];
     g.ghosts = land.map(([r, i]) => ({ r, pos: ((i % n) + n) % n, c: 9 }));
     while (g.ghosts.length < 8) g.ghosts.push({ r: 0, pos: 6 % n, c: 9 });
-    if (typeof G !== 'undefined') G = g;
+    try {
+      stageBoard(g, { practice: true, overlay: tutDraw });
+    } catch (e) { /* the next frame draws it */ }
   }
-  try {
-    if (typeof setViews === 'function') setViews([0, 0, 0]);
-    if (typeof resetScales === 'function' && typeof G !== 'undefined' && G) resetScales(G.n);
-    if (typeof clearEffects === 'function') clearEffects();
-    if (typeof cancelDrag === 'function') cancelDrag();
-  } catch (e) { /* a board without views still draws */ }
-  if (typeof matchStage === 'function') matchStage();
-  if (typeof setPhase === 'function') setPhase('play', true);
-  if (typeof bdResetShown === 'function') bdResetShown(0);
-  const sc = $('score');
-  if (sc) sc.textContent = '0';
-  const mt = $('mtNum');
-  if (mt) mt.textContent = '∞';
-  try {
-    if (typeof setArc === 'function') setArc(1);
-    if (typeof resize === 'function') resize();
-    if (typeof updateHUD === 'function') updateHUD();
-    if (typeof invalidate === 'function') invalidate();
-  } catch (e) { /* the next frame draws it */ }
   tutShowCard(step, k);
 }
 
@@ -172,6 +155,13 @@ function tutAfterPlace(res) {
       tutSuccess();
     }, 200);
   }
+}
+
+// A turn the step does not allow: which ring to turn, or that none is needed.
+function tutTurnNote() {
+  const s = TUT ? TUT.step : null;
+  const names = !!s && (s.ring !== undefined || s.rot !== undefined || s.turn !== undefined);
+  uiKit.toast(uiKit.t(names ? 'Bu adımda dış halkayı çevir' : 'Bu adımda halka çevirmeye gerek yok'));
 }
 
 function tutCanRotate(r) {

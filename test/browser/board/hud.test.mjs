@@ -43,7 +43,7 @@ test('hint and free-slot count by what the next miss would drop', async () => {
   await reset(t.page);
   for (const [free, cfg, shield, fill, hint, warn] of cases) {
     await reset(t.page, { cfg, rings: fullBut(free), queue: [1, 2] });
-    await t.page.evaluate((s) => { G.shield = s; fullT = null; updateHUD(); }, shield);
+    await t.page.evaluate((s) => { G.shield = s; setFullT(null); updateHUD(); }, shield);
     const h = await hud(t.page);
     assert.equal(h.fill, fill);
     assert.equal(h.hint, hint);
@@ -51,7 +51,7 @@ test('hint and free-slot count by what the next miss would drop', async () => {
   }
   // A full board with the countdown running names the seconds left, rounded up.
   await reset(t.page, { rings: fullBut([]), queue: [1, 2] });
-  await t.page.evaluate(() => { fullT = 3.2; updateHUD(); });
+  await t.page.evaluate(() => { setFullT(3.2); updateHUD(); });
   assert.equal((await hud(t.page)).hint, 'Alan dolu! 4 sn içinde döndürüp patlat');
 });
 
@@ -128,13 +128,13 @@ test('in English the board\'s core names one stone, one second and one sphere in
       const core = (plan) => { out.length = 0; bdDrawCore(bdCtx, 0, plan); return out.slice(); };
       const got = [];
       try {
-        fullT = null;
+        setFullT(null);
         got.push(core([{ r: 0, i: 0 }]), core([{ r: 0, i: 0 }, { r: 0, i: 1 }]));
-        fullT = 0.6;
+        setFullT(0.6);
         got.push(core([]));
-        fullT = 2.4;
+        setFullT(2.4);
         got.push(core([]));
-        fullT = null;
+        setFullT(null);
         MODE = 'puzzle';
         G.queue = [1];
         got.push(core([]));
