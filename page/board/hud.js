@@ -32,6 +32,7 @@ function hudMoveTimer(left, total, warnAt) {
     hudMoveLeft = Infinity;
     hudSec = -1;
     if (num) num.textContent = '∞';
+    hudMoveWarn(false);
     setArc(1);
     return;
   }

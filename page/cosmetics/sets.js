@@ -396,6 +396,11 @@ const SET_DONE_QUEUE = [];
 let setsChecking = false;
 
 // Champion parts, new parts, then every set just completed pays once and queues its overlay.
+// A settled round's set rewards, once the collection is ready.
+subscribe('ended:sets', () => {
+  if (collReady) checkSets();
+});
+
 function checkSets() {
   if (!collReady || setsChecking) return [];
   setsChecking = true;

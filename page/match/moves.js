@@ -1,29 +1,23 @@
 // What the board reports the player did, applied to the round through the rules engine: a tap
 // places, a turn turns (or is refused), landed stones open the input again, and each frame runs
-// the round's clocks. The board only reports; every change of the round happens here.
-
-// The tutorial's step may not want this ring turned.
-function turnRefused(r) {
-  return inTutorial() && typeof tutCanRotate === 'function' && mCall(tutCanRotate, r) === false;
-}
-
-function turnNote() {
-  if (typeof tutTurnNote === 'function') mCall(tutTurnNote);
-}
+// the round's clocks. The board only reports; every change of the round happens here, and what
+// came of it is reported on (turned).
 
 // A tap on a slot: the ring's turn goes back to where it rested, then the sphere is placed when
 // the round takes moves.
 function onTap(t) {
   if (!G) return;
+  const m = roundMode();
   rotateBoard(G, t.r, t.rest);
-  if (t.moved && MODE === 'puzzle' && typeof Puz !== 'undefined') mSend(Puz, 'dropSame');
+  if (t.moved && m.dropSame) m.dropSame();
   if (busy || state !== 'play') return;
   place(t.r, t.i);
 }
 
 // A drag begins: a puzzle keeps the board as it was, for its undo.
 function onGrab() {
-  if (MODE === 'puzzle' && typeof Puz !== 'undefined') mSend(Puz, 'snap');
+  const m = roundMode();
+  if (m.before) m.before();
 }
 
 // The drag passed a slot: the engine's offset follows it at once.
@@ -36,40 +30,30 @@ function onFollow(t) {
 // The answer is written into the turn: refused, and k as the turn now stands.
 function onTurn(t) {
   if (!G) return;
-  const puz = MODE === 'puzzle' && typeof Puz !== 'undefined';
-  if (turnRefused(t.r)) {
+  const m = roundMode();
+  if (m.canTurn && !m.canTurn(t.r)) {
     t.refused = true;
-    if (!t.drag || t.k !== t.rest) turnNote();
+    if (!t.drag || t.k !== t.rest) m.refuseTurn();
     if (!t.drag) return;
     t.k = t.rest;
   }
-  if (!t.drag && puz) mSend(Puz, 'snap');
+  if (!t.drag && m.before) m.before();
   rotateBoard(G, t.r, t.k);
-  if (t.drag && puz) mSend(Puz, 'dropSame');
+  if (t.drag && m.dropSame) m.dropSame();
   if (state !== 'play') return;
-  afterTurn(t.r, t.k, afterRotate(G));
+  afterTurn(m, t.r, t.k, afterRotate(G));
 }
 
-// What follows every completed turn: logs, hooks, a clearing turn's rewards, the end check.
-function afterTurn(r, k, events) {
+// Every completed turn is logged and reported (the puzzle's move log, the versus op stream,
+// achievements, missions and the tutorial hear it); a clearing turn counts as a move.
+function afterTurn(m, r, k, events) {
   const list = Array.isArray(events) ? events : [];
   const cleared = list.length > 0;
-  const puzzle = MODE === 'puzzle';
-  const tut = inTutorial();
-  if (puzzle && typeof Puz !== 'undefined') mSend(Puz, 'rec', `${cleared ? 'R' : 'r'}${r}.${G.offs[r]}`);
-  if (MODE === 'vs' && typeof Vs !== 'undefined') mSend(Vs, 'op', { t: 'r', r, k: mod(k, G.n) });
-  if (!tut && !puzzle) {
-    Rec.rot(cleared);
-    if (cleared && typeof achMulti === 'function') mCall(achMulti, list);
-  }
-  if (tut) {
-    if (typeof tutAfterRotate === 'function') mCall(tutAfterRotate, list);
-  } else if (cleared && !puzzle && typeof Daily !== 'undefined') mSend(Daily, 'onRotate', list, G);
-  emit('turned', { r, k, events: list, cleared, g: G });
+  if (m.logs) Rec.rot(cleared);
+  emit('turned', { r, k, events: list, cleared, g: G, mode: m });
   if (cleared) {
     validMove();
     saveBest();
-    if (typeof checkAch === 'function') mCall(checkAch);
     mHud();
   }
   endCheck();
@@ -77,11 +61,13 @@ function afterTurn(r, k, events) {
 
 // Ctrl+Z and H in a mode that takes back moves and gives hints.
 function onUndo() {
-  if (MODE === 'puzzle' && typeof Puz !== 'undefined') mSend(Puz, 'undo');
+  const m = roundMode();
+  if (m.undo) m.undo();
 }
 
 function onHint() {
-  if (MODE === 'puzzle' && typeof Puz !== 'undefined') mSend(Puz, 'hint');
+  const m = roundMode();
+  if (m.hint) m.hint();
 }
 
 // The round's state for the music, every frame (also while paused).
@@ -99,13 +85,13 @@ function audioReport() {
   }));
 }
 
-// A frame: the move timer runs on real time (not in versus and puzzles), the full-board
-// countdown on the frame's capped time.
+// A frame: the move timer runs on real time where the mode has one, the full-board countdown on
+// the frame's capped time.
 function onFrame(dt, dtReal) {
   if (!G) return;
   audioReport();
   if (state === 'paused') return;
-  if (MODE !== 'vs' && MODE !== 'puzzle') updateMoveTimer(dtReal);
+  if (roundMode().moveTimer) updateMoveTimer(dtReal);
   updateFullTimer(dt);
 }
 

@@ -8,7 +8,7 @@ let rvLeft = RV_SECONDS;
 let rvTimer = 0;
 
 function canRevive() {
-  if (ADS_CFG.revive === false || !G || inTutorial() || MODE !== 'normal' || BLITZ) return false;
+  if (ADS_CFG.revive === false || !G || !roundMode().revive) return false;
   if (G.revived || !(G.moves >= 1) || endReason === 'quit') return false;
   const s = Ads.status();
   return s.mode !== 'off' && !!s.rewarded;

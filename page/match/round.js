@@ -46,10 +46,17 @@ function setFullT(v) {
   emit('countdown', v, fullLength());
 }
 
-// Other modes end or stage a round through these, so the round's bookkeeping has one writer.
-function matchMarkEnded(reason) {
+// Other modes end a round through these, so the round's bookkeeping has one writer: the round
+// counts as settled (with its reason); with over, or through matchBoardOver, its board takes no
+// more moves.
+function matchMarkEnded(reason, over) {
   matchEnded = true;
   if (reason !== undefined) endReason = reason;
+  if (over) matchBoardOver();
+}
+
+function matchBoardOver() {
+  if (G) G.over = true;
 }
 
 // Puts a board of another mode's making in place of the round's: the tutorial's practice boards
@@ -105,43 +112,23 @@ function stonesFlying() {
   return busy;
 }
 
-function bestLabel() {
-  if (MODE === 'daily') return __t('Bugün');
-  if (MODE === 'puzzle' && typeof Puz !== 'undefined' && Puz) {
-    const level = Puz.level;
-    if (level === 'D') return __t('Günlük');
-    if (level === 'C') return __t('Özel');
-    return __t('Bölüm');
-  }
-  return __t('Rekor');
-}
-
 function newGame(mode) {
-  const inForce = mode || MODE;
-  const timed = blitzNext && inForce === 'normal';
+  // Any new round but a normal one asked for as timed is untimed.
+  const timed = blitzNext && modeRecord(mode || MODE) === NORMAL_MODE;
   blitzNext = false;
   blitzBegin(timed);
 
   if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
   if (mode) MODE = mode;
+  const m = roundMode();
 
-  let g = null;
-  if (typeof newGameState === 'function') {
-    if (MODE === 'vs') g = typeof Vs !== 'undefined' ? mSend(Vs, 'board') : null;
-    else if (MODE === 'puzzle') g = typeof Puz !== 'undefined' ? mSend(Puz, 'board') : null;
-    else if (MODE === 'daily') {
-      roundDay = dayKey();
-      g = mCall(newGameState, dailyCfg(), makeRng(daySeed(roundDay)));
-    } else g = mCall(newGameState, typeof roundCfg === 'function' ? roundCfg() : CFG, Math.random);
-  }
-  if (MODE !== 'daily') roundDay = '';
-  G = g || null;
-  mText('bestLbl', bestLabel());
+  roundDay = '';
+  G = (typeof newGameState === 'function' && m.board ? mCall(m.board) : null) || null;
+  mText('bestLbl', m.label());
+  setViews(G ? G.offs.map((o) => (o * 2 * Math.PI) / G.n) : [0, 0, 0]);
 
-  const n = G ? G.n : 12;
-  setViews(MODE === 'puzzle' && G ? G.offs.map((o) => (o * 2 * Math.PI) / n) : [0, 0, 0]);
-
-  if (MODE === 'puzzle') {
+  if (m.fixedQueue) {
+    // A puzzle shows its own label over the score, and no record can be set.
     const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
     best = label !== undefined ? label : 0;
     bestAtStart = 1e15;
@@ -155,7 +142,6 @@ function newGame(mode) {
   layOut(null);
   busy = false;
   setPhase('play', true);
-  if (typeof lifeNewRound === 'function') mCall(lifeNewRound);
   timedOut = false;
 
   moveLeft = mConst('MOVE_SECONDS', 15);
@@ -178,12 +164,13 @@ function newGame(mode) {
   if (typeof resize === 'function') mCall(resize);
   mHud();
 
-  const puz = MODE === 'puzzle';
+  const puz = !!m.furniture;
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
+  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, m.moveTimer ? moveLeft : null, moveLeft, mConst('WARN_SECONDS', 5));
   if (puz && typeof Puz !== 'undefined') mSend(Puz, 'hud');
-  if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio) mSend(ZuvraAudio, 'roundStart');
+  // A round began: the achievements of this round start empty, the music plays its start.
+  emit('started', { mode: m, g: G, id: matchId });
   matchWire();
   return G;
 }
@@ -199,6 +186,8 @@ function slotOk(r, i) {
   return G && Number.isInteger(r) && r >= 0 && r < 3 && Number.isInteger(i) && i >= 0 && i < G.n;
 }
 
+// One placement. What comes of it is reported: placed (the board's effects, the puzzle's move log,
+// the versus op stream, missions, achievements, the tutorial), then cleared or missed.
 function place(r, i) {
   if (!G || !slotOk(r, i)) return;
   if (G.rings[r].slots[i] !== -1) {
@@ -206,32 +195,26 @@ function place(r, i) {
     mHap('blocked', [20, 40, 20]);
     return;
   }
-  const tut = inTutorial();
-  if (tut && typeof tutCanPlace === 'function' && !tutCanPlace(r, i)) return;
-  const puz = MODE === 'puzzle';
-  if (puz) {
+  const m = roundMode();
+  if (m.canPlace && !m.canPlace(r, i)) return;
+  if (m.fixedQueue) {
     if (!G.queue || !G.queue.length) return;
-    if (typeof Puz !== 'undefined') mSend(Puz, 'snap');
+    m.before();
   }
   const res = placeSphere(G, r, i);
   if (!res) {
-    if (puz && typeof Puz !== 'undefined') mSend(Puz, 'unsnap');
+    if (m.unplaced) m.unplaced();
     return;
   }
-  if (puz) {
-    if (typeof Puz !== 'undefined') mSend(Puz, 'rec', 'p' + r + '.' + i);
-    if (G.cfg && G.cfg.fixedQueue) G.queue.pop();
-  }
-  if (MODE === 'vs' && typeof Vs !== 'undefined') mSend(Vs, 'op', { t: 'p', r, i });
-  if (!tut && !puz) Rec.move(r, i, res, G);
+  if (m.placed) m.placed(r, i, res);
+  if (m.logs) Rec.move(r, i, res, G);
   validMove();
-  const fact = { r, i, res, g: G };
+  const fact = { r, i, res, g: G, mode: m };
   emit('placed', fact);
 
   if (res.cleared) {
     emit('cleared', fact);
     saveBest();
-    if (typeof checkAch === 'function') mCall(checkAch);
   } else {
     const events = Array.isArray(res.settled) && res.settled.length ? res.settled : null;
     const drops = Array.isArray(res.spawned) ? res.spawned : [];
@@ -247,12 +230,6 @@ function place(r, i) {
     }
   }
   checkLevel();
-  if (tut) {
-    if (typeof tutAfterPlace === 'function') mCall(tutAfterPlace, res);
-  } else if (!puz) {
-    if (typeof Daily !== 'undefined' && Daily) mSend(Daily, 'onPlace', res, G);
-    if (typeof checkAch === 'function') mCall(checkAch);
-  }
   if (!stonesFlying()) endCheck();
 }
 
@@ -287,8 +264,9 @@ function checkLevel() {
 }
 
 function endCheck() {
-  if (MODE === 'puzzle') {
-    if (typeof Puz !== 'undefined') mSend(Puz, 'check');
+  const m = roundMode();
+  if (m.endCheck) {
+    m.endCheck();
     return;
   }
   if (state !== 'play' || !G || !G.over) return;
@@ -300,8 +278,9 @@ function endCheck() {
 }
 
 function finishRound() {
-  if (MODE === 'vs') {
-    if (typeof Vs !== 'undefined') mSend(Vs, 'boardDone');
+  const m = roundMode();
+  if (m.finish) {
+    m.finish();
     return;
   }
   if (matchEnded || state === 'revive') return;
@@ -318,14 +297,15 @@ function moveTimeout() {
   finishRound();
 }
 
+// A paused round that can be continued.
 function hasMatch() {
-  return !!G && !matchEnded && G.moves >= 1 && state === 'paused' && MODE !== 'puzzle';
+  return !!G && !matchEnded && G.moves >= 1 && state === 'paused' && !!roundMode().saves;
 }
 
 // Quits the current round: settled at once, never offered a revive.
 function endMatch() {
   if (!G || matchEnded) return;
-  if (MODE === 'puzzle') {
+  if (roundMode().quitOnly) {
     matchEnded = true;
     return;
   }
@@ -338,9 +318,9 @@ function endMatch() {
 
 // The pause screen's restart: a round with a placement is quit on the second press.
 function restartRound() {
-  if (MODE === 'puzzle') {
-    // The same puzzle again: a daily one of the same day.
-    if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level, Puz.dkey);
+  const m = roundMode();
+  if (m.restart) {
+    m.restart();
     return;
   }
   if (G && !matchEnded && G.moves >= 1) {

@@ -34,11 +34,9 @@ function ddaOn() {
   return typeof dda !== 'undefined' && !!dda && dda.enabled !== false;
 }
 
+// The best-score key of the round in play; modes without a best of their own read the normal one.
 function bestKey() {
-  if (BLITZ && MODE === 'normal') return 'zuvra.best.blitz';
-  if (MODE === 'daily') return 'zuvra.dailyBest.' + dayKey();
-  if (ddaOn()) return 'zuvra.best.dda.' + (typeof CFG !== 'undefined' && CFG && CFG.mode ? CFG.mode : 'cross');
-  return cfgKey(CFG);
+  return (roundMode().bestKey || NORMAL_MODE.bestKey)();
 }
 
 function readBest(key) {
@@ -70,7 +68,7 @@ function bestTake(stored) {
 
 // The stored best of this round's key changed under it (another tab): the display follows.
 function bestFollow() {
-  if (!G || matchEnded || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
+  if (!G || matchEnded || !roundMode().best) return;
   if (bestTake(readBest(bestKey()))) mHud();
 }
 
@@ -78,7 +76,7 @@ function bestFollow() {
 // reported (scored); the first one of a round that began with a best is the record, whose effects
 // play once.
 function saveBest() {
-  if (!G || inTutorial() || MODE === 'vs' || MODE === 'puzzle') return;
+  if (!G || !roundMode().best) return;
   const key = bestKey();
   const took = bestTake(readBest(key));
   if (!(G.score > best)) {
@@ -104,14 +102,14 @@ function stateCopy(g) {
 }
 
 function saveMatch() {
-  if (!G || matchEnded || inTutorial() || (MODE !== 'normal' && MODE !== 'daily')) return;
+  if (!G || matchEnded || !roundMode().saves) return;
   const g = stateCopy(G);
   const rec = {
     id: matchId,
     score: G.score,
     activeS,
     moves: G.moves,
-    st: g ? { v: 1, mode: MODE, day: MODE === 'daily' ? roundDay : '', bestAtStart, rec: recordShown, g } : null,
+    st: g ? { v: 1, mode: MODE, day: roundMode().best === 'day' ? roundDay : '', bestAtStart, rec: recordShown, g } : null,
   };
   store.setJson(MATCH_KEY, rec);
 }

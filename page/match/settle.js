@@ -1,9 +1,14 @@
-// Settlement of a finished round, once, in a fixed order, then the result screen.
+// Settlement of a finished round, once, in a fixed order, then the result screen. The steps
+// that belong to other subsystems are facts they subscribe to, reported in their place in the
+// order: ended (lifetime statistics and achievements), ended:trophies, ended:rewards (the
+// trophy-protection offer, daily missions, win streak, match gold and road rewards, the
+// achievements once more) and, 1.2 s after the result screen, ended:sets (set rewards).
 
 const SET_REWARDS_DELAY_MS = 1200;
 
+// A round whose best is the day's (the daily round).
 function isDailyRound() {
-  return MODE === 'daily';
+  return roundMode().best === 'day';
 }
 
 function recordGapLine(score) {
@@ -25,20 +30,8 @@ function causeLine(g) {
 
 function recordBadge(score) {
   if (!(score > bestAtStart && score > 0)) return '';
-  if (isDailyRound()) return __t('Bugünün en iyisi');
-  if (BLITZ) return __t('Yıldırım rekoru');
-  return __t('Yeni rekor');
-}
-
-function lifeUpdate(g) {
-  if (typeof life === 'undefined' || !life || typeof life !== 'object') return;
-  life.rounds = (life.rounds | 0) + 1;
-  life.bestCombo = Math.max(life.bestCombo | 0, g.maxStreak | 0);
-  life.longest = Math.max(life.longest | 0, g.moves | 0);
-  life.stonesTotal = (life.stonesTotal | 0) + (g.stonesBroken | 0);
-  life.activeTotal = (Number(life.activeTotal) || 0) + Math.round(activeS);
-  if (typeof saveLife === 'function') mCall(saveLife);
-  else store.setJson('zuvra.life', life);
+  const m = roundMode();
+  return m.badge ? m.badge() : __t('Yeni rekor');
 }
 
 function fillResult(g) {
@@ -74,19 +67,19 @@ function renderBlitzBox() {
   cell(__t('Yıldırım maçında kupa kazanılıp kaybedilmez; en iyi skorun rekor olarak kalır.'), 'full sub');
 }
 
-function renderResultBox(settled, daily) {
-  if (daily) {
+function renderResultBox(settled, m) {
+  if (m.box === 'daily') {
     if (typeof renderDailyBox === 'function') mCall(renderDailyBox);
-  } else if (BLITZ) {
+  } else if (m.box === 'timed') {
     renderBlitzBox();
   } else if (typeof renderTrophyBox === 'function') {
     mCall(renderTrophyBox, settled || undefined);
   }
 }
 
-function ddaStep(daily) {
+function ddaStep(m) {
   mShow('ddaNote', false);
-  if (daily || BLITZ || !ddaOn() || typeof ddaEndRound !== 'function') return;
+  if (!m.difficulty || !ddaOn() || typeof ddaEndRound !== 'function') return;
   const out = mCall(ddaEndRound, dda, G);
   if (!out || !out.profile) return;
   dda = out.profile;
@@ -147,82 +140,44 @@ function settleRound() {
   matchEnded = true;
   setPhase('over');
   const g = G;
-  const daily = isDailyRound();
-  const timed = BLITZ;
+  const m = roundMode();
   const moved = g.moves >= 1;
-  const tut = inTutorial();
+  // What the steps read; the trophy step leaves its settlement in settled.
+  const s = { g, mode: m, id: matchId, moved, daily: isDailyRound(), activeS, reason: endReason || 'end', settled: null };
 
   if (moved) saveBest();
-  lifeUpdate(g);
+  emit('ended', s);
 
-  const startBest = bestAtStart;
   lastRound = {
-    score: g.score, best: Math.max(best, g.score), rec: g.score > startBest && g.score > 0,
-    moves: g.moves, combo: g.maxStreak | 0, biggest: g.biggest | 0, daily, at: Date.now(),
+    score: g.score, best: Math.max(best, g.score), rec: g.score > bestAtStart && g.score > 0,
+    moves: g.moves, combo: g.maxStreak | 0, biggest: g.biggest | 0, daily: s.daily, at: Date.now(),
   };
   fillResult(g);
-
-  if (typeof achEndMatch === 'function') mCall(achEndMatch, g, daily);
-  if (typeof checkAch === 'function') mCall(checkAch, true);
-
-  ddaStep(daily);
-
-  let settled = null;
-  if (typeof Economy !== 'undefined' && Economy && Array.isArray(Economy.roadBuf)) Economy.roadBuf.length = 0;
-  if (moved && !daily && !timed && typeof settleMatch === 'function' && typeof tro !== 'undefined') {
-    settled = mCall(settleMatch, tro, matchId, g.score, activeS, endReason || 'end') || null;
-    if (settled && settled.profile) tro = settled.profile;
-  }
+  ddaStep(m);
+  emit('ended:trophies', s);
 
   clearMatch();
-  renderResultBox(settled, daily);
-
+  renderResultBox(s.settled, m);
   Ads.usedThisMatch = !!g.revived;
   if (moved) Ads.countMatch();
-  if (!daily && typeof setupProtect === 'function') mCall(setupProtect, settled || undefined);
+  emit('ended:rewards', s);
 
-  if (moved && typeof Daily !== 'undefined' && Daily) mSend(Daily, 'onEnd', g, daily);
-
-  mShow('toNormal', daily);
-  mText('again', daily ? __t('Günün turunu tekrar oyna') : __t('Yeniden oyna'));
-
-  if (settled) {
-    if (typeof saveTro === 'function') mCall(saveTro);
-    mHud();
-  }
-
-  mShow('streakNote', false);
-  if (moved && !daily && !timed && !tut && typeof WinStreak !== 'undefined' && WinStreak) {
-    const ws = mSend(WinStreak, 'onMatch', matchId, g.score);
-    if (typeof renderStreakNote === 'function') mCall(renderStreakNote, ws);
-  }
-
-  mShow('goldNote', false);
-  if (moved && !daily && !tut && typeof Economy !== 'undefined' && Economy) {
-    const gold = mSend(Economy, 'onMatch', matchId, g.score, g.moves);
-    mSend(Economy, 'syncRoad');
-    const road = Array.isArray(Economy.roadBuf) ? Economy.roadBuf.slice() : [];
-    if (typeof renderGoldNote === 'function') mCall(renderGoldNote, gold, road);
-  }
-
-  if (typeof achTrophies === 'function') mCall(achTrophies);
-  if (typeof checkAch === 'function') mCall(checkAch, true);
+  mShow('toNormal', !!m.toNormal);
+  mText('again', m.again ? m.again() : __t('Yeniden oyna'));
   achLine();
 
-  const entry = moved && !timed
-    ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: daily ? 'daily' : 'match' }, daily ? { day: roundDay || dayKey() } : {})
+  const entry = moved && m.submit
+    ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: m.submit }, m.submit === 'daily' ? { day: roundDay || dayKey() } : {})
     : null;
   if (typeof cloudResult === 'function') mCall(cloudResult, entry);
   else mShow('cloudNote', false);
 
-  if (moved) recSubmit(Rec.build(g, { trophyNet: settled ? settled.net : null }));
+  if (moved) recSubmit(Rec.build(g, { trophyNet: s.settled ? s.settled.net : null }));
 
   if (typeof resetNav === 'function') mCall(resetNav, 'over');
   mSfx('end');
 
-  setTimeout(() => {
-    if (typeof collReady !== 'undefined' && collReady && typeof checkSets === 'function') mCall(checkSets);
-  }, SET_REWARDS_DELAY_MS);
+  setTimeout(() => emit('ended:sets', s), SET_REWARDS_DELAY_MS);
 }
 
 // The result screen's buttons wait for the interstitial rule first.

@@ -105,15 +105,21 @@ function achInTutorial() {
   }
 }
 
-function achPuzzle() {
-  return typeof MODE !== 'undefined' && MODE === 'puzzle';
+// The record of the round's play mode, or null without the round's code.
+function achMode() {
+  try {
+    return typeof roundMode === 'function' ? roundMode() : null;
+  } catch (e) {
+    return null;
+  }
 }
 
-// The round in play, when its values count in: a round exists, the tutorial is not running and
-// the round has not ended. Puzzle rounds never reach the lifetime record, so they do not count.
+// The round in play, when its values count in: a round exists, its mode counts (not the
+// tutorial, not puzzles, which never reach the lifetime record) and it has not ended.
 function achLiveRound() {
   try {
-    if (typeof G === 'undefined' || !G || achInTutorial() || achPuzzle()) return null;
+    const m = achMode();
+    if (typeof G === 'undefined' || !G || (m ? !m.counts : achInTutorial())) return null;
     if (typeof matchEnded !== 'undefined' && matchEnded) return null;
     const rot = typeof Rec !== 'undefined' && Rec ? lifeCount(Rec.rotPops) : 0;
     return {
@@ -205,12 +211,13 @@ function achEarned(id) {
 function checkAch(silent) {
   if (achInTutorial() || !life) return [];
   if (!lifePlain(life.ach)) life.ach = {};
-  const puzzle = achPuzzle();
+  const m = achMode();
+  const only = m && m.achCat ? m.achCat : '';
   const read = achReader();
   const got = [];
   let troChanged = false;
   for (const a of ACH_DEFS) {
-    if (life.ach[a.id] || (puzzle && a.cat !== 'puzzle')) continue;
+    if (life.ach[a.id] || (only && a.cat !== only)) continue;
     if (read(a.stat) < a.target) continue;
     life.ach[a.id] = true;
     newAch.push(__t(a.name));
@@ -229,6 +236,18 @@ function checkAch(silent) {
   if (troChanged && typeof saveTro === 'function') saveTro();
   if (got.length) saveLife();
   return got;
+}
+
+// A settled round's lifetime statistics: one more round, the longest chain and round, stones
+// broken and active seconds.
+function lifeEndRound(g, activeSec) {
+  if (!g || !lifePlain(life)) return;
+  life.rounds = (life.rounds | 0) + 1;
+  life.bestCombo = Math.max(life.bestCombo | 0, g.maxStreak | 0);
+  life.longest = Math.max(life.longest | 0, g.moves | 0);
+  life.stonesTotal = (life.stonesTotal | 0) + (g.stonesBroken | 0);
+  life.activeTotal = (Number(life.activeTotal) || 0) + Math.round(Number(activeSec) || 0);
+  saveLife();
 }
 
 // Game over: the round's clears, ring-turn clears (turns that cleared), biggest clear, score and

@@ -89,7 +89,7 @@ function ppBest(p) {
   } catch (e) {
     top = lifeBestOfKeys();
   }
-  if (typeof best !== 'undefined' && typeof MODE !== 'undefined' && MODE !== 'puzzle') top = Math.max(top, Number(best) || 0);
+  if (typeof best !== 'undefined' && typeof roundMode === 'function' && roundMode().best) top = Math.max(top, Number(best) || 0);
   return top;
 }
 

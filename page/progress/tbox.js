@@ -155,7 +155,7 @@ function setupProtect(res) {
   btn.hidden = true;
   btn.disabled = false;
   protectRes = null;
-  if (typeof MODE !== 'undefined' && MODE === 'daily') return;
+  if (typeof roundMode === 'function' && !roundMode().protect) return;
   if (!res || !res.profile || typeof Ads === 'undefined' || !Ads) return;
   const lost = res.before - res.after;
   const cfg = typeof ADS_CFG !== 'undefined' && ADS_CFG ? ADS_CFG : {};

@@ -56,9 +56,14 @@ function puzRedraw() {
   if (typeof wake === 'function') puzTry(wake);
 }
 
+// The round in play is a puzzle.
+function puzInMode() {
+  return typeof MODE !== 'undefined' && MODE === 'puzzle';
+}
+
 // A puzzle attempt that still takes moves.
 function puzPlaying() {
-  return typeof MODE !== 'undefined' && MODE === 'puzzle' && typeof G !== 'undefined' && !!G && state === 'play' && !puzEnded;
+  return puzInMode() && typeof G !== 'undefined' && !!G && state === 'play' && !puzEnded;
 }
 
 function puzIsTest() {
@@ -239,7 +244,7 @@ function puzUndoButton() {
 
 // The puzzle's own header and tray: the queue strip, the spheres left and the line under the dial.
 function puzHud() {
-  if (typeof MODE === 'undefined' || MODE !== 'puzzle' || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
+  if (!puzInMode() || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
   const colors = typeof bdColors === 'function' ? puzTry(bdColors) || [] : [];
   const qd = $('puzQd');
   if (qd) {
@@ -286,7 +291,7 @@ function puzCheck() {
   const id = typeof matchId !== 'undefined' ? matchId : '';
   setTimeout(() => {
     if (typeof matchId !== 'undefined' && matchId !== id) return;
-    if (state !== 'ending' || MODE !== 'puzzle') return;
+    if (state !== 'ending' || !puzInMode()) return;
     if (typeof setPhase === 'function') setPhase('over');
     const res = puzSettle(win);
     if (typeof puzShowResult === 'function') puzShowResult(res);
@@ -352,8 +357,14 @@ function puzSettle(win) {
   return res;
 }
 
-// The heads-up display of a puzzle round is the puzzle's own.
+// The heads-up display of a puzzle round is the puzzle's own; its moves go into its undo log.
 subscribe('hud', puzHud);
+subscribe('placed', (f) => {
+  if (puzInMode()) puzRec('p' + f.r + '.' + f.i);
+});
+subscribe('turned', (f) => {
+  if (puzInMode()) puzRec(`${f.cleared ? 'R' : 'r'}${f.r}.${f.g.offs[f.r]}`);
+});
 
 puzExtend({
   start: puzStart,

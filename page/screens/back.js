@@ -73,7 +73,7 @@ function zuvraBackImpl() {
     return true;
   }
   const c = curLayer();
-  if (!c && inVersus()) {
+  if (!c && pauseQuits()) {
     vsCall('askQuit');
     return true;
   }

@@ -39,7 +39,8 @@ function menuProfile() {
     if (p && typeof Profiles.stats === 'function') top = Number(Profiles.stats(Profiles.activeId).best) || 0;
   } catch (e) { top = 0; }
   try {
-    if (typeof MODE !== 'undefined' && MODE === 'normal' && typeof best !== 'undefined') top = Math.max(top, Number(best) || 0);
+    // The round's best counts while it is an all-time best (not the day's).
+    if (typeof roundMode === 'function' && roundMode().best === 'record' && typeof best !== 'undefined') top = Math.max(top, Number(best) || 0);
   } catch (e) { /* ignored */ }
   setText('menuBest', i18nFinite(top));
 }

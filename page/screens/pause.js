@@ -1,7 +1,8 @@
 // Pausing and resuming a round. Versus rounds never pause: the pause button asks to quit.
 
-function inVersus() {
-  return typeof MODE !== 'undefined' && MODE === 'vs';
+// A round that cannot pause: its pause button asks to quit (versus).
+function pauseQuits() {
+  return typeof roundMode === 'function' && !!roundMode().quitsOnPause;
 }
 
 function roundState() {
@@ -9,7 +10,7 @@ function roundState() {
 }
 
 function openPause(fromUser) {
-  if (inVersus()) {
+  if (pauseQuits()) {
     if (fromUser) {
       try { if (typeof Vs !== 'undefined' && Vs && typeof Vs.askQuit === 'function') Vs.askQuit(); } catch (e) { /* ignored */ }
     }

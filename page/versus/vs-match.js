@@ -1,7 +1,7 @@
 // Versus: the match on the server's clock, from the countdown to the end of the time, and quitting it.
 
 function vsBegin(ops) {
-  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && MODE !== 'vs') {
+  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && !vsInMode()) {
     try { if (hasMatch()) endMatch(); } catch (e) { /* ignored */ }
   }
   vsCur.resumeOps = Array.isArray(ops) ? ops : null;
@@ -57,12 +57,16 @@ function vsOp(o) {
   vsQueueOp(vsCur.S, typeof G !== 'undefined' ? G : null, o);
 }
 
+// The own board's moves go out on the op stream as the round reports them.
+subscribe('placed', (f) => vsOp({ t: 'p', r: f.r, i: f.i }));
+subscribe('turned', (f) => vsOp({ t: 'r', r: f.r, k: mod(f.k, f.g.n) }));
+
 function vsBoardDone(silent) {
   if (vsCur.phase !== 'count' && vsCur.phase !== 'play') return;
   if (!vsCur.endSent) vsOp({ t: 'x' });
   vsCur.endSent = true;
   vsPhase('done');
-  if (typeof G !== 'undefined' && G) G.over = true;
+  if (typeof matchBoardOver === 'function') matchBoardOver();
   const w = vsShow('vsWait', true);
   if (w) {
     const b = w.querySelector('b');

@@ -5,8 +5,7 @@ function vsFinish(reason) {
   vsCur.finished = true;
   vsPhase('finish');
   if (typeof cancelDrag === 'function') cancelDrag();
-  if (typeof G !== 'undefined' && G) G.over = true;
-  if (typeof matchMarkEnded === 'function') matchMarkEnded(reason);
+  if (typeof matchMarkEnded === 'function') matchMarkEnded(reason, true);
   vsPhaseOfRound('over');
   vsShow('vsCount', false);
   vsShow('vsWait', false);

@@ -259,6 +259,10 @@ function tutDraw(t) {
   }
 }
 
+// The step hears what the player did on its board.
+subscribe('placed', (f) => tutAfterPlace(f.res));
+subscribe('turned', (f) => tutAfterRotate(f.events));
+
 function tutWire() {
   uiKit.on('tutSkip', 'click', () => tutEnd());
   uiKit.on('tutGo', 'click', () => tutEnd());

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { looksPage, makeStorage } from './looks-kit.mjs';
+import { sourceFile } from '../../lib/page-vm.mjs';
 
 // How each statistic is given a value in the page: a line of code, or storage records.
 const SET = {
@@ -102,6 +103,9 @@ test('a long-standing record is paid its gold and legend boxes once at start-up'
 
 test('during a puzzle only puzzle achievements are reached, during the tutorial none', () => {
   const p = looksPage();
+  // The round's play-mode records, as the page has them, say what the round in play counts for.
+  p.run(sourceFile('page/match/modes.js'));
+  p.run('globalThis.inTutorial = () => false; globalThis.BLITZ = false;');
   p.run(`life.rounds = 3; ${SET.puzDone(1)}; globalThis.MODE = 'puzzle'; globalThis.G = { score: 9000, clears: 5, biggest: 5, maxStreak: 2, stonesBroken: 0, moves: 9 };`);
   assert.deepEqual(p.json('checkAch(true).map((a) => a.id)'), ['puz1']);
   // A puzzle round never counts into the lifetime statistics either.

@@ -1,0 +1,158 @@
+// The play modes, one record each: how a round of the mode is laid out, what it does around a
+// move and at its end, and what it keeps, counts and pays. MODE names the record of the round in
+// play; a timed round is the normal mode's timed record, and the tutorial's practice boards have
+// one of their own. Other subsystems read the record in force through roundMode().
+//
+// Fields (false or absent when a mode has none):
+//   board()        the new round's game state
+//   label()        the label over the best score
+//   saves          the round is saved while played and can be resumed
+//   best           its best score: 'record' (an all-time best), 'day' (the day's best)
+//   bestKey()      where that best is stored
+//   badge          the result's record badge
+//   counts         its moves count for statistics, achievements and daily missions
+//   achCat         only achievements of this category open in it
+//   logs           its placements go to the game log
+//   moveTimer      the 15-second move timer runs
+//   revive         a finished round may be revived
+//   difficulty     the personal difficulty takes a step at its end
+//   trophies       its end changes trophies
+//   protect        a lost round's trophies may be won back
+//   streak         it counts for the win streak
+//   gold           it pays match gold and road rewards
+//   submit         the kind of match result sent to the back-end
+//   box            the result box: 'trophy', 'daily' or 'timed'
+//   again          the play-again button's text; toNormal: the result offers the normal round
+//   furniture      the puzzle's queue strip, hint and undo buttons show
+//   fixedQueue     it plays a fixed queue: before() and unplaced() keep its undo, placed() its queue
+//   canPlace(r, i), canTurn(r), refuseTurn()   the tutorial's step decides what it takes
+//   endCheck()     its own end test in place of the board's
+//   finish()       its own end in place of revive and settlement
+//   quitOnly       quitting only marks the round ended
+//   restart()      the pause screen's restart
+//   quitsOnPause   the pause button asks to quit instead
+
+const NORMAL_MODE = {
+  id: 'normal',
+  board: () => newGameState(typeof roundCfg === 'function' ? roundCfg() : CFG, Math.random),
+  label: () => __t('Rekor'),
+  saves: true,
+  best: 'record',
+  bestKey: () => (ddaOn() ? 'zuvra.best.dda.' + (typeof CFG !== 'undefined' && CFG && CFG.mode ? CFG.mode : 'cross') : cfgKey(CFG)),
+  badge: () => __t('Yeni rekor'),
+  counts: true,
+  logs: true,
+  moveTimer: true,
+  revive: true,
+  difficulty: true,
+  trophies: true,
+  protect: true,
+  streak: true,
+  gold: true,
+  submit: 'match',
+  box: 'trophy',
+  again: () => __t('Yeniden oyna'),
+};
+
+function puzSend(name, ...args) {
+  return typeof Puz !== 'undefined' ? mSend(Puz, name, ...args) : undefined;
+}
+
+const ROUND_MODES = {
+  normal: NORMAL_MODE,
+
+  timed: Object.assign({}, NORMAL_MODE, {
+    id: 'timed',
+    bestKey: () => 'zuvra.best.blitz',
+    badge: () => __t('Yıldırım rekoru'),
+    revive: false,
+    difficulty: false,
+    trophies: false,
+    streak: false,
+    submit: '',
+    box: 'timed',
+  }),
+
+  daily: Object.assign({}, NORMAL_MODE, {
+    id: 'daily',
+    board: () => {
+      roundDay = dayKey();
+      return newGameState(dailyCfg(), makeRng(daySeed(roundDay)));
+    },
+    label: () => __t('Bugün'),
+    best: 'day',
+    bestKey: () => 'zuvra.dailyBest.' + dayKey(),
+    badge: () => __t('Bugünün en iyisi'),
+    revive: false,
+    difficulty: false,
+    trophies: false,
+    protect: false,
+    streak: false,
+    gold: false,
+    submit: 'daily',
+    box: 'daily',
+    again: () => __t('Günün turunu tekrar oyna'),
+    toNormal: true,
+  }),
+
+  puzzle: {
+    id: 'puzzle',
+    board: () => puzSend('board'),
+    label: () => {
+      const level = typeof Puz !== 'undefined' && Puz ? Puz.level : undefined;
+      if (level === 'D') return __t('Günlük');
+      if (level === 'C') return __t('Özel');
+      return __t('Bölüm');
+    },
+    achCat: 'puzzle',
+    furniture: true,
+    fixedQueue: true,
+    before: () => puzSend('snap'),
+    unplaced: () => puzSend('unsnap'),
+    placed: () => {
+      if (G.cfg && G.cfg.fixedQueue) G.queue.pop();
+    },
+    dropSame: () => puzSend('dropSame'),
+    undo: () => puzSend('undo'),
+    hint: () => puzSend('hint'),
+    endCheck: () => puzSend('check'),
+    quitOnly: true,
+    // The same puzzle again: a daily one of the same day.
+    restart: () => {
+      if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level, Puz.dkey);
+    },
+  },
+
+  vs: {
+    id: 'vs',
+    board: () => (typeof Vs !== 'undefined' ? mSend(Vs, 'board') : null),
+    label: () => __t('Rekor'),
+    counts: true,
+    logs: true,
+    finish: () => {
+      if (typeof Vs !== 'undefined') mSend(Vs, 'boardDone');
+    },
+    quitsOnPause: true,
+  },
+
+  tutorial: {
+    id: 'tutorial',
+    label: () => __t('Rekor'),
+    canPlace: (r, i) => typeof tutCanPlace !== 'function' || !!mCall(tutCanPlace, r, i),
+    canTurn: (r) => typeof tutCanRotate !== 'function' || mCall(tutCanRotate, r) !== false,
+    refuseTurn: () => {
+      if (typeof tutTurnNote === 'function') mCall(tutTurnNote);
+    },
+  },
+};
+
+function modeRecord(name) {
+  return typeof name === 'string' && Object.hasOwn(ROUND_MODES, name) ? ROUND_MODES[name] : NORMAL_MODE;
+}
+
+// The record of the round in play.
+function roundMode() {
+  if (inTutorial()) return ROUND_MODES.tutorial;
+  const m = modeRecord(MODE);
+  return BLITZ && m === NORMAL_MODE ? ROUND_MODES.timed : m;
+}

@@ -1,0 +1,124 @@
+// Rounds driven the way the board drives them, by the intents it reports (tap, turn, stones
+// landed, frame), with the facts the round answers with recorded as its subscribers hear them;
+// and the mode records that decide what each kind of round does.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { matchPage } from './helpers.mjs';
+
+const FACTS = ['round', 'started', 'placed', 'cleared', 'missed', 'settled', 'turned', 'scored', 'countdown'];
+
+// A normal round on a board of known spheres, every fact it reports kept in order as [name, detail].
+function round({ rings, queue, cfg = {} } = {}) {
+  const p = matchPage();
+  p.run(`
+    globalThis.heard = [];
+    for (const name of ${JSON.stringify(FACTS)}) subscribe(name, (f) => heard.push([name, f && f.r !== undefined ? f.r + '.' + (f.i !== undefined ? f.i : f.k) : '']));
+    newGame('normal');
+    G.cfg = Object.assign({}, G.cfg, ${JSON.stringify(cfg)});
+    ${rings ? `G.rings.forEach((ring, r) => { ring.slots = ${JSON.stringify(rings)}[r].slice(); });` : ''}
+    ${queue ? `G.queue = ${JSON.stringify(queue)};` : ''}
+    heard.length = 0;
+  `);
+  return p;
+}
+
+const E = -1;
+const row = (...cells) => { const s = new Array(12).fill(E); cells.forEach(([i, c]) => { s[i] = c; }); return s; };
+const names = (p) => p.json('heard').map(([n]) => n);
+
+test('a tap places through the engine and the round reports it: placed then cleared, with the new best', () => {
+  const p = round({ rings: [row([1, 2], [2, 2]), row(), row()], queue: [2, 3] });
+  p.run("emit('tap', { r: 0, i: 0, rest: 0, moved: false })");
+  assert.deepEqual(p.json('heard').filter(([n]) => n !== 'countdown'), [['placed', '0.0'], ['cleared', '0.0'], ['scored', '']]);
+  assert.deepEqual(p.json('[G.moves, G.score > 0, G.rings[0].slots[1], best === G.score]'), [1, true, -1, true]);
+  // A tap on a filled slot places nothing and reports nothing.
+  p.run("heard.length = 0; G.rings[2].slots[4] = 1; emit('tap', { r: 2, i: 4, rest: 0, moved: false })");
+  assert.deepEqual(names(p), []);
+  assert.equal(p.run('G.moves'), 1);
+});
+
+test('a miss reports its drops and locks the round until the board reports them landed', () => {
+  // Colours 0 and 1 alternate on ring 1: colour 2 at (0, 6) clears nothing and a stone drops.
+  const p = round({ rings: [row(), row([0, 0], [1, 1], [2, 0], [3, 1]), row()], queue: [2, 3], cfg: { stoneCap: 2, spawnBase: 1 } });
+  p.run("globalThis.drops = []; subscribe('missed', (f) => drops.push(f.drops.length)); emit('tap', { r: 0, i: 6, rest: 0, moved: false })");
+  assert.deepEqual(names(p), ['placed', 'missed']);
+  assert.ok(p.run('drops[0]') >= 1, 'the stones to fly in come with the fact');
+  assert.equal(p.run('busy'), true);
+  const before = p.run('JSON.stringify(G.rings)');
+  p.run("emit('tap', { r: 2, i: 3, rest: 0, moved: false }); emit('turn', { r: 2, k: 1, rest: 0, drag: false })");
+  assert.equal(p.run('JSON.stringify(G.rings)'), before, 'nothing is placed while stones fly');
+  p.run("emit('stonesLanded')");
+  assert.equal(p.run('busy'), false);
+  p.run("emit('tap', { r: 2, i: 3, rest: 0, moved: false })");
+  assert.equal(p.run('G.moves'), 2, 'the input is open again');
+});
+
+test('turns: a drag follows slot by slot, a finished turn is reported, a refused one is answered in the turn', () => {
+  const p = round({ rings: [row(), row(), row()] });
+  p.run("emit('follow', { r: 2, k: 3 })");
+  assert.equal(p.run('G.offs[2]'), 3, 'the engine offset follows the drag');
+  p.run("globalThis.t1 = { r: 2, k: 2, rest: 0, drag: true, refused: false }; emit('turn', t1)");
+  assert.deepEqual(p.json('[G.offs[2], t1.refused, Rec.rotsTotal]'), [2, false, 1]);
+  assert.deepEqual(p.json('heard'), [['turned', '2.2']]);
+  // The tutorial's step refuses the ring: a drag goes back to rest, a key turn does nothing.
+  p.run(`globalThis.TUT = { i: 2, step: {}, wait: false };
+    globalThis.tutCanRotate = () => false;
+    globalThis.notes = 0; globalThis.tutTurnNote = () => { notes++; };
+    heard.length = 0;
+    globalThis.t2 = { r: 1, k: 3, rest: 0, drag: true, refused: false }; emit('turn', t2);
+    globalThis.t3 = { r: 1, k: 1, rest: 0, drag: false, refused: false }; emit('turn', t3);`);
+  assert.deepEqual(p.json('[t2.refused, t2.k, t3.refused, G.offs[1], notes]'), [true, 0, true, 0, 2]);
+  assert.deepEqual(names(p), ['turned'], 'the refused drag still counts as a turn that ended where it began');
+  assert.equal(p.run('Rec.rotsTotal'), 1, 'the tutorial logs no turn');
+});
+
+test('a frame runs the move timer only in modes that have one', () => {
+  const p = round();
+  p.run("emit('frame', 0.05, 1)");
+  assert.equal(p.run('moveLeft'), 14);
+  p.run("MODE = 'vs'; emit('frame', 0.05, 1)");
+  assert.equal(p.run('moveLeft'), 14);
+  p.run("MODE = 'normal'; state = 'paused'; emit('frame', 0.05, 1)");
+  assert.equal(p.run('moveLeft'), 14, 'paused, the clock stands');
+});
+
+test('the record in force: the tutorial over a timed round over the mode, and only the modes the table has', () => {
+  const p = matchPage();
+  const mode = (setup) => p.run(`(() => { TUT = null; BLITZ = false; MODE = 'normal'; ${setup}; return roundMode().id; })()`);
+  p.run('globalThis.TUT = null');
+  const cases = [
+    ['', 'normal'],
+    ["MODE = 'daily'", 'daily'],
+    ['BLITZ = true', 'timed'],
+    // A timed round is a normal one: the flag left over from it changes no other mode.
+    ["BLITZ = true; MODE = 'daily'", 'daily'],
+    ["MODE = 'puzzle'", 'puzzle'],
+    ["MODE = 'vs'", 'vs'],
+    ['TUT = { i: 0 }; BLITZ = true', 'tutorial'],
+    ["MODE = 'constructor'", 'normal'],
+    ["MODE = 'toString'", 'normal'],
+    ["MODE = '__proto__'", 'normal'],
+  ];
+  for (const [setup, want] of cases) assert.equal(mode(setup), want, setup || 'plain');
+});
+
+test('what each mode keeps, counts and pays at its end', () => {
+  const p = matchPage();
+  const rec = p.json(`Object.fromEntries(Object.entries(ROUND_MODES).map(([k, m]) => [k, {
+    saves: !!m.saves, best: m.best || '', counts: !!m.counts, revive: !!m.revive, difficulty: !!m.difficulty,
+    trophies: !!m.trophies, protect: !!m.protect, streak: !!m.streak, gold: !!m.gold, submit: m.submit || '', box: m.box || '' }]))`);
+  const row = (saves, best, counts, revive, difficulty, trophies, protect, streak, gold, submit, box) => ({ saves, best, counts, revive, difficulty, trophies, protect, streak, gold, submit, box });
+  assert.deepEqual(rec, {
+    normal: row(true, 'record', true, true, true, true, true, true, true, 'match', 'trophy'),
+    timed: row(true, 'record', true, false, false, false, true, false, true, '', 'timed'),
+    daily: row(true, 'day', true, false, false, false, false, false, false, 'daily', 'daily'),
+    puzzle: row(false, '', false, false, false, false, false, false, false, '', ''),
+    vs: row(false, '', true, false, false, false, false, false, false, '', ''),
+    tutorial: row(false, '', false, false, false, false, false, false, false, '', ''),
+  });
+  // The best keys: the timed and daily rounds keep their own, the others the normal round's.
+  const key = (setup) => p.run(`(() => { TUT = null; BLITZ = false; MODE = 'normal'; dda.enabled = true; ${setup}; return bestKey(); })()`);
+  assert.equal(key("MODE = 'vs'"), 'zuvra.best.dda.cross');
+  assert.equal(key("MODE = 'puzzle'"), 'zuvra.best.dda.cross');
+  assert.equal(key('BLITZ = true'), 'zuvra.best.blitz');
+});
