@@ -137,8 +137,9 @@ function applyMenuLook() {
 
 // --- Equipping ---------------------------------------------------------------------------------
 
-function lookSave() {
-  if (typeof saveTro === 'function') lookCall('saveTro');
+// Wears looks through progression, which keeps what is worn.
+function lookWear(kinds) {
+  if (typeof troWear === 'function') lookCall('troWear', kinds);
 }
 
 // Wears a part. False (and nothing changes) when it is not open to the player.
@@ -152,9 +153,7 @@ function equipPart(id) {
     return true;
   }
   const kind = partKind(s);
-  if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
-  tro.equip[kind] = s;
-  lookSave();
+  lookWear({ [kind]: s });
   if (kind === 'ball') lookCall('buildSprites');
   applyLook();
   return true;
@@ -173,11 +172,7 @@ const LOOK_RESET_KINDS = ['bg', 'ring', 'pop', 'burst', 'aura', 'sfx', 'menu', '
 
 // Back to the game's own look: the vivid palette and nothing worn.
 function resetLook() {
-  if (typeof tro !== 'undefined' && tro) {
-    if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
-    for (const k of LOOK_RESET_KINDS) tro.equip[k] = 'off';
-    lookSave();
-  }
+  lookWear(Object.fromEntries(LOOK_RESET_KINDS.map((k) => [k, 'off'])));
   if (typeof applyPalette === 'function') applyPalette('vivid');
   lookCall('buildSprites');
   applyLook();

@@ -373,15 +373,14 @@ function collTrack() {
 // and no background is.
 function collMigrate() {
   if (store.get('zuvra.collV1')) return false;
-  if (typeof tro === 'undefined' || !tro || !tro.unlocked) return false;
-  if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
+  if (typeof tro === 'undefined' || !tro || !tro.unlocked || typeof troUnlock !== 'function') return false;
   for (const s of SETS) {
     if (s.exclusive || tro.unlocked['pal:' + s.pal] !== true) continue;
-    tro.unlocked['bg_' + s.id] = true;
-    const cur = tro.equip.bg;
-    if (typeof palId !== 'undefined' && palId === s.pal && (!cur || cur === 'off')) tro.equip.bg = 'bg_' + s.id;
+    troUnlock('bg_' + s.id, true);
+    const cur = tro.equip ? tro.equip.bg : undefined;
+    if (typeof palId !== 'undefined' && palId === s.pal && (!cur || cur === 'off')) troWear({ bg: 'bg_' + s.id }, true);
   }
-  if (typeof saveTro === 'function') saveTro();
+  saveTro();
   store.set('zuvra.collV1', '1');
   return true;
 }

@@ -65,12 +65,9 @@ function uiOpen(id) {
   return !!t.free || cosAdmin() || uiUnlocked('ui:' + t.id);
 }
 
-function uiSaveTro() {
-  try {
-    if (typeof saveTro === 'function') saveTro();
-  } catch (e) {
-    /* kept in memory */
-  }
+// Wears theme id through progression, which keeps what is worn.
+function uiWear(id) {
+  if (typeof troWear === 'function') troWear({ ui: 'ui:' + id });
 }
 
 function uiStoredChoice() {
@@ -92,11 +89,7 @@ function uiMigrate() {
   if (uiStoredChoice() !== 'light') return;
   store.set('zuvra.ui', 'glass');
   try {
-    if (typeof tro !== 'undefined' && tro) {
-      if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
-      tro.equip.ui = 'ui:glass';
-      uiSaveTro();
-    }
+    uiWear('glass');
   } catch (e) {
     /* the stored key holds the choice */
   }
@@ -177,11 +170,7 @@ function setUITheme(id) {
   const s = String(id);
   if (!uiOpen(s)) return false;
   try {
-    if (typeof tro !== 'undefined' && tro) {
-      if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
-      tro.equip.ui = 'ui:' + s;
-      uiSaveTro();
-    }
+    uiWear(s);
   } catch (e) {
     /* the stored key holds the choice */
   }

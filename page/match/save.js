@@ -199,11 +199,9 @@ function abandonNote(d) {
 function settleAbandonedRecord(m, atLoad) {
   const daily = !!(m.st && m.st.mode === 'daily');
   let d = null;
-  if (!daily && typeof settleMatch === 'function' && typeof tro !== 'undefined') {
-    const res = mCall(settleMatch, tro, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
+  if (!daily && typeof troSettle === 'function') {
+    const res = mCall(troSettle, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
     if (res && res.profile) {
-      tro = res.profile;
-      if (typeof saveTro === 'function') mCall(saveTro);
       if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
       d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
       if (atLoad) abandonNote(d);

@@ -56,8 +56,8 @@ subscribe('ended', (s) => {
 subscribe('ended:trophies', (s) => {
   if (Array.isArray(Economy.roadBuf)) Economy.roadBuf.length = 0;
   if (!s.moved || !s.mode.trophies) return;
-  s.settled = settleMatch(tro, s.id, s.g.score, s.activeS, s.reason) || null;
-  if (s.settled && s.settled.profile) tro = s.settled.profile;
+  // Stored with the rewards that follow.
+  s.settled = troSettle(s.id, s.g.score, s.activeS, s.reason, true);
 });
 
 // The trophy-protection offer, daily missions, the stored trophies, the win streak, match gold

@@ -210,6 +210,34 @@ function saveTro() {
   return store.setJson(TRO_KEY, tro);
 }
 
+// The trophy profile changes only through progression's own functions; the looks, the collection
+// and the round call these. Each stores the profile unless the caller stores it later itself.
+
+// Wears each kind's look id of kinds ({kind: id}; 'off' wears nothing of the kind).
+function troWear(kinds, later) {
+  if (!troPlain(tro.equip)) tro.equip = {};
+  for (const k of Object.keys(kinds)) tro.equip[k] = kinds[k];
+  if (!later) saveTro();
+}
+
+// Opens one look id or a list of them for the player.
+function troUnlock(ids, later) {
+  if (!troPlain(tro.unlocked)) tro.unlocked = {};
+  for (const id of [].concat(ids)) tro.unlocked[id] = true;
+  if (!later) saveTro();
+}
+
+// A finished or abandoned round's trophies, settled once per match id; the settlement (null when
+// the id was settled already).
+function troSettle(id, score, activeS, reason, later) {
+  const res = settleMatch(tro, id, score, activeS, reason);
+  if (res && res.profile) {
+    tro = res.profile;
+    if (!later) saveTro();
+  }
+  return res || null;
+}
+
 // The id in use in a kind: set, not switched off, and open.
 function eq(kind) {
   const p = tro;

@@ -10,14 +10,15 @@ const FILES = [
   'page/cosmetics/uitheme.js',
 ];
 
-// A page with a trophy record and, when given, a wallet shaped like the real one.
+// A page with a trophy record (progression's, whose stores are counted) and, when given, a
+// wallet shaped like the real one.
 function page({ stored = {}, unlocked = {}, equip = {}, gold = null, dark = false } = {}) {
   const p = loadPage({
-    scripts: [], files: FILES, storage: makeStorage(stored),
+    scripts: ['trophies'], files: FILES, storage: makeStorage(stored),
     globals: { matchMedia: (q) => ({ matches: q.includes('dark') && dark }) },
   });
-  p.run(`var tro = { v: 1, unlocked: ${JSON.stringify(unlocked)}, equip: ${JSON.stringify(equip)} };
-    var troSaves = 0; function saveTro() { troSaves++; }
+  p.run(`tro = { v: 1, unlocked: ${JSON.stringify(unlocked)}, equip: ${JSON.stringify(equip)} };
+    var troSaves = 0; saveTro = function () { troSaves++; };
     var adminAll = false;`);
   if (gold !== null) {
     p.run(`var Wallet = { st: { gold: ${gold}, spent: 10, pend: [], log: [] }, saves: 0,

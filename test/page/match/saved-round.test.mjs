@@ -72,15 +72,19 @@ test('start-up keeps a resumable round, settles the others and clears the key', 
   for (const c of cases) {
     const calls = [];
     const storage = makeStorage();
+    // Progression's trophy script settles the round; its settlement and store are recorded.
     const p = matchPage({
       storage,
+      scripts: ['settings', 'engine', 'dda', 'trophies'],
       globals: {
-        settleMatch: (prof, id, score, secs, reason) => { calls.push(['settle', id, score, secs, reason]); return { profile: { v: 1, total: 5 }, net: -2, applied: -2 }; },
-        saveTro: () => calls.push(['saveTro']),
         Bridge: { submitMatch: (e) => { calls.push(['submit', JSON.parse(JSON.stringify(e))]); return Promise.resolve(null); } },
       },
     });
-    p.run('var tro = { v: 1, total: 7 }');
+    Object.assign(p.context, {
+      settleMatch: (prof, id, score, secs, reason) => { calls.push(['settle', id, score, secs, reason]); return { profile: { v: 1, total: 5 }, net: -2, applied: -2 }; },
+      saveTro: () => calls.push(['saveTro']),
+    });
+    p.run('tro = { v: 1, total: 7 }');
     const raw = c.raw ?? JSON.stringify(c.rec(savedRound(p)));
     storage.setItem('zuvra.match', raw);
     p.run('settleAbandoned()');
@@ -101,12 +105,13 @@ test('an abandoned daily round changes no trophies but is still submitted', () =
   const storage = makeStorage();
   const p = matchPage({
     storage,
+    scripts: ['settings', 'engine', 'dda', 'trophies'],
     globals: {
-      settleMatch: () => { calls.push('settle'); return null; },
       Bridge: { submitMatch: () => { calls.push('submit'); return Promise.resolve(null); } },
     },
   });
-  p.run('var tro = { v: 1, total: 7 }');
+  Object.assign(p.context, { settleMatch: () => { calls.push('settle'); return null; } });
+  p.run('tro = { v: 1, total: 7 }');
   const m = savedRound(p, 'daily');
   m.st.day = '2001-01-01';
   storage.setItem('zuvra.match', JSON.stringify(m));

@@ -142,3 +142,25 @@ test('eq gives an equipped look only when it is set, not off, and open', () => {
   p.run(`tro = trophyValidate({ v: 1, total: 300, unlocked: { ball_gem: true }, equip: { ball: 'ball_gem', pop: 'off', ring: 'ring_glow', aura: 5 } })`);
   assert.deepEqual(p.json("['ball', 'pop', 'ring', 'aura', 'frame'].map((k) => eq(k) || null)"), ['ball_gem', null, null, null, null]);
 });
+
+test('what is worn and owned changes through troWear, troUnlock and troSettle, each stored unless told to wait', () => {
+  const storage = makeStorage();
+  const p = progressPage({ boot: false, storage });
+  const stored = () => JSON.parse(storage.getItem('zuvra.trophy') || 'null');
+  p.run("tro = trophyValidate({ v: 1, total: 50, unlocked: { ball_neon: true }, equip: [] }); tro.equip = 'broken'");
+  p.run("troWear({ ball: 'ball_neon', ring: 'off' })");
+  assert.deepEqual(stored().equip, { ball: 'ball_neon', ring: 'off' }, 'a record that is no object is started afresh');
+  p.run("troUnlock(['ring_glow', 'pop_flame'], true); troWear({ ring: 'ring_glow' }, true)");
+  assert.equal(stored().equip.ring, 'off', 'nothing is stored while the caller waits');
+  assert.deepEqual(p.json('[eq("ring"), eq("pop")]'), ['ring_glow', null]);
+  p.run('saveTro()');
+  assert.deepEqual([stored().unlocked.pop_flame, stored().equip.ring], [true, 'ring_glow']);
+  // A settlement happens once per match id and replaces the profile.
+  const first = p.json("troSettle('m1', 2000, 60, 'end')");
+  assert.equal(first.net, 3);
+  assert.deepEqual([p.run('tro.total'), stored().total], [53, 53]);
+  assert.equal(p.run("troSettle('m1', 2000, 60, 'end')"), null);
+  assert.equal(p.run('tro.total'), 53);
+  p.run("troSettle('m2', 0, 0, 'abandon', true)");
+  assert.deepEqual([p.run('tro.total'), stored().total], [47, 53], 'stored later by the caller');
+});
