@@ -50,6 +50,18 @@ function bdRingDist(a, b, n) {
   return Math.abs(a[0] - b[0]) + Math.min(d, n - d);
 }
 
+// The middle of a group's cells on the canvas, where its gain rises.
+function bdCentroid(cells) {
+  let x = 0;
+  let y = 0;
+  for (const [r, i] of cells) {
+    const p = slotPos(r, i);
+    x += p[0];
+    y += p[1];
+  }
+  return [x / cells.length, y / cells.length];
+}
+
 // A placement's clear: cells fade outwards from the placed slot, waves and sparks on the same
 // stagger, broken stones after the last cell; the gain rises from the group's centre.
 function bdOnCleared(f) {
@@ -74,14 +86,8 @@ function bdOnCleared(f) {
   const combo = res.combo || 1;
   const praise = bdPraise(cells.length, combo);
   if (cells.length) {
-    let x = 0;
-    let y = 0;
-    for (const [cr, ci] of cells) {
-      const p = slotPos(cr, ci);
-      x += p[0];
-      y += p[1];
-    }
-    pops.push({ x: x / cells.length, y: y / cells.length, text: '+' + res.gain, sub: praise, t: 0, strong: combo > 1 || cells.length >= 4 });
+    const [x, y] = bdCentroid(cells);
+    pops.push({ x, y, text: '+' + res.gain, sub: praise, t: 0, strong: combo > 1 || cells.length >= 4 });
   }
   chip('last', '+' + res.gain + (praise ? ' ' + praise : ''));
   bumpScore();
@@ -160,14 +166,8 @@ function showSettle(events) {
       fades.push({ r, i, c: stone, t: 0, delay: delay + n * gap + 0.03 * j });
     });
     if (n) {
-      let sx = 0;
-      let sy = 0;
-      for (const [r, i] of cells) {
-        const p = slotPos(r, i);
-        sx += p[0];
-        sy += p[1];
-      }
-      pops.push({ x: sx / n, y: sy / n, text: `+${ev.gain || 0}`, sub: bdT(isStone ? 'Taşlar' : 'Döndürme'), t: -0.05, strong: true });
+      const [x, y] = bdCentroid(cells);
+      pops.push({ x, y, text: `+${ev.gain || 0}`, sub: bdT(isStone ? 'Taşlar' : 'Döndürme'), t: -0.05, strong: true });
     }
     if (!isStone && n >= 4 && typeof addBurst === 'function') bdTry(addBurst, cells, col);
     bdSfx('pops', n, 1, gap || 0.03);
