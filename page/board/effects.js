@@ -21,6 +21,7 @@ function bdOnRound(f) {
   bdClearHint();
   shown = f && Number(f.score) > 0 ? Number(f.score) : 0;
   hudScore(shown);
+  chip('last', '');
   invalidate();
 }
 

@@ -100,6 +100,19 @@ test('the last-gain chip hides itself 1.4 s after it was last shown', async () =
   assert.equal(await on(), false);
 });
 
+test('a new round starts the display afresh: score 0 without the record style, no last gain, a full dial', async () => {
+  await reset(t.page);
+  const display = () => t.page.evaluate(() => {
+    const score = document.getElementById('score');
+    return [score.textContent, score.classList.contains('rec'), document.getElementById('last').classList.contains('on'),
+      document.getElementById('mtNum').textContent, document.getElementById('curwrap').classList.contains('warn')];
+  });
+  await t.page.evaluate(() => { chip('last', '+30'); hudScore(480); hudRecord(true); hudMoveTimer(2.5, 15, 5); });
+  assert.deepEqual(await display(), ['480', true, true, '3', true]);
+  await t.page.evaluate(() => newGame('normal'));
+  assert.deepEqual(await display(), ['0', false, false, '15', false]);
+});
+
 test('the move dial turns in 6-degree steps and writes only on change', async () => {
   await reset(t.page);
   const out = await t.page.evaluate(() => {
