@@ -23,7 +23,7 @@
 //   submit         the kind of match result sent to the back-end
 //   box            the result box: 'trophy', 'daily' or 'timed'
 //   again          the play-again button's text; toNormal: the result offers the normal round
-//   furniture      the puzzle's queue strip, hint and undo buttons show
+//   furniture      the puzzle's queue strip, hint and undo buttons show, and the move dial reads ∞
 //   fixedQueue     it plays a fixed queue: before() and unplaced() keep its undo, placed() its queue
 //   canPlace(r, i), canTurn(r), refuseTurn()   the tutorial's step decides what it takes
 //   endCheck()     its own end test in place of the board's

@@ -167,7 +167,7 @@ function newGame(mode) {
   const puz = !!m.furniture;
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, m.moveTimer ? moveLeft : null, moveLeft, mConst('WARN_SECONDS', 5));
+  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
   if (puz && typeof Puz !== 'undefined') mSend(Puz, 'hud');
   // A round began: the achievements of this round start empty, the music plays its start.
   emit('started', { mode: m, g: G, id: matchId });
