@@ -1,6 +1,7 @@
 // The heads-up display: header (best, score, chips) and tray (free slots, spheres, move dial, hint).
 // It is the one owner of the round's figures on screen: the score (counted up by the frame loop),
-// its record style, the best and the move timer's dial are written here alone, by the round.
+// its record style, the best and its label and the move timer's dial are written here alone, by
+// the round.
 
 const bdChipTimers = {};
 let bdArcDeg = -1;
@@ -12,6 +13,12 @@ let hudMoveLeft = Infinity;
 function hudScore(n) {
   const el = $('score');
   if (el) el.textContent = String(n);
+}
+
+// The label over the best: a record, the day's best, a puzzle's chapter.
+function hudBestLabel(text) {
+  const el = $('bestLbl');
+  if (el) el.textContent = text;
 }
 
 function hudRecord(on) {
@@ -78,8 +85,9 @@ function bdOrb(id, k) {
 
 function updateHUD() {
   invalidate();
+  // The best of the round: a score, or a puzzle's label in its place.
   const bestEl = $('best');
-  if (bestEl && typeof best === 'number') bestEl.textContent = String(best);
+  if (bestEl && (typeof best === 'number' || typeof best === 'string')) bestEl.textContent = String(best);
   // The menu's road card and a mode's own tray refresh with the display.
   emit('hud');
   const av = $('hudAv');

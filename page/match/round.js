@@ -124,7 +124,7 @@ function newGame(mode) {
 
   roundDay = '';
   G = (typeof newGameState === 'function' && m.board ? mCall(m.board) : null) || null;
-  mText('bestLbl', m.label());
+  if (typeof hudBestLabel === 'function') mCall(hudBestLabel, m.label());
   setViews(G ? G.offs.map((o) => (o * 2 * Math.PI) / G.n) : [0, 0, 0]);
 
   if (m.fixedQueue) {

@@ -267,8 +267,6 @@ function puzHud() {
     hint.classList.remove('warn');
     hint.textContent = G.queue.length ? __t('Bütün renkli küreleri patlat') : __t('Küreler bitti: halkaları çevirerek patlat');
   }
-  const best = $('best');
-  if (best) best.textContent = String(Puz.label);
   const hb = $('puzHint');
   if (hb) hb.hidden = puzIsTest();
   puzUndoButton();
