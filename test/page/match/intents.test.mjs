@@ -122,3 +122,43 @@ test('what each mode keeps, counts and pays at its end', () => {
   assert.equal(key("MODE = 'puzzle'"), 'zuvra.best.dda.cross');
   assert.equal(key('BLITZ = true'), 'zuvra.best.blitz');
 });
+
+// A round played to its end by intents alone, the timers run by hand: the mode's record decides
+// whether the end is settled (its steps reported in order), handed to the mode, or left to it.
+test('a round ended by a tap: settled, handed to versus, or left to the puzzle, as its mode record says', () => {
+  const cases = [
+    // [how the round starts, the steps reported, what the mode heard, the phase it is left in]
+    ["newGame('normal')", ['ended:normal', 'ended:trophies:normal', 'ended:rewards:normal', 'ended:sets:normal'], [], 'over'],
+    ["newGame('daily')", ['ended:daily', 'ended:trophies:daily', 'ended:rewards:daily', 'ended:sets:daily'], [], 'over'],
+    ["blitzNext = true; newGame('normal')", ['ended:timed', 'ended:trophies:timed', 'ended:rewards:timed', 'ended:sets:timed'], [], 'over'],
+    ["newGame('vs')", [], ['boardDone'], 'ending'],
+    ["newGame('puzzle')", [], ['snap', 'check'], 'play'],
+  ];
+  for (const [start, steps, told, phase] of cases) {
+    const timers = [];
+    const p = matchPage({ globals: { setTimeout: (fn) => { timers.push(fn); return timers.length; }, clearTimeout: () => {}, setInterval: () => 0, clearInterval: () => {} } });
+    p.run(`
+      globalThis.heard = [];
+      globalThis.told = [];
+      const board = () => newGameState(CFG, makeRng(7));
+      const tell = (name, value) => () => { told.push(name); return value; };
+      globalThis.Vs = { board, boardDone: tell('boardDone') };
+      globalThis.Puz = { board, label: '1', level: 1, snap: tell('snap'), unsnap: tell('unsnap'), check: tell('check') };
+      for (const n of ['ended', 'ended:trophies', 'ended:rewards', 'ended:sets']) subscribe(n, (s) => heard.push(n + ':' + s.mode.id));
+      ${start};
+      // Every slot filled but (0, 0), no group anywhere: the sphere fits there and the board is over.
+      G.cfg = Object.assign({}, G.cfg, { mode: 'ring', fixedQueue: false });
+      for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 3;
+      G.rings[0].slots[0] = -1;
+      G.queue = [0, 1, 2];
+      emit('tap', { r: 0, i: 0, rest: 0, moved: false });
+    `);
+    while (timers.length) timers.shift()();
+    assert.deepEqual(p.json('[G.moves, G.over]'), [1, true], start);
+    assert.deepEqual(p.json('heard'), steps, start);
+    assert.deepEqual(p.json('told'), told, start);
+    // A settled round is over and no longer saved; versus ends its board itself, a puzzle judges.
+    assert.equal(p.run('state'), phase, start);
+    if (steps.length) assert.equal(p.storage.getItem('zuvra.match') || '', '', start);
+  }
+});
