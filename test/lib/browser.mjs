@@ -36,6 +36,19 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
+  // Chromium heeds only the last --disable-features, and Playwright passes its own list first:
+  // this one repeats Playwright's (test/browser/page/launch.test.mjs checks that it still does)
+  // and adds the kit's own. Every new tab started a renderer for the address bar's popup, which a
+  // headless tab never shows (about a second of CPU a tab), and every load started a spare renderer
+  // for a next tab that always belongs to another context.
+  `--disable-features=${[
+    'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'HttpsUpgrades',
+    'HttpsFirstBalancedModeAutoEnable', 'LensOverlay', 'MediaRouter', 'PaintHolding',
+    'SuppressFullscreenFromUnfocusedView', 'ThirdPartyStoragePartitioning', 'AvoidCorsURLLoaderRestartOnRedirect',
+    'TcpPortRandomizationWin', 'OptimizationHints', 'NetworkTimeServiceQuerying', 'AimEnabled', 'PreconnectToSearch',
+    'msForceBrowserSignIn', 'msEdgeUpdateLaunchServicesPreferredVersion',
+    'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'SpareRendererForSitePerProcess',
+  ].join(',')}`,
 ];
 
 export async function launchBrowser() {
