@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <memory>
 #include <system_error>
 
 namespace zuvra::assets {
@@ -17,12 +18,18 @@ std::optional<std::string> unpack(const Asset& asset) {
     if (asset.stored_size != asset.size) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(asset.data), asset.stored_size);
   }
+  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  if (!decoder) return std::nullopt;
   std::string out(asset.size, '\0');
-  std::size_t size = out.size();
-  // One extra byte of room would hide a stream longer than recorded; exact size is required.
-  const auto r = BrotliDecoderDecompress(asset.stored_size, asset.data, &size,
-                                         reinterpret_cast<uint8_t*>(out.data()));
-  if (r != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) return std::nullopt;
+  std::size_t in_left = asset.stored_size, out_left = out.size();
+  const uint8_t* in = asset.data;
+  auto* to = reinterpret_cast<uint8_t*>(out.data());
+  // The stream must fill exactly the recorded size and end exactly at the stored bytes' end:
+  // room to spare would hide a stream longer than recorded, and the one-shot decoder takes
+  // bytes after the stream's end without a word.
+  const auto r = BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &to, nullptr);
+  if (r != BROTLI_DECODER_RESULT_SUCCESS || in_left != 0 || out_left != 0) return std::nullopt;
   return out;
 }
 

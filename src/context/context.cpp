@@ -36,6 +36,31 @@ std::vector<shell::AccessEntry> resolved_access_list() {
   return list;
 }
 
+std::function<std::optional<shell::Resource>(std::string_view path)> page_lookup(std::span<const assets::Asset> page) {
+  const assets::Asset* index = assets::find(page, "/index.html");
+  if (!index) throw std::runtime_error("the packaged page \"/index.html\" is missing");
+  // Unpacked from now on, beside the shell's own start (the display, the web process), so the web
+  // process finds it ready when it first asks; one stored as it is is served in place.
+  auto first = index->brotli ? std::make_shared<assets::UnpackedAhead>(*index) : nullptr;
+  return [page, index, first](std::string_view path) -> std::optional<shell::Resource> {
+    const assets::Asset* a = assets::find(page, path == "/" ? std::string_view("/index.html") : path);
+    if (!a) return std::nullopt;
+    shell::Resource r{{}, {}, "text/html; charset=utf-8"};
+    std::optional<std::string> bytes;
+    if (!a->brotli) {
+      if (a->stored_size == a->size) {
+        r.packed = std::string_view(reinterpret_cast<const char*>(a->data), a->stored_size);
+        return r;
+      }
+    } else {
+      bytes = a == index ? first->take() : assets::unpack(*a);
+    }
+    if (!bytes) throw std::runtime_error("the packaged page \"" + std::string(a->key) + "\" is damaged");
+    r.own = std::move(*bytes);
+    return r;
+  };
+}
+
 AppContext build_app_context() {
   AppContext ctx;
   ctx.product = std::string(build::product);
@@ -51,26 +76,7 @@ AppContext build_app_context() {
   sc.identifier = ctx.identifier;
   sc.access = resolved_access_list();
 
-  const auto page = assets::page_assets();
-  const assets::Asset* index = assets::find(page, "/index.html");
-  if (!index) throw std::runtime_error("the packaged page \"/index.html\" is missing");
-  // A compressed page is unpacked from now on, beside the shell's own start, and ready when the
-  // page is first asked for; one stored as it is is served in place, without a copy.
-  auto first = index->brotli ? std::make_shared<assets::UnpackedAhead>(*index) : nullptr;
-  sc.asset = [page, index, first](std::string_view path) -> std::optional<shell::Resource> {
-    const assets::Asset* a = assets::find(page, path == "/" ? std::string_view("/index.html") : path);
-    if (!a) return std::nullopt;
-    shell::Resource r{{}, {}, "text/html; charset=utf-8"};
-    if (!a->brotli) {
-      if (a->stored_size != a->size) return std::nullopt;
-      r.packed = std::string_view(reinterpret_cast<const char*>(a->data), a->stored_size);
-      return r;
-    }
-    auto bytes = a == index ? first->take() : assets::unpack(*a);
-    if (!bytes) return std::nullopt;
-    r.own = std::move(*bytes);
-    return r;
-  };
+  sc.asset = page_lookup(assets::page_assets());
 
   // The bundle's icon order; the PNGs form the default icon list (a missing icon is no error).
   for (const char* name : {"32x32.png", "128x128.png", "128x128@2x.png"})

@@ -146,6 +146,21 @@ const cases = {
     await close(display, again);
   },
 
+  async damaged_page_ends_the_start(display, home) {
+    // The packed page cut short as it is unpacked: the program says so and ends, in a player's
+    // start as in a smoke run, instead of a window that stays blank (or a smoke run's 90 s).
+    const spy = { LD_PRELOAD: join(dirname(testBin), 'libzuvra-unpack-spy.so'), ZUVRA_TEST_UNPACK_DAMAGE: '1' };
+    const out = join(home.root, 'smoke.txt');
+    for (const args of [[], ['--smoke']]) {
+      const r = await withTimeout(launch(testBin, args, { ...display.env, ...spy, ZUVRA_SMOKE_OUT: out }).exited, 60000,
+        `the start ${args.join(' ')}`);
+      assert.equal(r.code, 101, `${args}: signal ${r.signal}\n${r.err}`);
+      assert.match(r.err, /^ZÜVRA açılamadı: the packaged page "\/index\.html" is damaged$/m, String(args));
+      assert.equal(r.err.match(/açılamadı/g).length, 1, `said once: ${r.err}`);
+    }
+    assert.equal(existsSync(out), false, 'no smoke result');
+  },
+
   async unwritable_storage_is_said_once(display, home) {
     writeFileSync(join(home.data, 'com.zuvra.game.desktop'), 'a file where the storage folder belongs');
     const run = await start(display, home);

@@ -267,6 +267,19 @@ const cases = {
     await close(display, run);
   },
 
+  async page_unpacked_ahead_off_the_main_thread(display, home) {
+    // The spy holds the first unpacking until the web view has asked for the page: that request
+    // must wait for the bytes unpacked on a thread of their own, and the page still arrive whole.
+    const log = join(home.root, 'unpack.log');
+    const out = join(home.root, 'smoke.txt');
+    const env = { ...display.env, LD_PRELOAD: join(dirname(testBin), 'libzuvra-unpack-spy.so'),
+      ZUVRA_TEST_UNPACK_LOG: log, ZUVRA_SMOKE_OUT: out };
+    const r = await withTimeout(launch(testBin, ['--smoke'], env).exited, 60000, 'the smoke run');
+    assert.equal(r.code, 0, `signal ${r.signal}\n${r.err}`);
+    assert.equal(readFileSync(out, 'utf8'), 'ok 4.1.0 50\n', 'the fixture passes its checks only when it came whole');
+    assert.equal(readFileSync(log, 'utf8'), 'unpack other asked ok\n', 'one unpacking, off the main thread, awaited');
+  },
+
   async release_smoke_real_page(display, home) {
     const page = readFileSync(join(ROOT, 'dist', 'index.html'), 'utf8');
     if (!page.includes('desk_ready')) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <stdexcept>
 
 #include "assets/assets.h"
 #include "context/context.h"
@@ -14,30 +17,87 @@ std::string read_file(const char* path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The base64 SHA-256 of a script's text as the browser sees it (line ends normalised to LF).
+std::string script_digest(std::string text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i] == '\r' ? '\n' : text[i];
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned len = 0;
+  EVP_Digest(lf.data(), lf.size(), md, &len, EVP_sha256(), nullptr);
+  unsigned char b64[4 * EVP_MAX_MD_SIZE / 3 + 4];
+  const int n = EVP_EncodeBlock(b64, md, static_cast<int>(len));
+  return std::string(reinterpret_cast<char*>(b64), n);
+}
+
 // ZUVRA_PAGE_PATH is dist/index.html as this build packed it.
-// Stored as it is: the program serves it in place, with nothing to unpack at start.
-TEST(PackedPage, IsStoredByteExactlyAsTheAssembledPage) {
+TEST(PackedPage, DecompressesByteExactlyToTheAssembledPage) {
   const auto* a = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(a, nullptr);
-  EXPECT_FALSE(a->brotli);
+  EXPECT_TRUE(a->brotli);
   const std::string page = read_file(ZUVRA_PAGE_PATH);
   ASSERT_FALSE(page.empty());
   auto unpacked = assets::unpack(*a);
   ASSERT_TRUE(unpacked);
   EXPECT_TRUE(*unpacked == page) << "packed " << unpacked->size() << " bytes, dist has " << page.size();
-  EXPECT_EQ(a->stored_size, page.size());
+  EXPECT_LT(a->stored_size, page.size() * 6 / 10) << "the page compresses to about half";
   EXPECT_EQ(assets::page_assets().size(), 1u) << "one asset only";
 }
 
+// Whatever the damage, nothing comes out: never a page cut short or a shifted one.
 TEST(PackedPage, DamagedDataIsRefused) {
   const auto* a = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(a, nullptr);
-  assets::Asset cut = *a;
-  cut.stored_size /= 2;
-  EXPECT_FALSE(assets::unpack(cut));
-  assets::Asset wrong_size = *a;
-  wrong_size.size -= 1;
-  EXPECT_FALSE(assets::unpack(wrong_size));
+  const std::string stored(reinterpret_cast<const char*>(a->data), a->stored_size);
+  const std::string trailing = stored + '\0';
+  const std::string garbage(64, '\xff');
+  const auto as = [&](const std::string& bytes, std::size_t size) {
+    return assets::Asset{a->key, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, true};
+  };
+  const assets::Asset cut_half{a->key, a->data, a->stored_size / 2, a->size, true};
+  const assets::Asset cut_one{a->key, a->data, a->stored_size - 1, a->size, true};
+  const assets::Asset empty{a->key, a->data, 0, a->size, true};
+  const assets::Asset raw_short{a->key, a->data, a->stored_size, a->stored_size + 1, false};
+  const struct {
+    const char* name;
+    assets::Asset asset;
+  } cases[] = {
+      {"cut in half", cut_half},
+      {"last byte missing", cut_one},
+      {"no bytes", empty},
+      {"a byte after the stream", as(trailing, a->size)},
+      {"recorded one byte short", as(stored, a->size - 1)},
+      {"recorded one byte long", as(stored, a->size + 1)},
+      {"not a stream", as(garbage, a->size)},
+      {"stored as it is, shorter than recorded", raw_short},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(assets::unpack(c.asset)) << c.name;
+  EXPECT_TRUE(assets::unpack(as(stored, a->size))) << "the same bytes, whole";
+}
+
+// The page as served runs under its own policy: every script the browser runs has its digest there,
+// in document order, and nothing else does.
+TEST(PackedPage, ServedPageKeepsItsPolicyDigests) {
+  const context::AppContext ctx = context::build_app_context();
+  auto served = ctx.shell.asset("/index.html");
+  ASSERT_TRUE(served);
+  const std::string page(served->bytes());
+  const std::string head = page.substr(0, page.find("<title>"));
+  std::smatch policy;
+  ASSERT_TRUE(std::regex_search(head, policy, std::regex("http-equiv=\"Content-Security-Policy\"[^>]*script-src ([^;\"]*);")));
+  std::vector<std::string> listed, computed;
+  const std::string sources = policy[1];
+  const std::regex source("'sha256-([^']+)'");
+  for (auto it = std::sregex_iterator(sources.begin(), sources.end(), source); it != std::sregex_iterator(); ++it)
+    listed.push_back((*it)[1]);
+  for (std::size_t at = 0; (at = page.find("<script>", at)) != std::string::npos;) {
+    at += 8;
+    const std::size_t end = page.find("</script>", at);
+    ASSERT_NE(end, std::string::npos);
+    computed.push_back(script_digest(page.substr(at, end - at)));
+  }
+  EXPECT_EQ(listed.size(), 7u);
+  EXPECT_EQ(computed, listed);
 }
 
 // Unpacked ahead or anew, every take gives the asset's bytes, and a damaged one nothing, never
@@ -77,10 +137,10 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->bytes() == read_file(ZUVRA_PAGE_PATH)) << "served page differs from the packed one";
   EXPECT_EQ(page->type, "text/html; charset=utf-8");
-  // Served in place: a copy would cost the page's size in memory and its time at every start.
+  // Unpacked for the response, which owns the bytes: the packed ones stay as they are.
   const auto* packed = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(packed, nullptr);
-  EXPECT_EQ(static_cast<const void*>(page->bytes().data()), static_cast<const void*>(packed->data));
+  EXPECT_EQ(page->own.size(), packed->size);
   // A reload after a crash asks again: the same page, though the first one was handed over.
   for (const char* path : {"/index.html", "/"}) {
     auto again = ctx.shell.asset(path);
@@ -97,6 +157,50 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
       EXPECT_EQ(e.command.find(std::string("|") + verb), std::string::npos) << e.command;
     EXPECT_TRUE(e.command.starts_with("core:")) << "the program's own commands are not listed";
   }
+}
+
+// Without its page the program cannot start; with a damaged one the lookup says so rather than
+// answer as if the page did not exist. A page stored as it is is served in place.
+TEST(AppContext, PageLookupRefusesAMissingOrDamagedPage) {
+  const auto* a = assets::find(assets::page_assets(), "/index.html");
+  ASSERT_NE(a, nullptr);
+  const assets::Asset other[] = {{"/other.html", a->data, a->stored_size, a->size, true}};
+  EXPECT_THROW(context::page_lookup(other), std::runtime_error);
+
+  const std::string page = read_file(ZUVRA_PAGE_PATH);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(page.data());
+  const struct {
+    const char* name;
+    assets::Asset asset;
+    bool served;
+  } cases[] = {
+      {"packed", *a, true},
+      {"packed, cut short", {a->key, a->data, a->stored_size / 2, a->size, true}, false},
+      {"as it is", {a->key, bytes, page.size(), page.size(), false}, true},
+      {"as it is, shorter than recorded", {a->key, bytes, page.size() - 1, page.size(), false}, false},
+  };
+  for (const auto& c : cases) {
+    const assets::Asset table[] = {c.asset};
+    auto lookup = context::page_lookup(table);
+    EXPECT_FALSE(lookup("/other.html")) << c.name;
+    for (int request = 1; request <= 2; ++request) {  // the first takes the bytes unpacked ahead
+      if (!c.served) {
+        try {
+          lookup("/index.html");
+          ADD_FAILURE() << c.name << ": served";
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "the packaged page \"/index.html\" is damaged") << c.name;
+        }
+        continue;
+      }
+      auto r = lookup("/index.html");
+      ASSERT_TRUE(r) << c.name;
+      EXPECT_TRUE(r->bytes() == page) << c.name << ", request " << request;
+    }
+  }
+  const assets::Asset in_place[] = {{a->key, bytes, page.size(), page.size(), false}};
+  EXPECT_EQ(static_cast<const void*>(context::page_lookup(in_place)("/")->bytes().data()),
+            static_cast<const void*>(page.data()));
 }
 
 TEST(AppContext, DefaultIconsArePngsInBundleOrder) {

@@ -1,5 +1,5 @@
 // Build-time packer: writes a C++ source holding files as static byte arrays, either
-// Brotli-compressed or as they are (the page, served in place, and the icons).
+// Brotli-compressed (the page) or as they are (the icons).
 //
 //   zuvra-pack OUT.cpp TABLE [--brotli KEY=FILE | --raw KEY=FILE]...
 //
@@ -30,11 +30,17 @@ bool read_file(const std::string& path, std::string& out) {
   return !in.bad();
 }
 
+// Quality 9 in a 1 MiB window: the program unpacks the page at every start, and the output of
+// qualities 10 and 11 takes about twice as long to decode for some 3 % fewer bytes; a larger
+// window gains nothing on the page and costs the decoder a larger ring buffer.
+constexpr int kQuality = 9;
+constexpr int kWindowBits = 20;
+
 bool compress(const std::string& in, std::string& out) {
   std::size_t size = BrotliEncoderMaxCompressedSize(in.size());
   if (size == 0) size = in.size() + 1024;
   out.resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_TEXT, in.size(),
+  if (!BrotliEncoderCompress(kQuality, kWindowBits, BROTLI_MODE_TEXT, in.size(),
                              reinterpret_cast<const uint8_t*>(in.data()), &size,
                              reinterpret_cast<uint8_t*>(out.data())))
     return false;

@@ -455,7 +455,14 @@ class GtkApp final : public App, public Runtime {
     std::optional<Resource> asset;
     if (from_local_origin(uri) && app->config_.asset) {
       const char* path = webkit_uri_scheme_request_get_path(request);
-      asset = app->config_.asset(path ? path : "/");
+      try {
+        asset = app->config_.asset(path ? path : "/");
+      } catch (const std::exception& e) {
+        // A packed file the program cannot read (damaged) leaves it nothing to show: said once,
+        // and the program ends as when the page is missing, not as a window that stays blank.
+        if (!app->quitting_) std::cerr << "ZÜVRA açılamadı: " << e.what() << std::endl;
+        app->quit(101);
+      }
     }
     if (!asset) {
       GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri ? uri : "");
