@@ -166,7 +166,11 @@ test('a round settled on a full storage is kept whole or not at all', async () =
     if (free < 50000) {
       assert.deepEqual(after, before, `${free} free: every record as before`);
       assert.equal(unsaved, 'Bu tur bu cihaza kaydedilemedi: kupaların, altının ve istatistiklerin olduğu gibi kaldı.');
-      assert.deepEqual(await inPage(t, () => [tro.total, Wallet.st.gold, document.getElementById('goldNote').hidden]), [troNow.total, 10, true]);
+      // The screen holds the gold the device holds: the 10 seeded, plus what the placements paid
+      // and stored before the end (on some runs an achievement worth 120 is reached on the way),
+      // never the round's own gold.
+      const heldGold = JSON.parse(after[2]).gold;
+      assert.deepEqual(await inPage(t, () => [tro.total, Wallet.st.gold, document.getElementById('goldNote').hidden]), [troNow.total, heldGold, true]);
       // A record that was not kept is not shown as one.
       assert.deepEqual([await text(t, '#overBadge'), await text(t, '#overBest')], [null, '0']);
       if (free === 0) await t.page.screenshot({ path: join(DIR, 'storage-round-refused.png') });
