@@ -50,11 +50,9 @@ function bdArc(ctx, x, y, rad, from, to) {
   ctx.arc(x, y, Math.max(0, rad), from - Math.PI / 2, to - Math.PI / 2);
 }
 
+// The looks' heart, filled (closing the path changes nothing a fill paints).
 function bdHeart(ctx, x, y, s) {
-  ctx.beginPath();
-  ctx.moveTo(x, y + s * 0.9);
-  ctx.bezierCurveTo(x - s * 1.6, y - s * 0.1, x - s * 0.7, y - s * 1.3, x, y - s * 0.45);
-  ctx.bezierCurveTo(x + s * 0.7, y - s * 1.3, x + s * 1.6, y - s * 0.1, x, y + s * 0.9);
+  lookHeart(ctx, x, y, s);
   ctx.fill();
 }
 
