@@ -200,8 +200,14 @@ test('on a 1280 × 800 window the warning that appears is scrolled into view, an
     text: 'For colour-blind players Ball 1 (Blue) and Ball 2 (Blue) may look alike. We suggest keeping ball marks on.',
     clear: true, hit: true,
   });
+  // The warning can be in view before a smooth scroll has ended: read the resting place.
+  let top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
+  for (let i = 0, last = -1; i < 100 && top !== last; i++) {
+    await new Promise((ok) => setTimeout(ok, 50));
+    last = top;
+    top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
+  }
   // The swatch just pressed is still on screen, and the same warning again does not scroll.
-  const top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
   assert.ok(top > 0);
   assert.ok(await ev(t, () => {
     const r = document.querySelector('#ballSwatches .on').getBoundingClientRect();
