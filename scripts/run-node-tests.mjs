@@ -8,7 +8,7 @@
 // are mostly the longest, and no table of durations has to be kept.
 //
 // --times writes when each file started and ended (ms after the run's start) and each top-level
-// test's duration, for bench/tests to read: the line reporter names no file.
+// test's duration, for bench/tests to read (the line reporter names no file), and what failed.
 import { statSync, writeFileSync } from 'node:fs';
 import { relative } from 'node:path';
 import { run } from 'node:test';
@@ -33,9 +33,17 @@ const files = given
   .map((f) => f.file);
 
 const stream = run({ files, concurrency });
+// What failed, named once more at the end of the run: the reporter names each failure where it
+// happened, thousands of lines before the end that a CI log shows.
+const failures = [];
 stream.on('test:fail', (ev) => {
   // A failed subtest is reported again by its parent; a failing file without tests too.
-  if (!ev.todo && !ev.skip) process.exitCode = 1;
+  if (ev.todo || ev.skip) return;
+  process.exitCode = 1;
+  const err = ev.details?.error;
+  if (err?.failureType === 'subtestsFailed') return;
+  const why = String(err?.cause?.message ?? err?.message ?? err ?? '').split('\n').find((l) => l.trim()) || '';
+  failures.push(`${relative(process.cwd(), ev.file || '?')}: ${ev.name}${why ? ` (${why.trim().slice(0, 200)})` : ''}`);
 });
 
 if (timesOut) {
@@ -61,7 +69,7 @@ if (timesOut) {
     else f.tests.push({ name: ev.name, ms, ok: !!ev.details?.passed });
   });
   stream.on('close', () => {
-    const out = { concurrency, wall: now(), files: [...byFile.values()] };
+    const out = { concurrency, wall: now(), failures, files: [...byFile.values()] };
     writeFileSync(timesOut, JSON.stringify(out, null, 1) + '\n');
   });
 }

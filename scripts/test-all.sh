@@ -56,6 +56,16 @@ fi
 # Where the time went per file and per test: bench/tests/run --logs.
 echo "time: $(printf '%s, ' "${times[@]}")all $SECONDS s"
 
-[ ${#broken[@]} -eq 0 ] || echo "failing suites: ${broken[*]}"
+if [ ${#broken[@]} -gt 0 ]; then
+  # A log's tail is often all that is read: each failed test is named again here.
+  node -e '
+    const fs = require("fs");
+    for (const f of process.argv.slice(1)) {
+      if (!fs.existsSync(f)) continue;
+      for (const line of JSON.parse(fs.readFileSync(f, "utf8")).failures || []) console.log("failed: " + line);
+    }' build/test-logs/page.times.json build/test-logs/browser.times.json
+  [ -f build/test-logs/native.log ] && sed -n '/^The following tests FAILED:/,$p' build/test-logs/native.log | sed -n '2,$p' | grep -aP '^\s+\d+ - ' | sed 's/^\s*/failed: native /'
+  echo "failing suites: ${broken[*]}"
+fi
 echo "total: $pass passed, $fail failed, $skip skipped"
 [ "$fail" -eq 0 ] && [ ${#broken[@]} -eq 0 ]
