@@ -121,6 +121,22 @@ function fakeAndroid({ methods, values }) {
   window.ZuvraNative = host;
 }
 
+// A page at rest kept Chromium's GPU process drawing about one core: a blinking caret in a focused
+// field and the endless decorative loops (the drifting blobs under the blurred surfaces) each
+// redraw the whole window in software many times a second, and every open tab took that from the
+// tests (bench/tests/idle.mjs). So the caret does not blink, and each endless CSS animation is
+// paused on the frame it starts with; animations that end run as they do for a player.
+function stillPage() {
+  const sheet = new CSSStyleSheet();
+  sheet.replaceSync('*, *::before, *::after { caret-animation: manual !important; }');
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  addEventListener('animationstart', (e) => {
+    for (const a of e.target.getAnimations({ subtree: true })) {
+      if (a.animationName === e.animationName && a.effect.getTiming().iterations === Infinity) a.pause();
+    }
+  }, true);
+}
+
 function watchViolations() {
   document.addEventListener('securitypolicyviolation', (e) => {
     console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI || ''}`.trim());
@@ -174,6 +190,7 @@ export async function openPage(browser, opts = {}) {
   page.on('load', () => loads++);
 
   await page.addInitScript(watchViolations);
+  await page.addInitScript(stillPage);
   if (clock) {
     const time = clock === true ? 0 : clock.time ?? 0;
     await page.clock.install({ time });
