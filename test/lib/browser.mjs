@@ -124,14 +124,19 @@ function fakeAndroid({ methods, values }) {
 // A page at rest kept Chromium's GPU process drawing about one core: a blinking caret in a focused
 // field and the endless decorative loops (the drifting blobs under the blurred surfaces) each
 // redraw the whole window in software many times a second, and every open tab took that from the
-// tests (bench/tests/idle.mjs). So the caret does not blink, and each endless CSS animation is
-// paused on the frame it starts with; animations that end run as they do for a player.
+// tests (bench/tests/run idle). So a field's caret does not blink, and each endless CSS animation
+// is paused on the frame it starts with; animations that end run as they do for a player. Both
+// stay narrow: a rule for every element and its ::before and ::after, or a look at all of the
+// document's animations at each start, costs style and script time on every page.
 function stillPage() {
   const sheet = new CSSStyleSheet();
-  sheet.replaceSync('*, *::before, *::after { caret-animation: manual !important; }');
+  sheet.replaceSync('input, textarea, [contenteditable] { caret-animation: manual !important; }');
   document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
   addEventListener('animationstart', (e) => {
-    for (const a of e.target.getAnimations({ subtree: true })) {
+    const on = e.pseudoElement
+      ? e.target.getAnimations({ subtree: true }).filter((a) => a.effect.target === e.target && a.effect.pseudoElement === e.pseudoElement)
+      : e.target.getAnimations();
+    for (const a of on) {
       if (a.animationName === e.animationName && a.effect.getTiming().iterations === Infinity) a.pause();
     }
   }, true);
