@@ -77,9 +77,14 @@ function audit({ root: rootSel, ignore }) {
     if (!parts.length && clipped.length && rects.some(off)) outside.push(short(text));
     if (!parts.length) continue;
     items.push({ text, el, parts });
-    // A text wider than its own box that hides what overflows (an ellipsis included).
+    // A text wider than its own box that hides what overflows (an ellipsis included: the text's
+    // rects keep their whole width). The text's own rects, not the box's scroll width, which also
+    // counts a decoration running over the edge (a button's faded ripple, a badge).
     const cs = getComputedStyle(el);
-    if ((parts.some((p) => p.cut) || (cs.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1)) && !cut.includes(short(text))) cut.push(short(text));
+    const own = el.getBoundingClientRect();
+    const inLeft = own.left + el.clientLeft;
+    const wider = cs.overflowX !== 'visible' && rects.some((q) => q.left < inLeft - 1 || q.right > inLeft + el.clientWidth + 1);
+    if ((parts.some((p) => p.cut) || wider) && !cut.includes(short(text))) cut.push(short(text));
   }
 
   for (const it of items) {

@@ -26,6 +26,8 @@ const CASES = [
     want: { cut: ['Bütün oyuncular, kupaya göre'] } },
   { name: 'a text cut by a parent that does not scroll', body: '<div style="width:80px;height:20px;overflow:hidden"><span style="white-space:nowrap">Arkadaş kodun: ECE4IK21</span></div>',
     want: { cut: ['Arkadaş kodun: ECE4IK21'] } },
+  { name: 'a faded decoration over the edge of a text\'s box cuts nothing', body: '<button style="position:relative;width:200px;overflow:hidden">Hesap oluştur<span class="abs" style="left:-100px;top:-100px;width:400px;height:400px;opacity:0"></span></button>',
+    want: {} },
   { name: 'a text past the right edge', body: '<div class="abs" style="left:420px;top:10px;white-space:nowrap">Çıkış yap</div>',
     want: { outside: ['Çıkış yap'] } },
   { name: 'a text pushed out of the window where its parent hides it', body: '<div style="width:400px;height:300px;overflow:hidden"><span style="position:relative;left:480px">Oyna</span></div>',
