@@ -25,6 +25,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { launch, makeHome, startDisplay, withTimeout } from '../../test/desktop/harness.mjs';
+import { processCpu, processTree as tree } from '../proc.mjs';
 
 const [program, floor, samePage, pagefile, fixturePage, packedPage] = process.argv.slice(2);
 const PAIRS = Number(process.env.ZUVRA_BENCH_PAIRS || 21);
@@ -40,26 +41,6 @@ const IDENTIFIER = JSON.parse(readFileSync(new URL('../../identity.json', import
 
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const now = () => performance.timeOrigin + performance.now();
-
-// The processes below root (WebKit starts its helpers from any of the program's threads).
-function tree(root) {
-  const out = [];
-  const todo = [root];
-  while (todo.length) {
-    const pid = todo.pop();
-    out.push(pid);
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${pid}/task`);
-    } catch {}
-    for (const t of tasks) {
-      try {
-        todo.push(...readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').trim().split(' ').filter(Boolean).map(Number));
-      } catch {}
-    }
-  }
-  return out;
-}
 
 export function treePss(root) {
   let total = 0;
@@ -95,18 +76,11 @@ export function pssByProcess(root) {
 }
 
 // CPU time (ms) used so far by the tree: the program's own process, the web process, the rest.
-const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim() || 100);
 export function treeCpu(root) {
   const cpu = { own: 0, web: 0, other: 0 };
   for (const pid of tree(root)) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      // utime, stime, and those of children already waited for
-      const ms = (Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14])) * TICK_MS;
-      cpu[pid === root ? 'own' : comm.startsWith('WebKitWebProc') ? 'web' : 'other'] += ms;
-    } catch {}
+    const p = processCpu(pid);
+    if (p) cpu[pid === root ? 'own' : p.comm.startsWith('WebKitWebProc') ? 'web' : 'other'] += p.ms;
   }
   return { ...cpu, total: cpu.own + cpu.web + cpu.other };
 }

@@ -4,35 +4,28 @@
 // returning player's menu under the light theme (most tests' seed) and under glass.
 //
 //   node bench/tests/idle.mjs [SECONDS]        (bench/tests/run idle [SECONDS])
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
+import { processCpu, processTree } from '../proc.mjs';
 import { launchBrowser, openPage, serveHtml } from '../../test/lib/browser.mjs';
 import { testPage } from '../../test/lib/page-vm.mjs';
 import { returningPlayer } from '../../test/lib/seed.mjs';
 
 const SECONDS = Number(process.argv[2] || 6);
-const TICK = 100; // clock ticks a second in /proc/PID/stat
 
 // CPU seconds of this process's descendants, by Chromium process type.
 function cpuByType() {
-  const all = [];
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      // Chromium rewrites its children's command lines into one space-separated string.
-      const args = readFileSync(`/proc/${d}/cmdline`, 'utf8').split(/[\0 ]/);
-      const type = (args.find((a) => a.startsWith('--type=')) || '--type=browser').slice(7);
-      all.push({ pid: +d, ppid: +f[1], cpu: (+f[11] + +f[12]) / TICK, type });
-    } catch { /* gone meanwhile */ }
-  }
-  const mine = new Set([process.pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of all) if (!mine.has(p.pid) && mine.has(p.ppid)) { mine.add(p.pid); grew = true; }
-  }
   const by = {};
-  for (const p of all) if (p.pid !== process.pid && mine.has(p.pid)) by[p.type] = (by[p.type] || 0) + p.cpu;
+  for (const pid of processTree(process.pid).slice(1)) {
+    const p = processCpu(pid);
+    if (!p) continue;
+    let args = [];
+    try {
+      // Chromium rewrites its children's command lines into one space-separated string.
+      args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+    } catch { continue; }
+    const type = (args.find((a) => a.startsWith('--type=')) || '--type=browser').slice(7);
+    by[type] = (by[type] || 0) + p.ms / 1000;
+  }
   return by;
 }
 

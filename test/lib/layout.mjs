@@ -27,6 +27,13 @@ function audit({ root: rootSel, ignore }) {
     }
     return el.getClientRects().length > 0;
   };
+  // The part of a box that shows what is inside it (inside the borders, without a scrollbar).
+  const innerBox = (e) => {
+    const b = e.getBoundingClientRect();
+    const left = b.left + e.clientLeft;
+    const top = b.top + e.clientTop;
+    return { left, top, right: left + e.clientWidth, bottom: top + e.clientHeight };
+  };
   // The rect left of r once every clipping parent has had its say; `cut` when a parent that does
   // not scroll takes part of it away. Null when nothing is left; `{ hidden }` when a parent that
   // does not scroll hid it all.
@@ -39,10 +46,7 @@ function audit({ root: rootSel, ignore }) {
       const ox = cs.overflowX;
       const oy = cs.overflowY;
       if (ox === 'visible' && oy === 'visible') continue;
-      const b = e.getBoundingClientRect();
-      const box = { left: b.left + e.clientLeft, top: b.top + e.clientTop };
-      box.right = box.left + e.clientWidth;
-      box.bottom = box.top + e.clientHeight;
+      const box = innerBox(e);
       const scrolls = (o) => o === 'auto' || o === 'scroll';
       const nl = Math.max(left, box.left);
       const nr = Math.min(right, box.right);
@@ -81,9 +85,8 @@ function audit({ root: rootSel, ignore }) {
     // rects keep their whole width). The text's own rects, not the box's scroll width, which also
     // counts a decoration running over the edge (a button's faded ripple, a badge).
     const cs = getComputedStyle(el);
-    const own = el.getBoundingClientRect();
-    const inLeft = own.left + el.clientLeft;
-    const wider = cs.overflowX !== 'visible' && rects.some((q) => q.left < inLeft - 1 || q.right > inLeft + el.clientWidth + 1);
+    const own = innerBox(el);
+    const wider = cs.overflowX !== 'visible' && rects.some((q) => q.left < own.left - 1 || q.right > own.right + 1);
     if ((parts.some((p) => p.cut) || wider) && !cut.includes(short(text))) cut.push(short(text));
   }
 
