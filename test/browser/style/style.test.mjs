@@ -237,7 +237,8 @@ test('the layer frame: app, screens, overlays, sheet, drawer, dock and toast', a
   assert.deepEqual(got.drawer, ['21', '20', 320, '28px']);
   assert.deepEqual(got.dock, ['6', 5, '30px', true]);
   assert.equal(got.dockBottom, 12);
-  assert.deepEqual(got.note, ['none', 'nowrap', 'ellipsis', '700']);
+  // A long toast wraps instead of losing its end to an ellipsis.
+  assert.deepEqual(got.note, ['none', 'normal', 'clip', '700']);
   assert.ok(got.toastAbove, 'the toast is not covered by the open screen, overlay or drawer');
   await t.close();
 });
