@@ -1,11 +1,25 @@
 #include "assets/assets.h"
 
 #include <brotli/decode.h>
+#include <glib.h>
 
+#include <cstring>
 #include <memory>
 #include <system_error>
 
 namespace zuvra::assets {
+namespace {
+
+bool digest_matches(const std::string& bytes, const unsigned char* expected) {
+  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> c(g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+  g_checksum_update(c.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(c.get(), digest, &length);
+  return length == sizeof digest && std::memcmp(digest, expected, sizeof digest) == 0;
+}
+
+}  // namespace
 
 const Asset* find(std::span<const Asset> table, std::string_view key) {
   for (const auto& a : table)
@@ -16,8 +30,11 @@ const Asset* find(std::span<const Asset> table, std::string_view key) {
 std::optional<std::string> unpack(const Asset& asset) {
   if (!asset.brotli) {
     if (asset.stored_size != asset.size) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(asset.data), asset.stored_size);
+    std::string out(reinterpret_cast<const char*>(asset.data), asset.stored_size);
+    if (asset.sha256 && !digest_matches(out, asset.sha256)) return std::nullopt;
+    return out;
   }
+  if (!asset.sha256) return std::nullopt;
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!decoder) return std::nullopt;
@@ -30,6 +47,8 @@ std::optional<std::string> unpack(const Asset& asset) {
   // bytes after the stream's end without a word.
   const auto r = BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &to, nullptr);
   if (r != BROTLI_DECODER_RESULT_SUCCESS || in_left != 0 || out_left != 0) return std::nullopt;
+  // Most one-bit changes of a stream still fill exactly the recorded size: only the digest tells.
+  if (!digest_matches(out, asset.sha256)) return std::nullopt;
   return out;
 }
 

@@ -16,6 +16,7 @@ struct Asset {
   std::size_t stored_size;
   std::size_t size;  // once unpacked
   bool brotli;
+  const unsigned char* sha256;  // 32 bytes, of the bytes once unpacked; nothing: not recorded
 };
 
 // The page, served from the local origin ("/index.html").
@@ -24,7 +25,9 @@ std::span<const Asset> page_assets();
 std::span<const Asset> icon_assets();
 
 const Asset* find(std::span<const Asset> table, std::string_view key);
-// The asset's bytes as they were before packing; nothing when the stored data is damaged.
+// The asset's bytes as they were before packing; nothing when the stored data is damaged: it
+// does not unpack to exactly the recorded size and digest (a Brotli stream without a recorded
+// digest cannot show that it is whole, so it is damaged too).
 std::optional<std::string> unpack(const Asset& asset);
 
 // An asset unpacked on a thread of its own from construction on, so that whoever asks for it

@@ -17,7 +17,7 @@ std::span<const Asset> page_assets() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }();
   static const Asset table[] = {
-      {"/index.html", reinterpret_cast<const unsigned char*>(page.data()), page.size(), page.size(), false}};
+      {"/index.html", reinterpret_cast<const unsigned char*>(page.data()), page.size(), page.size(), false, nullptr}};
   // Without a page the table is empty and the program reports the missing page as it would.
   return page.empty() ? std::span<const Asset>() : std::span<const Asset>(table, 1);
 }

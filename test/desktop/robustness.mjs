@@ -147,16 +147,21 @@ const cases = {
   },
 
   async damaged_page_ends_the_start(display, home) {
-    // The packed page cut short as it is unpacked: the program says so and ends, in a player's
-    // start as in a smoke run, instead of a window that stays blank (or a smoke run's 90 s).
-    const spy = { LD_PRELOAD: join(dirname(testBin), 'libzuvra-unpack-spy.so'), ZUVRA_TEST_UNPACK_DAMAGE: '1' };
+    // The packed page cut short as it is unpacked, or with one bit changed that Brotli cannot
+    // see (it still unpacks to its full size): the program says so and ends, in a player's start
+    // as in a smoke run, instead of a window that stays blank or a page that is not the one built
+    // (or a smoke run's 90 s).
     const out = join(home.root, 'smoke.txt');
-    for (const args of [[], ['--smoke']]) {
-      const r = await withTimeout(launch(testBin, args, { ...display.env, ...spy, ZUVRA_SMOKE_OUT: out }).exited, 60000,
-        `the start ${args.join(' ')}`);
-      assert.equal(r.code, 101, `${args}: signal ${r.signal}\n${r.err}`);
-      assert.match(r.err, /^ZÜVRA açılamadı: the packaged page "\/index\.html" is damaged$/m, String(args));
-      assert.equal(r.err.match(/açılamadı/g).length, 1, `said once: ${r.err}`);
+    for (const damage of ['cut', 'flip']) {
+      const spy = { LD_PRELOAD: join(dirname(testBin), 'libzuvra-unpack-spy.so'), ZUVRA_TEST_UNPACK_DAMAGE: damage };
+      for (const args of [[], ['--smoke']]) {
+        const what = `${damage}, ${args.join(' ') || 'a player\'s start'}`;
+        const r = await withTimeout(launch(testBin, args, { ...display.env, ...spy, ZUVRA_SMOKE_OUT: out }).exited,
+          60000, `the start (${what})`);
+        assert.equal(r.code, 101, `${what}: signal ${r.signal}\n${r.err}`);
+        assert.match(r.err, /^ZÜVRA açılamadı: the packaged page "\/index\.html" is damaged$/m, what);
+        assert.equal(r.err.match(/açılamadı/g).length, 1, `said once: ${r.err}`);
+      }
     }
     assert.equal(existsSync(out), false, 'no smoke result');
   },

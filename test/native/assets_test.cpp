@@ -52,12 +52,14 @@ TEST(PackedPage, DamagedDataIsRefused) {
   const std::string trailing = stored + '\0';
   const std::string garbage(64, '\xff');
   const auto as = [&](const std::string& bytes, std::size_t size) {
-    return assets::Asset{a->key, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, true};
+    return assets::Asset{a->key, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, true,
+                         a->sha256};
   };
-  const assets::Asset cut_half{a->key, a->data, a->stored_size / 2, a->size, true};
-  const assets::Asset cut_one{a->key, a->data, a->stored_size - 1, a->size, true};
-  const assets::Asset empty{a->key, a->data, 0, a->size, true};
-  const assets::Asset raw_short{a->key, a->data, a->stored_size, a->stored_size + 1, false};
+  const assets::Asset cut_half{a->key, a->data, a->stored_size / 2, a->size, true, a->sha256};
+  const assets::Asset cut_one{a->key, a->data, a->stored_size - 1, a->size, true, a->sha256};
+  const assets::Asset empty{a->key, a->data, 0, a->size, true, a->sha256};
+  const assets::Asset raw_short{a->key, a->data, a->stored_size, a->stored_size + 1, false, nullptr};
+  const assets::Asset no_digest{a->key, a->data, a->stored_size, a->size, true, nullptr};
   const struct {
     const char* name;
     assets::Asset asset;
@@ -70,9 +72,38 @@ TEST(PackedPage, DamagedDataIsRefused) {
       {"recorded one byte long", as(stored, a->size + 1)},
       {"not a stream", as(garbage, a->size)},
       {"stored as it is, shorter than recorded", raw_short},
+      {"no digest recorded", no_digest},
   };
   for (const auto& c : cases) EXPECT_FALSE(assets::unpack(c.asset)) << c.name;
   EXPECT_TRUE(assets::unpack(as(stored, a->size))) << "the same bytes, whole";
+}
+
+// Brotli has no checksum: most one-bit changes of the stream still unpack to exactly the recorded
+// size. Flips spread over the whole stream, every bit position among them: none gives a page.
+TEST(PackedPage, AOneBitChangeAnywhereIsRefused) {
+  const auto* a = assets::find(assets::page_assets(), "/index.html");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->sha256, nullptr) << "the packer records the page's digest";
+  const std::string stored(reinterpret_cast<const char*>(a->data), a->stored_size);
+  int served = 0;
+  constexpr int kFlips = 200;
+  for (int i = 0; i < kFlips; ++i) {
+    std::string copy = stored;
+    copy[static_cast<std::size_t>(i) * copy.size() / kFlips] ^= static_cast<char>(1 << (i % 8));
+    const assets::Asset flipped{a->key, reinterpret_cast<const unsigned char*>(copy.data()), copy.size(), a->size,
+                                true, a->sha256};
+    if (assets::unpack(flipped)) ++served;
+  }
+  EXPECT_EQ(served, 0) << "of " << kFlips << " one-bit changes";
+
+  // Stored as they are (the icons), the bytes are checked against their digest too.
+  const auto* icon = assets::find(assets::icon_assets(), "32x32.png");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(assets::unpack(*icon));
+  std::string png(reinterpret_cast<const char*>(icon->data), icon->stored_size);
+  png[png.size() / 2] ^= 1;
+  EXPECT_FALSE(assets::unpack({icon->key, reinterpret_cast<const unsigned char*>(png.data()), png.size(), png.size(),
+                               false, icon->sha256}));
 }
 
 // The page as served runs under its own policy: every script the browser runs has its digest there,
@@ -164,7 +195,7 @@ TEST(AppContext, ServesThePageAndGrantsNoWindowChangingCommand) {
 TEST(AppContext, PageLookupRefusesAMissingOrDamagedPage) {
   const auto* a = assets::find(assets::page_assets(), "/index.html");
   ASSERT_NE(a, nullptr);
-  const assets::Asset other[] = {{"/other.html", a->data, a->stored_size, a->size, true}};
+  const assets::Asset other[] = {{"/other.html", a->data, a->stored_size, a->size, true, a->sha256}};
   EXPECT_THROW(context::page_lookup(other), std::runtime_error);
 
   const std::string page = read_file(ZUVRA_PAGE_PATH);
@@ -175,9 +206,9 @@ TEST(AppContext, PageLookupRefusesAMissingOrDamagedPage) {
     bool served;
   } cases[] = {
       {"packed", *a, true},
-      {"packed, cut short", {a->key, a->data, a->stored_size / 2, a->size, true}, false},
-      {"as it is", {a->key, bytes, page.size(), page.size(), false}, true},
-      {"as it is, shorter than recorded", {a->key, bytes, page.size() - 1, page.size(), false}, false},
+      {"packed, cut short", {a->key, a->data, a->stored_size / 2, a->size, true, a->sha256}, false},
+      {"as it is", {a->key, bytes, page.size(), page.size(), false, nullptr}, true},
+      {"as it is, shorter than recorded", {a->key, bytes, page.size() - 1, page.size(), false, nullptr}, false},
   };
   for (const auto& c : cases) {
     const assets::Asset table[] = {c.asset};
@@ -198,7 +229,7 @@ TEST(AppContext, PageLookupRefusesAMissingOrDamagedPage) {
       EXPECT_TRUE(r->bytes() == page) << c.name << ", request " << request;
     }
   }
-  const assets::Asset in_place[] = {{a->key, bytes, page.size(), page.size(), false}};
+  const assets::Asset in_place[] = {{a->key, bytes, page.size(), page.size(), false, nullptr}};
   EXPECT_EQ(static_cast<const void*>(context::page_lookup(in_place)("/")->bytes().data()),
             static_cast<const void*>(page.data()));
 }

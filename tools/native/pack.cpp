@@ -1,10 +1,13 @@
 // Build-time packer: writes a C++ source holding files as static byte arrays, either
-// Brotli-compressed (the page) or as they are (the icons).
+// Brotli-compressed (the page) or as they are (the icons), each with the SHA-256 of its bytes as
+// they were: Brotli has no checksum, and most one-bit changes of a stream still unpack, to as
+// many bytes as before.
 //
 //   zuvra-pack OUT.cpp TABLE [--brotli KEY=FILE | --raw KEY=FILE]...
 //
 // TABLE names the generated zuvra::assets::AssetTable function.
 #include <brotli/encode.h>
+#include <glib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +24,7 @@ struct Entry {
   std::string data;  // stored bytes
   std::size_t size;  // bytes once unpacked
   bool brotli;
+  std::string sha256;  // of the bytes once unpacked
 };
 
 bool read_file(const std::string& path, std::string& out) {
@@ -46,6 +50,25 @@ bool compress(const std::string& in, std::string& out) {
     return false;
   out.resize(size);
   return true;
+}
+
+std::string sha256(const std::string& bytes) {
+  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(c, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+  std::string digest(32, '\0');
+  gsize length = digest.size();
+  g_checksum_get_digest(c, reinterpret_cast<guint8*>(digest.data()), &length);
+  g_checksum_free(c);
+  return digest;
+}
+
+void bytes(std::ostringstream& src, const std::string& d) {
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (i % 24 == 0) src << "\n";
+    src << static_cast<unsigned>(static_cast<unsigned char>(d[i])) << ',';
+  }
+  if (d.empty()) src << "0";
+  src << "\n};\n";
 }
 
 std::string literal(const std::string& s) {
@@ -83,13 +106,14 @@ int main(int argc, char** argv) {
       std::cerr << "zuvra-pack: bad argument " << mode << " " << spec << "\n";
       return 2;
     }
-    Entry e{spec.substr(0, eq), {}, 0, mode == "--brotli"};
+    Entry e{spec.substr(0, eq), {}, 0, mode == "--brotli", {}};
     std::string raw;
     if (!read_file(spec.substr(eq + 1), raw)) {
       std::cerr << "zuvra-pack: cannot read " << spec.substr(eq + 1) << "\n";
       return 1;
     }
     e.size = raw.size();
+    e.sha256 = sha256(raw);
     if (e.brotli) {
       if (!compress(raw, e.data)) {
         std::cerr << "zuvra-pack: compression failed for " << e.key << "\n";
@@ -106,20 +130,17 @@ int main(int argc, char** argv) {
   for (std::size_t n = 0; n < entries.size(); ++n) {
     const auto& d = entries[n].data;
     src << "const unsigned char data" << n << "[" << (d.empty() ? 1 : d.size()) << "] = {";
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      if (i % 24 == 0) src << "\n";
-      src << static_cast<unsigned>(static_cast<unsigned char>(d[i])) << ',';
-    }
-    if (d.empty()) src << "0";
-    src << "\n};\n";
+    bytes(src, d);
+    src << "const unsigned char sha" << n << "[32] = {";
+    bytes(src, entries[n].sha256);
   }
   src << "const zuvra::assets::Asset table[] = {\n";
   for (std::size_t n = 0; n < entries.size(); ++n) {
     const auto& e = entries[n];
     src << "  {" << literal(e.key) << ", data" << n << ", " << e.data.size() << "u, " << e.size << "u, "
-        << (e.brotli ? "true" : "false") << "},\n";
+        << (e.brotli ? "true" : "false") << ", sha" << n << "},\n";
   }
-  if (entries.empty()) src << "  {\"\", nullptr, 0u, 0u, false},\n";
+  if (entries.empty()) src << "  {\"\", nullptr, 0u, 0u, false, nullptr},\n";
   src << "};\n}  // namespace\n\nnamespace zuvra::assets {\nstd::span<const Asset> " << table
       << "() {\n  return {table, " << entries.size() << "u};\n}\n}  // namespace zuvra::assets\n";
 
