@@ -54,6 +54,34 @@ Place place(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? Place::Done : Place::Failed;
 }
 
+// `bytes` in a new temporary file in `folder`, flushed to disk: ready to take its real name.
+// Nothing (and no file left) after any failure.
+std::optional<fs::path> write_beside(const fs::path& folder, std::string_view name, std::string_view bytes) {
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = folder / temporary_name(name);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::nullopt;
+  }
+  if (fd < 0) return std::nullopt;
+  bool ok = write_all(fd, bytes);
+  ok = ok && ::fsync(fd) == 0;  // on disk before it takes the real name
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return std::nullopt;
+  }
+  return tmp;
+}
+
+void sync_folder(const fs::path& folder) {
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);  // the new name too; a failure here loses nothing already written
+    ::close(dir);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> read_small_file(const fs::path& path, std::size_t cap) {
@@ -86,34 +114,39 @@ std::optional<std::string> read_small_file(const fs::path& path, std::size_t cap
 
 std::optional<fs::path> write_new_file(const fs::path& folder, std::string_view stem, std::string_view ext,
                                        std::string_view bytes) {
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = folder / temporary_name(std::string(stem) + std::string(ext));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return std::nullopt;
-  }
-  if (fd < 0) return std::nullopt;
-  bool ok = write_all(fd, bytes);
-  ok = ok && ::fsync(fd) == 0;  // on disk before it takes the real name
-  ok = ::close(fd) == 0 && ok;
-  if (ok) {
-    for (int n = 1; n <= 1000; ++n) {
-      const fs::path target =
-          folder / (std::string(stem) + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(ext));
-      const Place p = place(tmp, target);
-      if (p == Place::Done) {
-        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-          ::fsync(dir);  // the new name too; a failure here loses nothing already written
-          ::close(dir);
-        }
-        return target;
-      }
-      if (p == Place::Failed) break;
+  const auto tmp = write_beside(folder, std::string(stem) + std::string(ext), bytes);
+  if (!tmp) return std::nullopt;
+  for (int n = 1; n <= 1000; ++n) {
+    const fs::path target =
+        folder / (std::string(stem) + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(ext));
+    const Place p = place(*tmp, target);
+    if (p == Place::Done) {
+      sync_folder(folder);
+      return target;
     }
+    if (p == Place::Failed) break;
   }
-  ::unlink(tmp.c_str());
+  ::unlink(tmp->c_str());
   return std::nullopt;
+}
+
+bool replace_file(const fs::path& folder, std::string_view name, std::string_view bytes) {
+  const fs::path target = folder / std::string(name);
+  const auto regular_or_none = [&target] {
+    struct stat st;
+    return ::lstat(target.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
+  };
+  if (!regular_or_none()) return false;
+  const auto tmp = write_beside(folder, name, bytes);
+  if (!tmp) return false;
+  // rename() replaces a name and never follows it: whatever took the name since the look
+  // above is replaced too, never written through.
+  if (!regular_or_none() || ::rename(tmp->c_str(), target.c_str()) != 0) {
+    ::unlink(tmp->c_str());
+    return false;
+  }
+  sync_folder(folder);
+  return true;
 }
 
 std::optional<std::string> unwritable_reason(const fs::path& folder) {

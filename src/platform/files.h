@@ -20,6 +20,13 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
 std::optional<std::filesystem::path> write_new_file(const std::filesystem::path& folder, std::string_view stem,
                                                     std::string_view ext, std::string_view bytes);
 
+// Puts `bytes` in `folder` under `name`, in place of the regular file there or as a new file:
+// written to a temporary file beside it, flushed to disk, then renamed over it, so a failure (a
+// full disk) leaves the old file whole. Anything else under that name (a FIFO, a folder, a
+// link, which could lead out of the folder) is left as it is and nothing is written. False after
+// any failure, in which case no temporary file is left behind.
+bool replace_file(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);
+
 // Whether files can be created in `folder` (made with its parents when missing); the reason
 // when they cannot.
 std::optional<std::string> unwritable_reason(const std::filesystem::path& folder);

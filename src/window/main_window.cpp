@@ -1,6 +1,5 @@
 #include "window/main_window.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "commands/commands.h"
@@ -59,8 +58,9 @@ void save_window_state(shell::Window& w, platform::Services& services) {
   if (!s) return;
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  out << format_window_state(*s);
+  // Beside it and renamed over it: a full disk keeps the old line, and a FIFO or a link in the
+  // file's place is left alone instead of holding the close or leading the write elsewhere.
+  platform::replace_file(path->parent_path(), path->filename().string(), format_window_state(*s));
 }
 
 void setup_main_window(shell::App& app, bool smoke, platform::Services& services) {

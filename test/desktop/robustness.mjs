@@ -1,8 +1,9 @@
 // Desktop cases with hostile input and failures: calls a hostile script could make, garbage
-// where pencere.txt belongs, a web process that keeps crashing, a second start, storage that
-// cannot be written. Called like run.mjs: node test/desktop/robustness.mjs CASE TEST_PROGRAM
+// (a folder, 50 MB, a FIFO) where pencere.txt belongs, a damaged page, a web process that keeps
+// crashing, a second start, storage that cannot be written. Called like run.mjs:
+// node test/desktop/robustness.mjs CASE TEST_PROGRAM
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -78,6 +79,14 @@ const cases = {
     assert.deepEqual([geometry(display, b.id).width, geometry(display, b.id).height], [482, 860], 'too long: not read');
     await close(display, b);
     assert.match(readFileSync(home.windowStateFile, 'utf8'), /^-?\d+ -?\d+ 482 860 0\n$/, 'replaced by a good line');
+
+    // A FIFO: read without waiting at the start, and the close waits for no reader either.
+    rmSync(home.windowStateFile);
+    execFileSync('mkfifo', [home.windowStateFile]);
+    const c = await start(display, home);
+    assert.deepEqual([geometry(display, c.id).width, geometry(display, c.id).height], [482, 860], 'a FIFO: not read');
+    await close(display, c);
+    assert.ok(statSync(home.windowStateFile).isFIFO(), 'left as it is');
   },
 
   async repeated_crashes_show_the_error_page(display, home) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <regex>
 
 #include "commands/commands.h"
@@ -175,15 +173,10 @@ TEST_F(SaveImage, AFailedWriteLeavesNoPartAndKeepsTheEarlierPicture) {
   ASSERT_TRUE(commands::save_image(b64(kPng + "kept"), *env.services).ok);
   const auto dir = pics / "ZUVRA";
   const std::string big = kPng + std::string(200'000, 'x');
-  struct rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto r = commands::save_image(b64(big), *env.services);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_signal);
+  const auto r = [&] {
+    fake::FileSizeLimit full(64 * 1024);
+    return commands::save_image(b64(big), *env.services);
+  }();
   EXPECT_EQ(r.error, "write");
   EXPECT_EQ(fake::read(dir / "zuvra-skor-1700000000.png"), kPng + "kept") << "the earlier picture of that second";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no part and no temporary file";

@@ -1,5 +1,8 @@
 // A shell without windows: records what the program asks of it.
 #pragma once
+#include <sys/resource.h>
+
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +161,24 @@ struct TempDir {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
+};
+
+// A file size limit stands in for a full disk: writes past it fail (EFBIG, not a signal).
+struct FileSizeLimit {
+  rlimit before{};
+  void (*handler)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit l{bytes, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &l);
+    handler = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
 
 struct Delayed {

@@ -41,6 +41,35 @@ TEST(WriteNewFile, TakesTheNextFreeNameAndLeavesNoTemporaryFile) {
   EXPECT_NE(st.st_mode & 0044, 0u) << "a picture others may view, as any new file under the umask";
 }
 
+TEST(ReplaceFile, ARegularFileOrNoneIsReplacedWholeAndAnythingElseIsLeftAlone) {
+  fake::TempDir tmp, outside;
+  const auto f = tmp.path / "pencere.txt";
+  EXPECT_TRUE(replace_file(tmp.path, "pencere.txt", "one\n")) << "a new file";
+  EXPECT_TRUE(replace_file(tmp.path, "pencere.txt", "two\n"));
+  EXPECT_EQ(fake::read(f), "two\n");
+  {
+    fake::FileSizeLimit full(3);  // a full disk part way through
+    EXPECT_FALSE(replace_file(tmp.path, "pencere.txt", "three\n"));
+  }
+  EXPECT_EQ(fake::read(f), "two\n") << "the old file stays whole";
+
+  fake::write(outside.path / "theirs", "theirs");
+  fs::create_symlink(outside.path / "theirs", tmp.path / "link");
+  fs::create_symlink(outside.path / "nowhere", tmp.path / "dangling");
+  ASSERT_EQ(mkfifo((tmp.path / "fifo").c_str(), 0600), 0);
+  fs::create_directories(tmp.path / "folder");
+  for (const char* name : {"link", "dangling", "fifo", "folder"})
+    EXPECT_FALSE(replace_file(tmp.path, name, "x")) << name;
+  EXPECT_EQ(fake::read(outside.path / "theirs"), "theirs") << "no write through a link out of the folder";
+  EXPECT_FALSE(fs::exists(outside.path / "nowhere"));
+  EXPECT_TRUE(fs::is_symlink(tmp.path / "link"));
+  EXPECT_TRUE(fs::is_symlink(tmp.path / "dangling"));
+  EXPECT_TRUE(fs::is_fifo(tmp.path / "fifo"));
+  EXPECT_TRUE(fs::is_empty(tmp.path / "folder"));
+  EXPECT_FALSE(replace_file(tmp.path / "missing", "pencere.txt", "x")) << "no folder";
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), {}), 5) << "no temporary file left";
+}
+
 TEST(UnwritableReason, ANameThatCannotBeAFolder) {
   fake::TempDir tmp;
   EXPECT_EQ(unwritable_reason(tmp.path / "new" / "deep"), std::nullopt);

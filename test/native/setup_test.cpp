@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 
 #include "fake_shell.h"
 #include "startup/smoke.h"
@@ -143,6 +147,49 @@ TEST_F(Setup, CloseRequestSavesTheGeometryInLogicalPixels) {
   win().minimized = true;
   win().handler(shell::WindowEvent::CloseRequested, win());
   EXPECT_EQ(fake::read(state_file), "-8 24 921 820 1\n");
+}
+
+// What stands in the file's place is never opened for writing: a FIFO would hold the close until
+// someone reads it, a link would lead the write out of the folder, a full disk would leave half
+// a line. The old file stays whole and the close always ends.
+TEST_F(Setup, CloseNeverWritesIntoWhatStandsInTheFilesPlace) {
+  window::setup_main_window(app, false, *env.services);
+  win().position = shell::PhysicalPosition{10, 20};
+  win().size = shell::PhysicalSize{500, 800};
+  const auto close = [&] {
+    auto closed = std::async(std::launch::async, [&] { win().handler(shell::WindowEvent::CloseRequested, win()); });
+    if (closed.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    // Held by a FIFO: a reader lets it go, so that the test can end.
+    const int reader = open(state_file.c_str(), O_RDONLY | O_NONBLOCK);
+    closed.wait();
+    if (reader >= 0) ::close(reader);
+    return false;
+  };
+
+  std::filesystem::create_directories(state_file.parent_path());
+  ASSERT_EQ(mkfifo(state_file.c_str(), 0600), 0);
+  EXPECT_TRUE(close()) << "a FIFO held the close";
+  EXPECT_TRUE(std::filesystem::is_fifo(state_file));
+  std::filesystem::remove(state_file);
+
+  fake::TempDir outside;
+  fake::write(outside.path / "theirs", "theirs");
+  std::filesystem::create_symlink(outside.path / "theirs", state_file);
+  EXPECT_TRUE(close());
+  EXPECT_EQ(fake::read(outside.path / "theirs"), "theirs");
+  EXPECT_TRUE(std::filesystem::is_symlink(state_file));
+  std::filesystem::remove(state_file);
+
+  fake::write(state_file, "1 2 600 900 0\n");
+  {
+    fake::FileSizeLimit full(4);
+    EXPECT_TRUE(close());
+  }
+  EXPECT_EQ(fake::read(state_file), "1 2 600 900 0\n") << "a full disk keeps the old line";
+  EXPECT_TRUE(close());
+  EXPECT_EQ(fake::read(state_file), "10 20 500 800 0\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(state_file.parent_path()), {}), 1)
+      << "no temporary file left";
 }
 
 TEST_F(Setup, NoConfigFolderMeansNoFile) {

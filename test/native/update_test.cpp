@@ -522,21 +522,7 @@ TEST_F(Download, AFailedRedownloadLeavesNothingToStart) {
   EXPECT_EQ(update::update_install(app, st, *env.services, events.sink()).error, "install");
 }
 
-// A file size limit stands in for a full disk: writes past it fail (EFBIG, not a signal).
-struct FileSizeLimit {
-  rlimit before{};
-  void (*handler)(int) = nullptr;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before);
-    const rlimit l{bytes, before.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &l);
-    handler = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, handler);
-  }
-};
+using fake::FileSizeLimit;
 
 TEST_F(Download, EveryFailureRemovesWhatTheDownloadWrote) {
   const std::string d = pattern_digest(200000);
