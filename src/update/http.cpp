@@ -43,6 +43,16 @@ struct Agent::Impl {
   bool done = false;
   CURLcode result = CURLE_OK;
 
+  // A library may have no text for a code (NULL): the code's number stands in.
+  std::string easy_text(CURLcode rc) const {
+    const char* text = curl->easy_strerror(rc);
+    return text && *text ? text : "libcurl error " + std::to_string(rc);
+  }
+  std::string multi_text(CURLMcode mc) const {
+    const char* text = curl->multi_strerror(mc);
+    return text && *text ? text : "libcurl multi error " + std::to_string(mc);
+  }
+
   // Headers of the response being received; a new status line starts over (redirects).
   std::vector<std::pair<std::string, std::string>> headers;
   bool location = false;
@@ -87,7 +97,7 @@ struct Agent::Impl {
       if (m->msg != CURLMSG_DONE) continue;
       done = true;
       result = m->data.result;
-      if (result != CURLE_OK) error = errbuf[0] ? errbuf : curl->easy_strerror(result);
+      if (result != CURLE_OK) error = errbuf[0] ? errbuf : easy_text(result);
     }
   }
 
@@ -106,14 +116,14 @@ struct Agent::Impl {
       if (mc != CURLM_OK) {
         done = true;
         result = CURLE_RECV_ERROR;
-        error = curl->multi_strerror(mc);
+        error = multi_text(mc);
       }
       if (done || stop()) break;
       mc = curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
       if (mc != CURLM_OK) {
         done = true;
         result = CURLE_RECV_ERROR;
-        error = curl->multi_strerror(mc);
+        error = multi_text(mc);
       }
     }
   }
@@ -138,7 +148,7 @@ Agent::Agent(const AgentSettings& s) : impl_(std::make_unique<Impl>()) {
   const auto need = [&d](CURLoption option, const char* name, auto value) {
     if (!d.error.empty()) return;
     if (const CURLcode rc = d.curl->easy_setopt(d.easy, option, value); rc != CURLE_OK)
-      d.error = std::string("the HTTP client refused ") + name + ": " + d.curl->easy_strerror(rc);
+      d.error = std::string("the HTTP client refused ") + name + ": " + d.easy_text(rc);
   };
 #define ZUVRA_NEED(option, value) need(option, #option, value)
   // The manifest decides which installer runs: a plain-http hop anywhere would void that.
@@ -146,7 +156,7 @@ Agent::Agent(const AgentSettings& s) : impl_(std::make_unique<Impl>()) {
     if (!d.error.empty()) return;
     CURLcode rc = d.curl->easy_setopt(d.easy, text_form, "https");
     if (rc == CURLE_UNKNOWN_OPTION) rc = d.curl->easy_setopt(d.easy, mask_form, static_cast<long>(CURLPROTO_HTTPS));
-    if (rc != CURLE_OK) d.error = std::string("the HTTP client refused ") + name + ": " + d.curl->easy_strerror(rc);
+    if (rc != CURLE_OK) d.error = std::string("the HTTP client refused ") + name + ": " + d.easy_text(rc);
   };
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // the bit masks of the releases before 7.85
@@ -197,8 +207,8 @@ std::optional<std::string> Agent::get(const std::string& url) {
   Impl& d = *impl_;
   if (!d.ready) return d.error;
   if (const CURLcode rc = d.curl->easy_setopt(d.easy, CURLOPT_URL, url.c_str()); rc != CURLE_OK)
-    return d.error = std::string("the HTTP client refused the address: ") + d.curl->easy_strerror(rc);
-  if (CURLMcode mc = d.curl->multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = d.curl->multi_strerror(mc);
+    return d.error = std::string("the HTTP client refused the address: ") + d.easy_text(rc);
+  if (CURLMcode mc = d.curl->multi_add_handle(d.multi, d.easy); mc != CURLM_OK) return d.error = d.multi_text(mc);
   d.pump([&] { return d.headers_done; });
   if (d.done && d.result != CURLE_OK) return d.error;
   return std::nullopt;

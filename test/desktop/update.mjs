@@ -126,8 +126,9 @@ const cases = {
     await host.close();
   },
 
-  // A libcurl cut in half first in LD_LIBRARY_PATH faults the loader that maps it: the check
-  // fails with the reason, and the program and its page go on (a second check says the same).
+  // A libcurl cut in half first in LD_LIBRARY_PATH would fault the loader that maps it: it is
+  // found short on its file before anything maps it, the check fails with the reason, and the
+  // program and its page go on (a second check says the same).
   async update_check_damaged_http_client(display, home) {
     const { host, env } = await updateHost(home);
     host.setFile('/raw/guncelleme.json', JSON.stringify({ schema: 1, latest: { version: '4.1.0', code: 50 } }));
@@ -136,7 +137,7 @@ const cases = {
     const real = readFileSync(systemLibrary('libcurl.so.4'));
     writeFileSync(join(lib, 'libcurl.so.4'), real.subarray(0, real.length >> 1));
     const { run, id, q } = await checkInFixture(display, home, { ...env, LD_LIBRARY_PATH: lib });
-    assert.match(q.get('error') || '', /^net: the HTTP client could not be started: .*killed the loader with SIG[A-Z]+/,
+    assert.match(q.get('error') || '', /^net: the HTTP client could not be started: .*libcurl\.so\.4 is cut short: \d+ of the \d+ bytes it needs$/,
       `the check's failure: ${q.get('error')}`);
     xdo(display, 'windowactivate', '--sync', id);
     xdo(display, 'key', '--clearmodifiers', 'p');

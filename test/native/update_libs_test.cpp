@@ -50,7 +50,7 @@ Outcome run_child(const fs::path& libdir, const std::vector<std::string>& args,
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view kv = *e;
-    if (!kv.starts_with("LD_LIBRARY_PATH=") && !kv.starts_with("ZUVRA_TEST_CURL_REFUSE=")) env.emplace_back(kv);
+    if (!kv.starts_with("LD_LIBRARY_PATH=") && !kv.starts_with("ZUVRA_TEST_CURL_")) env.emplace_back(kv);
   }
   env.push_back("LD_LIBRARY_PATH=" + libdir.string());
   for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
@@ -106,9 +106,10 @@ class OddLibraries : public ::testing::Test {
     host().put("/raw/fine.json", "{\"schema\":1}");
   }
   std::string addr() const { return "127.0.0.1:" + std::to_string(host().port); }
-  Outcome check(const fs::path& libdir, const std::string& path, const std::string& refuse = "") {
-    return run_child(libdir, {"check", "https://updates.zuvra.test" + path, host().ca.string(), addr()},
-                     {{"ZUVRA_TEST_CURL_REFUSE", refuse}});
+  Outcome check(const fs::path& libdir, const std::string& path, const std::string& refuse = "",
+                std::map<std::string, std::string> vars = {}) {
+    vars["ZUVRA_TEST_CURL_REFUSE"] = refuse;
+    return run_child(libdir, {"check", "https://updates.zuvra.test" + path, host().ca.string(), addr()}, vars);
   }
   Outcome download(const fs::path& libdir, const std::string& path, const std::string& digest, std::uint64_t size,
                    const std::string& refuse = "") {
@@ -181,18 +182,54 @@ TEST_F(OddLibraries, ARuleTheHttpClientRefusesFetchesNothing) {
   EXPECT_TRUE(wrote_nothing());
 }
 
+// An ELF file's program headers.
+std::vector<Elf64_Phdr> program_headers(const std::string& elf) {
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, elf.data(), sizeof eh);
+  std::vector<Elf64_Phdr> out(eh.e_phnum);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    std::memcpy(&out[i], elf.data() + eh.e_phoff + i * eh.e_phentsize, sizeof out[i]);
+  return out;
+}
+
 // Where the real library's loaded segments end in its file; what follows (the section table)
 // is never mapped.
 std::size_t segments_end(const std::string& elf) {
-  Elf64_Ehdr eh;
-  std::memcpy(&eh, elf.data(), sizeof eh);
   std::size_t end = 0;
-  for (int i = 0; i < eh.e_phnum; ++i) {
-    Elf64_Phdr ph;
-    std::memcpy(&ph, elf.data() + eh.e_phoff + static_cast<std::size_t>(i) * eh.e_phentsize, sizeof ph);
+  for (const auto& ph : program_headers(elf))
     if (ph.p_type == PT_LOAD) end = std::max<std::size_t>(end, ph.p_offset + ph.p_filesz);
-  }
   return end;
+}
+
+// The library whole, but its first relocations aimed far outside it: the loader faults as it
+// applies them. What the file says of itself (headers, sizes, names) is as it was.
+std::string wild_relocations(std::string elf) {
+  const auto ph = program_headers(elf);
+  const auto at_file = [&](std::uint64_t address) -> std::size_t {
+    for (const auto& h : ph)
+      if (h.p_type == PT_LOAD && address >= h.p_vaddr && address < h.p_vaddr + h.p_filesz)
+        return h.p_offset + (address - h.p_vaddr);
+    return 0;
+  };
+  std::uint64_t rela = 0, size = 0;
+  for (const auto& h : ph) {
+    if (h.p_type != PT_DYNAMIC) continue;
+    for (std::size_t at = h.p_offset; at + sizeof(Elf64_Dyn) <= h.p_offset + h.p_filesz; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, elf.data() + at, sizeof d);
+      if (d.d_tag == DT_RELA) rela = d.d_un.d_ptr;
+      if (d.d_tag == DT_RELASZ) size = d.d_un.d_val;
+    }
+  }
+  const std::size_t first = at_file(rela);
+  if (!first || size < sizeof(Elf64_Rela)) return {};
+  for (std::size_t i = 0; i < std::min<std::uint64_t>(size / sizeof(Elf64_Rela), 16); ++i) {
+    Elf64_Rela r;
+    std::memcpy(&r, elf.data() + first + i * sizeof r, sizeof r);
+    r.r_offset = 0x7ff000000000ULL;
+    std::memcpy(elf.data() + first + i * sizeof r, &r, sizeof r);
+  }
+  return elf;
 }
 
 TEST_F(OddLibraries, ADamagedHttpClientFailsTheCheckAndTheProgramLivesOn) {
@@ -200,20 +237,24 @@ TEST_F(OddLibraries, ADamagedHttpClientFailsTheCheckAndTheProgramLivesOn) {
   const std::size_t end = segments_end(real);
   ASSERT_GT(end, 0u);
   ASSERT_LT(end, real.size());
+  const std::string wild = wild_relocations(real);
+  ASSERT_EQ(wild.size(), real.size()) << "the library has relocations to aim elsewhere";
   struct Case {
     const char* what;
-    std::size_t keep;    // bytes of the real file
+    std::string file;
     const char* reason;  // in the failure's text; nothing: the check succeeds
   } cases[] = {
-      {"cut in half: the loader itself faults", real.size() / 2, "killed the loader with SIG"},
-      {"the last bytes of its data cut: zeros in their place", end - 16, "is cut short"},
-      {"empty", 0, "file too short"},
-      {"only what follows its segments cut", end, nullptr},
+      {"cut in half: found on the file, before the loader touches it", real.substr(0, real.size() / 2),
+       "is cut short"},
+      {"the last bytes of its data cut: zeros in their place", real.substr(0, end - 16), "is cut short"},
+      {"empty", "", "file too short"},
+      {"relocations aimed outside it: the loader itself faults", wild, "killed the loader with SIG"},
+      {"only what follows its segments cut", real.substr(0, end), nullptr},
   };
   int i = 0;
   for (const auto& c : cases) {
     const fs::path dir = tmp.path / ("lib-" + std::to_string(i++));
-    fake::write(dir / "libcurl.so.4", real.substr(0, c.keep));
+    fake::write(dir / "libcurl.so.4", c.file);
     const Outcome r = check(dir, "/raw/fine.json");
     ASSERT_TRUE(r.exited) << c.what << ": the process died (" << r.code << ")";
     if (!c.reason) {
@@ -222,6 +263,46 @@ TEST_F(OddLibraries, ADamagedHttpClientFailsTheCheckAndTheProgramLivesOn) {
     }
     EXPECT_TRUE(r.error().starts_with("net: the HTTP client could not be started: ")) << c.what << ": " << r.out;
     EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.out;
+  }
+}
+
+// The loader is asked for the file that was checked, not for its name again: a file put in the
+// name's place after the check (here by the library itself, as the check's child loads it) is
+// never loaded, and the program does not die of it.
+TEST_F(OddLibraries, AFileReplacedAfterItsCheckIsNeverLoaded) {
+  const std::string real = fake::read(fs::canonical(ZUVRA_REAL_CURL));
+  const fs::path dir = tmp.path / "swapped";
+  fake::write(dir / "libcurl.so.4", fake::read(standin / "libcurl.so.4"));
+  fake::write(dir / "cut.so", real.substr(0, real.size() / 2));
+  const Outcome r = check(dir, "/raw/fine.json", "",
+                          {{"ZUVRA_TEST_CURL_SWAP", (dir / "cut.so").string() + ":" + (dir / "libcurl.so.4").string()}});
+  EXPECT_FALSE(fs::exists(dir / "cut.so")) << "the file was replaced";
+  ASSERT_TRUE(r.exited) << "the process died (" << r.code << ")";
+  EXPECT_EQ(r.check().value("answer", Json())["code"], 50) << r.out;
+}
+
+// A library with no text for a code (NULL) fails the check with the code's number.
+TEST_F(OddLibraries, AnHttpClientWithoutErrorTextsFailsWithTheCodes) {
+  host().put("/raw/texts.json", "{\"schema\":1}");
+  const struct {
+    const char* what;
+    const char* path;
+    const char* refuse;
+    std::map<std::string, std::string> vars;
+    const char* error;
+  } cases[] = {
+      {"an option refused", "/raw/texts.json", "MAXREDIRS", {},
+       "net: the HTTP client refused CURLOPT_MAXREDIRS: libcurl error 48"},
+      {"a failed request", "/raw/missing.json", "", {}, "net: libcurl error 22"},
+      {"a transfer that cannot start", "/raw/texts.json", "", {{"ZUVRA_TEST_CURL_FAIL_MULTI", "1"}},
+       "net: libcurl multi error 4"},
+  };
+  for (const auto& c : cases) {
+    auto vars = c.vars;
+    vars["ZUVRA_TEST_CURL_NO_TEXTS"] = "1";
+    const Outcome r = check(standin, c.path, c.refuse, vars);
+    ASSERT_TRUE(r.exited) << c.what << ": the process died (" << r.code << ")";
+    EXPECT_EQ(r.error(), c.error) << c.what << ": " << r.out;
   }
 }
 

@@ -1,12 +1,18 @@
 // A stand-in libcurl.so.4 for the tests, put first in LD_LIBRARY_PATH: it forwards every call the
 // updater makes to the real library and answers CURLE_UNKNOWN_OPTION, as an older release does,
 // for the options named in ZUVRA_TEST_CURL_REFUSE (names without "CURLOPT_", comma-separated).
+// Odder ones still:
+//   ZUVRA_TEST_CURL_NO_TEXTS=1     no text for any code (NULL) and none in the error buffer
+//   ZUVRA_TEST_CURL_FAIL_MULTI=1   no transfer is ever added to a multi handle
+//   ZUVRA_TEST_CURL_SWAP=FROM:TO   FROM renamed over TO as soon as a process loads the library:
+//                                  the file replaced between its check and its load
 #define CURL_DISABLE_TYPECHECK
 #define CURL_NO_OLDIES
 #include <curl/curl.h>
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +28,20 @@ void* real() {
 template <class Fn>
 Fn real_fn(const char* name) {
   return reinterpret_cast<Fn>(dlsym(real(), name));
+}
+
+bool on(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+__attribute__((constructor)) void swap_files() {
+  const char* spec = std::getenv("ZUVRA_TEST_CURL_SWAP");
+  if (!spec) return;
+  const std::string_view s = spec;
+  const std::size_t colon = s.find(':');
+  if (colon == std::string_view::npos) return;
+  std::rename(std::string(s.substr(0, colon)).c_str(), std::string(s.substr(colon + 1)).c_str());  // once: FROM is gone then
 }
 
 bool refused(CURLoption option) {
@@ -50,22 +70,35 @@ bool refused(CURLoption option) {
 FORWARD(curl_global_init, CURLcode, (long flags), (flags))
 FORWARD(curl_easy_init, CURL*, (), ())
 FORWARD(curl_easy_pause, CURLcode, (CURL* h, int mask), (h, mask))
-FORWARD(curl_easy_strerror, const char*, (CURLcode c), (c))
 FORWARD(curl_easy_cleanup, void, (CURL* h), (h))
 FORWARD(curl_multi_init, CURLM*, (), ())
-FORWARD(curl_multi_add_handle, CURLMcode, (CURLM* m, CURL* h), (m, h))
 FORWARD(curl_multi_remove_handle, CURLMcode, (CURLM* m, CURL* h), (m, h))
 FORWARD(curl_multi_perform, CURLMcode, (CURLM* m, int* running), (m, running))
 FORWARD(curl_multi_poll, CURLMcode, (CURLM* m, curl_waitfd* fds, unsigned n, int ms, int* ret), (m, fds, n, ms, ret))
 FORWARD(curl_multi_info_read, CURLMsg*, (CURLM* m, int* left), (m, left))
-FORWARD(curl_multi_strerror, const char*, (CURLMcode c), (c))
 FORWARD(curl_multi_cleanup, CURLMcode, (CURLM* m), (m))
 FORWARD(curl_slist_append, curl_slist*, (curl_slist* l, const char* s), (l, s))
 FORWARD(curl_slist_free_all, void, (curl_slist* l), (l))
 
+extern "C" const char* curl_easy_strerror(CURLcode c) {
+  static const auto fn = real_fn<decltype(&curl_easy_strerror)>("curl_easy_strerror");
+  return on("ZUVRA_TEST_CURL_NO_TEXTS") ? nullptr : fn(c);
+}
+
+extern "C" const char* curl_multi_strerror(CURLMcode c) {
+  static const auto fn = real_fn<decltype(&curl_multi_strerror)>("curl_multi_strerror");
+  return on("ZUVRA_TEST_CURL_NO_TEXTS") ? nullptr : fn(c);
+}
+
+extern "C" CURLMcode curl_multi_add_handle(CURLM* m, CURL* h) {
+  static const auto fn = real_fn<decltype(&curl_multi_add_handle)>("curl_multi_add_handle");
+  return on("ZUVRA_TEST_CURL_FAIL_MULTI") ? CURLM_INTERNAL_ERROR : fn(m, h);
+}
+
 extern "C" CURLcode curl_easy_setopt(CURL* h, CURLoption option, ...) {
   static const auto fn = real_fn<decltype(&curl_easy_setopt)>("curl_easy_setopt");
   if (refused(option)) return CURLE_UNKNOWN_OPTION;
+  if (option == CURLOPT_ERRORBUFFER && on("ZUVRA_TEST_CURL_NO_TEXTS")) return CURLE_OK;  // taken, never written
   va_list ap;
   va_start(ap, option);
   CURLcode rc;
