@@ -1,7 +1,7 @@
 // The ball designer (ballPanel): six slots, swatches, a hexadecimal field and the system picker
 // edit a working copy; the ready-made and personal lists load one; a small board previews it.
 
-const BD_UI = { w: null, slot: 0, armed: null };
+const BD_UI = { w: null, slot: 0, armed: null, warned: '' };
 
 function bdsDots(colors) {
   const d = mkEl('span', 'ball-dots');
@@ -17,6 +17,7 @@ function openBalls() {
   BD_UI.w = bwFrom(BALLS);
   BD_UI.slot = 0;
   BD_UI.armed = null;
+  BD_UI.warned = '';
   const name = $('ballName');
   if (name) name.value = '';
   renderBalls();
@@ -119,7 +120,9 @@ function renderBallLists(w) {
 
 // Scrolls the designer just enough that el shows between its sticky header and its sticky footer
 // (the name field and the buttons), which would otherwise cover a warning that appears below the
-// colours the player is editing.
+// colours the player is editing, or above the ready-made list a palette was picked from. While a
+// text field has the focus the scroll is instant: each key typed there scrolls its caret into
+// view, which stops a smooth scroll before it has moved.
 function bdsReveal(el) {
   const scr = $('ballPanel');
   if (!scr || scr.hidden || !el || el.hidden) return;
@@ -134,8 +137,10 @@ function bdsReveal(el) {
   if (r.top - dy < top) dy = r.top - top;
   if (Math.abs(dy) < 1) return;
   const reduced = typeof REDUCED !== 'undefined' && !!REDUCED;
+  const act = document.activeElement;
+  const typing = !!act && act.tagName === 'INPUT' && act.type === 'text';
   try {
-    scr.scrollBy({ top: dy, behavior: reduced ? 'auto' : 'smooth' });
+    scr.scrollBy({ top: dy, behavior: reduced || typing ? 'auto' : 'smooth' });
   } catch (e) {
     scr.scrollTop += dy;
   }
@@ -144,10 +149,13 @@ function bdsReveal(el) {
 function renderBallFoot(w) {
   const warn = $('ballWarn');
   if (warn) {
-    const was = warn.hidden ? '' : warn.textContent;
+    // Brought into view when it appears, changes, or is raised again by other colours; a repaint
+    // of the same colours leaves the scroll alone.
     warn.textContent = bwWarn(w);
     warn.hidden = !warn.textContent;
-    if (warn.textContent && warn.textContent !== was) bdsReveal(warn);
+    const key = warn.textContent ? warn.textContent + '|' + w.colors.join() : '';
+    if (key && key !== BD_UI.warned) bdsReveal(warn);
+    BD_UI.warned = key;
   }
   const marks = $('ballMarks');
   if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');

@@ -217,3 +217,68 @@ test('on a 1280 × 800 window the warning that appears is scrolled into view, an
   assert.equal(await ev(t, () => document.getElementById('ballPanel').scrollTop), top);
   await t.close();
 });
+
+// The warning where the panel's scroll comes to rest after an action. A smooth scroll may start a
+// few frames late on a busy machine, and the warning can already show while it still moves: wait
+// (bounded) for the warning to show, then for the scroll to stand still.
+async function restingView(t) {
+  const pause = () => new Promise((ok) => setTimeout(ok, 50));
+  let view = await warnView(t);
+  for (let i = 0; i < 100 && !(view.clear && view.hit); i++) {
+    await pause();
+    view = await warnView(t);
+  }
+  let top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
+  for (let i = 0, same = 0; i < 100 && same < 3; i++) {
+    await pause();
+    const now = await ev(t, () => document.getElementById('ballPanel').scrollTop);
+    same = now === top ? same + 1 : 0;
+    top = now;
+  }
+  return warnView(t);
+}
+
+test('every way of raising the warning brings it between the header and the footer, on a desk window and a phone', async () => {
+  const paths = {
+    swatch: async (t) => {
+      await t.page.locator('#ballSlots [data-slot="1"]').click();
+      await t.page.locator('#ballSwatches [aria-label="Blue"]').first().click();
+    },
+    // Typed as a player types (each key scrolls the field's caret into view), then Enter.
+    hex: async (t) => {
+      await t.page.locator('#ballSlots [data-slot="1"]').click();
+      await t.page.locator('#ballHex').click();
+      await t.page.keyboard.press('Control+A');
+      await t.page.keyboard.type('#5A8FE0');
+      await t.page.keyboard.press('Enter');
+    },
+    all: (t) => t.page.locator('#ballAll').click(),
+    // The last ready-made card lies far below the warning's place.
+    preset: (t) => t.page.locator('#ballPresets [data-preset="softmin"]').click(),
+  };
+  const warned = {
+    swatch: /^For colour-blind players Ball 1 \(Blue\) and Ball 2 \(Blue\) may look alike/,
+    hex: /^Ball 1 \(Blue\) and Ball 2 \(Blue\) are very close/,
+    all: /^Some balls share a colour/,
+    preset: /^For colour-blind players Sage and Lilac may look alike/,
+  };
+  const seen = [];
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 740 }]) {
+    const t = await start(browser, {
+      lang: 'en', viewport,
+      storage: seed('en', { 'zuvra.balls': JSON.stringify({ v: 1, mode: 'theme', id: null, marks: 'on', pals: [] }) }),
+    });
+    for (const [name, act] of Object.entries(paths)) {
+      // Each path from a designer opened afresh on the palette's own colours, at its top.
+      if (await ev(t, () => curLayer()) === 'ballPanel') await t.page.locator('#ballBack').click();
+      await openDesigner(t);
+      assert.deepEqual(await ev(t, () => [document.getElementById('ballPanel').scrollTop, document.getElementById('ballWarn').hidden]), [0, true]);
+      await act(t);
+      const view = await restingView(t);
+      await t.page.screenshot({ path: `build/screenshots/designer-warning-${name}-${viewport.width}.png` });
+      seen.push({ case: `${name} ${viewport.width}`, clear: view.clear, hit: view.hit, text: warned[name].test(view.text) || view.text });
+    }
+    await t.close();
+  }
+  assert.deepEqual(seen, seen.map((s) => ({ case: s.case, clear: true, hit: true, text: true })));
+});
