@@ -88,9 +88,9 @@ function bdOnCleared(f) {
   const praise = bdPraise(cells.length, combo);
   if (cells.length) {
     const [x, y] = bdCentroid(cells);
-    pops.push({ x, y, text: '+' + res.gain, sub: praise, t: 0, strong: combo > 1 || cells.length >= 4 });
+    pops.push({ x, y, text: '+' + bdNum(res.gain), sub: praise, t: 0, strong: combo > 1 || cells.length >= 4 });
   }
-  chip('last', '+' + res.gain + (praise ? ' ' + praise : ''));
+  chip('last', '+' + bdNum(res.gain) + (praise ? ' ' + praise : ''));
   bumpScore();
   const g = bdG();
   bdSfx('pops', cells.length, g ? g.streak : 1, gap || 0.03);
@@ -179,7 +179,7 @@ function showSettle(events) {
     total += ev.gain || 0;
     delay += n * gap + 0.1;
   }
-  chip('last', `+${total}`);
+  chip('last', `+${bdNum(total)}`);
   bdBuzz([14, 40, 14]);
   wake();
 }

@@ -139,6 +139,12 @@ function bdT(text, args, n) {
   return String(text).replace(/\{(\d+)\}/g, (m, k) => (args[k] === undefined ? m : String(args[k])));
 }
 
+// A count or score as the interface language writes it ("12.480", "12,480").
+function bdNum(n) {
+  if (typeof i18nInt === 'function') return i18nInt(n);
+  return String(Math.round(Number(n) || 0));
+}
+
 function bdTry(fn, ...args) {
   if (typeof fn !== 'function') return undefined;
   try {

@@ -12,7 +12,7 @@ let hudMoveLeft = Infinity;
 
 function hudScore(n) {
   const el = $('score');
-  if (el) el.textContent = String(n);
+  if (el) el.textContent = bdNum(n);
 }
 
 // The label over the best: a record, the day's best, a puzzle's chapter.
@@ -87,7 +87,7 @@ function updateHUD() {
   invalidate();
   // The best of the round: a score, or a puzzle's label in its place.
   const bestEl = $('best');
-  if (bestEl && (typeof best === 'number' || typeof best === 'string')) bestEl.textContent = String(best);
+  if (bestEl && (typeof best === 'number' || typeof best === 'string')) bestEl.textContent = typeof best === 'number' ? bdNum(best) : best;
   // The menu's road card and a mode's own tray refresh with the display.
   emit('hud');
   const av = $('hudAv');

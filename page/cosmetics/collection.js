@@ -28,14 +28,14 @@ function collOpenKind(kind) {
 
 function renderCollCard(c = collCounts()) {
   const n = $('collCardN');
-  if (n) n.textContent = `${c.have}/${c.total}`;
+  if (n) n.textContent = `${i18nInt(c.have)}/${i18nInt(c.total)}`;
   const dot = $('collCardDot');
   if (dot) dot.hidden = collNewSet().size === 0;
 }
 
 function collHead(c = collCounts()) {
   const cnt = $('collCount');
-  if (cnt) cnt.textContent = `${c.have} / ${c.total}`;
+  if (cnt) cnt.textContent = `${i18nInt(c.have)} / ${i18nInt(c.total)}`;
   const arc = $('collArc');
   if (arc) {
     const len = 2 * Math.PI * 20;

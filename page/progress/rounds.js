@@ -19,7 +19,7 @@ function roundNote(id, on) {
 // The menu's road card refreshes with the display: the trophy total, framed while a frame is worn.
 subscribe('hud', () => {
   const total = $('trophyHud');
-  if (total && tro && Number.isFinite(tro.total)) total.textContent = String(tro.total);
+  if (total && tro && Number.isFinite(tro.total)) total.textContent = progNum(tro.total);
   const frame = $('troHud');
   if (frame) frame.classList.toggle('framed', !!eq('frame'));
 });

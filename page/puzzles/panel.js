@@ -84,7 +84,7 @@ function puzFriendsPaint(rows, today) {
   }
   const head = mkEl('div', 'puz-fr-h');
   head.appendChild(mkEl('h3', 'sec-t', __t('Arkadaşların bugün')));
-  if (rows[0].solvers > 0) head.appendChild(mkEl('span', 'meta', __t('{0} kişi çözdü', [rows[0].solvers])));
+  if (rows[0].solvers > 0) head.appendChild(mkEl('span', 'meta', __t('{0} kişi çözdü', [i18nInt(rows[0].solvers)])));
   sec.appendChild(head);
   const list = mkEl('div', 'group');
   for (const r of rows) {
@@ -92,7 +92,7 @@ function puzFriendsPaint(rows, today) {
     line.appendChild(puzAvatar(r));
     line.appendChild(mkEl('span', 'lbl puz-fr-name', r.name + (r.me ? __t(' (sen)') : '')));
     line.appendChild(puzStarRow(r.stars));
-    line.appendChild(mkEl('span', 'meta', i18nCount(r.moves, '{0} hamle', [r.moves])));
+    line.appendChild(mkEl('span', 'meta', i18nCount(r.moves, '{0} hamle', [i18nInt(r.moves)])));
     list.appendChild(line);
   }
   sec.appendChild(list);

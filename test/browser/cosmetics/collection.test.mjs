@@ -26,7 +26,7 @@ test('one part of 2400: counters, ring at 2 %, "%0", the worn row, the reset, th
   const base = await ev(t, () => collCounts().have - 1);
   await openColl(t);
   const have = base + 1;
-  assert.equal(await text(t, '#collCount'), `${have} / 2400`);
+  assert.equal(await text(t, '#collCount'), `${have} / 2.400`);
   assert.equal(await text(t, '#collPct'), '%0');
   assert.equal(await text(t, '#collLine'), `${have}/2.400 parça · 0 set tamamlandı`);
   if (base === 0) {
