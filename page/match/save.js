@@ -3,6 +3,10 @@
 const MATCH_KEY = 'zuvra.match';
 
 let pendingRestore = null;
+// The stored round is one still to be counted (its settlement, or its count as abandoned at
+// start-up, was refused): no later round of this page is saved over it, and a later start
+// counts it.
+let matchHeld = false;
 // The day key a daily round was started on (its saved day).
 let roundDay = '';
 
@@ -102,7 +106,8 @@ function stateCopy(g) {
 }
 
 function saveMatch() {
-  if (!G || matchEnded || !roundMode().saves) return;
+  // A round kept from the last visit waits for its restore; a held one for a later start.
+  if (!G || matchEnded || !roundMode().saves || matchHeld || pendingRestore) return;
   const g = stateCopy(G);
   const rec = {
     id: matchId,
@@ -115,7 +120,19 @@ function saveMatch() {
 }
 
 function clearMatch() {
-  store.set(MATCH_KEY, '');
+  if (!matchHeld) store.set(MATCH_KEY, '');
+}
+
+// The settlement of the round in play was refused: in place of its saved state the round's final
+// figures stay, which a later start counts as abandoned (they free room, so they fit where the
+// settlement did not). A round that was never stored, or one already held, leaves it as it is.
+function holdMatch() {
+  if (matchHeld || !G || !(G.moves >= 1) || !roundMode().saves) return;
+  const saved = readMatch();
+  if (!saved || String(saved.id) !== matchId) return;
+  const m = roundMode();
+  const rec = { id: matchId, score: G.score, activeS, moves: G.moves, st: { v: 1, mode: m.id, day: m.best === 'day' ? roundDay : '', over: true } };
+  if (store.setJson(MATCH_KEY, rec)) matchHeld = true;
 }
 
 function readMatch() {
@@ -195,11 +212,12 @@ function abandonNote(d) {
 }
 
 // A round that cannot be resumed still counts: trophies (not for daily rounds) and submission.
-// Answers the trophy change, or null when there was none.
+// Answers the trophy change, or null when there was none. A held round names its own mode (a
+// timed one pays no trophies and sends no result); a saved one is normal or daily.
 function settleAbandonedRecord(m, atLoad) {
-  const daily = !!(m.st && m.st.mode === 'daily');
+  const mode = modeRecord(m.st ? m.st.mode : '');
   let d = null;
-  if (!daily && typeof troSettle === 'function') {
+  if (mode.trophies && typeof troSettle === 'function') {
     const res = mCall(troSettle, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
     if (res && res.profile) {
       if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
@@ -207,7 +225,7 @@ function settleAbandonedRecord(m, atLoad) {
       if (atLoad) abandonNote(d);
     }
   }
-  if (typeof Bridge !== 'undefined' && Bridge) {
+  if (mode.submit && typeof Bridge !== 'undefined' && Bridge) {
     try {
       const p = mSend(Bridge, 'submitMatch', { id: String(m.id), score: Number(m.score) || 0, moves: Number(m.moves) || 0, seconds: Number(m.activeS) || 0 });
       if (p && typeof p.catch === 'function') p.catch(() => {});
@@ -217,8 +235,8 @@ function settleAbandonedRecord(m, atLoad) {
 }
 
 // At start-up: the abandoned round's trophies and the saved round's clearing land together. When
-// the device refused them, the saved round stays for a later start to count, and this page holds
-// the trophy record as stored.
+// the device refused them, the saved round stays for a later start to count (held: this visit's
+// rounds are not saved over it), and this page holds the trophy record as stored.
 function settleAbandonedAtLoad(m) {
   let d = null;
   const landed = store.whole(() => {
@@ -227,6 +245,7 @@ function settleAbandonedAtLoad(m) {
   });
   if (!landed.ok) {
     if (typeof progReload === 'function') mCall(progReload, landed.keys);
+    matchHeld = true;
     return;
   }
   if (d !== null) abandonNote(d);

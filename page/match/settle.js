@@ -114,19 +114,26 @@ function achLine() {
 
 // Settles the round and opens the result screen; at most once per round. Everything the
 // settlement stores (best score, statistics, difficulty, trophies, missions, streak, gold) lands
-// together or not at all.
+// together or not at all: a step that fails calls it off as a refused write does, and is reported.
 function gameOver() {
   if (matchEnded || !G) return;
-  const landed = store.whole(settleRound);
+  const landed = store.whole(() => {
+    try {
+      settleRound();
+    } catch (e) {
+      store.cancel();
+      if (typeof console !== 'undefined') console.error('match: the settlement failed and was put back:', e);
+    }
+  });
   if (!landed.ok) settleRefused(landed.keys);
 }
 
-// The device refused part of the settlement, and all of it was put back: this page shows what
-// the device holds, the round does not come back at the next start, and the result screen says
-// that nothing of the round was kept in place of what it would have paid.
+// The device refused part of the settlement (or a step of it failed), and none of it was stored:
+// this page shows what the device holds, the round stays stored for a later start to count, and
+// the result screen says that nothing of the round was kept in place of what it would have paid.
 function settleRefused(keys) {
   if (typeof progReload === 'function') mCall(progReload, keys);
-  clearMatch();
+  holdMatch();
   // A record that was not kept is no record: the best shown is the one stored.
   best = readBest(bestKey());
   mText('overBest', i18nInt(best));
@@ -177,7 +184,8 @@ function settleRound() {
   if (typeof resetNav === 'function') mCall(resetNav, 'over');
   mSfx('end');
 
-  setTimeout(() => emit('ended:sets', s), SET_REWARDS_DELAY_MS);
+  // Only for a settlement that landed.
+  store.onLanded(() => setTimeout(() => emit('ended:sets', s), SET_REWARDS_DELAY_MS));
 }
 
 // The result screen's buttons wait for the interstitial rule first.

@@ -126,11 +126,13 @@ function missionText(m) {
   return __t(MISSIONS[k].text, [progNum(m && m.n)]);
 }
 
+// A toast or a sound of a mission done, a moment later; inside an operation (the settlement) only
+// once it has landed: a put-back mission was not done.
 function dailyLater(ms, fn) {
   if (typeof setTimeout !== 'function') return;
-  setTimeout(() => {
+  store.onLanded(() => setTimeout(() => {
     try { fn(); } catch (e) { /* a toast or a sound is decoration */ }
-  }, ms);
+  }, ms));
 }
 
 function dailyNote(text) {

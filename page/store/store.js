@@ -1,9 +1,11 @@
 // The page's one way to local storage. Storage failures (full, blocked, private mode) never throw
-// at the caller: reads give null, and every write answers whether it held.
+// at the caller: reads give null, and every write answers whether it held (inside an operation it
+// is staged, and the operation answers for all of its writes).
 //
 // store.get/set/remove: profile keys ("zuvra."); every write or removal marks progress as changed
 // for the cloud copy. store.local: local storage directly, no mark: device keys, account records.
-// store.whole(fn): an operation that writes several profile records lands whole or not at all.
+// store.whole(fn): an operation that writes several profile records lands whole or not at all;
+// store.onLanded(fn) runs what it promises the player once it has.
 // store.onRefused(fn): told once, at the first profile write the device refused.
 // store.isOwn/isProgress: the key families that move with a profile and go up with its progress.
 // Loaded before every other script, so no caller needs a fallback of its own.
@@ -12,13 +14,13 @@ const store = (() => {
   // go up with its progress.
   const DEVICE_KEYS = ['zuvra.audio', 'zuvra.vib', 'zuvra.upd'];
 
-  // The operation under way (whole): the text each key it wrote held before, and whether a
-  // write of it was refused.
+  // The operation under way (whole): the texts it wrote, not yet stored (null: a removal), what
+  // it asked to run once it has landed, and whether it was called off.
   let op = null;
   let refused = false;
   const onRefused = [];
 
-  function read(key) {
+  function stored(key) {
     try {
       const v = localStorage.getItem(key);
       return typeof v === 'string' ? v : null;
@@ -27,6 +29,11 @@ const store = (() => {
     }
   }
 
+  // Inside an operation its own writes are read back as written.
+  function read(key) {
+    if (op && op.staged.has(key)) return op.staged.get(key);
+    return stored(key);
+  }
   function write(key, value) {
     try {
       localStorage.setItem(key, value);
@@ -75,31 +82,55 @@ const store = (() => {
     }
   }
 
-  // A profile write (value null: a removal). Inside an operation the key's text before it is
-  // kept, and once one write was refused the rest are not tried: they would be put back anyway.
+  // A profile write (value null: a removal). Inside an operation it is staged: the operation's
+  // answer tells whether it landed.
   function put(key, value) {
-    let ok = false;
-    if (op && !op.before.has(key)) op.before.set(key, read(key));
-    if (!op || !op.refused) ok = value === null ? erase(key) : write(key, value);
-    if (!ok) {
-      if (op) op.refused = true;
-      tell();
+    let ok = true;
+    if (op) op.staged.set(key, value);
+    else {
+      ok = value === null ? erase(key) : write(key, value);
+      if (!ok) tell();
     }
     touch();
     return ok;
   }
 
-  // The texts from before an operation, back in place. The keys that shrink go first, so that a
-  // full storage has room for the ones that grow back: in the end it holds what it held before.
-  function putBack(before) {
-    const size = (v) => (v === null ? 0 : v.length);
-    const rows = [...before].map(([k, v]) => [k, v, size(v) - size(read(k))]);
-    rows.sort((a, b) => a[2] - b[2]);
-    for (const [k, v] of rows) {
-      if (v === null) erase(k);
-      else write(k, v);
+  // What a key and its text take of the quota.
+  const size = (key, v) => (v === null ? 0 : key.length + v.length);
+
+  // The staged texts stored, the ones that shrink or remove first: a nearly full storage then has
+  // the room they free for the ones that grow. At the first refusal every text already stored
+  // goes back, the grown ones first, so that the shrunk ones find their room again.
+  function commit(staged) {
+    const rows = [];
+    for (const [key, v] of staged) {
+      const was = stored(key);
+      if (was !== v) rows.push({ key, v, was, grow: size(key, v) - size(key, was) });
     }
-    return rows.map((r) => r[0]);
+    rows.sort((a, b) => a.grow - b.grow);
+    const done = [];
+    for (const row of rows) {
+      if (!(row.v === null ? erase(row.key) : write(row.key, row.v))) {
+        for (const d of done.reverse()) {
+          if (d.was === null) erase(d.key);
+          else write(d.key, d.was);
+        }
+        return false;
+      }
+      done.push(row);
+    }
+    return true;
+  }
+
+  // What an operation asked to run once landed: each on its own, a failing one reported.
+  function runLanded(list) {
+    for (const fn of list) {
+      try {
+        fn();
+      } catch (e) {
+        if (typeof console !== 'undefined') console.error('store: after landing:', e);
+      }
+    }
   }
 
   // A key of the active profile: stashed and loaded with it (its account records included).
@@ -108,23 +139,25 @@ const store = (() => {
   }
 
   function whole(fn) {
-    // Inside another operation this one is part of it: the outer one puts back.
+    // Inside another operation this one is part of it: the outer one's answer tells.
     if (op) {
       fn();
-      return { ok: !op.refused, keys: op.refused ? [...op.before.keys()] : [] };
+      return { ok: true, keys: [] };
     }
-    const mine = { before: new Map(), refused: false };
+    const mine = { staged: new Map(), landed: [], off: false };
     op = mine;
     try {
       fn();
-    } catch (e) {
+    } finally {
       op = null;
-      putBack(mine.before);
-      throw e;
     }
-    op = null;
-    if (!mine.refused) return { ok: true, keys: [] };
-    return { ok: false, keys: putBack(mine.before) };
+    const keys = [...mine.staged.keys()];
+    if (!mine.off && commit(mine.staged)) {
+      runLanded(mine.landed);
+      return { ok: true, keys: [] };
+    }
+    if (!mine.off) tell();
+    return { ok: false, keys };
   }
 
   return {
@@ -133,10 +166,23 @@ const store = (() => {
     remove: (key) => put(key, null),
     json: (key) => parse(read(key)),
     setJson: (key, value) => put(key, JSON.stringify(value)),
-    // fn() writes several profile records through this store; it lands whole or not at all.
-    // {ok: true} when every write held; else every key it wrote holds its text from before again,
-    // and {ok: false, keys} names them so that their owners can read them again.
+    // fn() writes several profile records through this store; it lands whole or not at all. Its
+    // writes are staged (read back as written) and stored when it returns; a throw stores none of
+    // them and passes on. {ok: true} when every write held; else nothing of it is stored, and
+    // {ok: false, keys} names what it wrote so that their owners can read them again.
     whole,
+    // Calls off the operation under way: it lands nothing, as if the device had refused it (an
+    // operation that found a fault of its own). Outside an operation it does nothing.
+    cancel() {
+      if (op) op.off = true;
+    },
+    // fn runs once the operation under way has landed, and never when it did not (what it
+    // promises the player waits for it); outside an operation at once.
+    onLanded(fn) {
+      if (typeof fn !== 'function') return;
+      if (op) op.landed.push(fn);
+      else runLanded([fn]);
+    },
     // fn runs once, at the first refused profile write (at once when there was one already).
     onRefused(fn) {
       if (typeof fn !== 'function') return;
@@ -153,23 +199,25 @@ const store = (() => {
     // A key of the profile's progress: its own keys but the account and sync records.
     isProgress: (key) => isOwn(key) && !key.startsWith('zuvra.__'),
     // Every key name in local storage, as a copy: keys may be removed while walking it.
+    // Inside an operation, as its staged writes leave it.
     keys() {
       const out = [];
       try {
         for (let i = 0; i < localStorage.length; i++) {
           const k = localStorage.key(i);
-          if (typeof k === 'string') out.push(k);
+          if (typeof k === 'string' && !(op && op.staged.get(k) === null)) out.push(k);
         }
       } catch (e) {
         // blocked storage: what was listed so far
       }
+      if (op) for (const [k, v] of op.staged) if (v !== null && !out.includes(k)) out.push(k);
       return out;
     },
     local: {
-      get: read,
+      get: stored,
       set: write,
       remove: erase,
-      json: (key) => parse(read(key)),
+      json: (key) => parse(stored(key)),
       setJson: (key, value) => write(key, JSON.stringify(value)),
     },
   };

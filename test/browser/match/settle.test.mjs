@@ -17,12 +17,9 @@ function installSteps() {
   };
   saveBest = spy('best', saveBest);
   if (typeof life === 'undefined') window.life = { rounds: 0, bestCombo: 0, longest: 0 };
-  const setItem = Storage.prototype.setItem;
-  Storage.prototype.setItem = function (k, v) {
-    // The statistics are written by more than one step; the first write marks where they begin.
-    if (k === 'zuvra.life' && !window.__steps.includes('life')) window.__steps.push('life');
-    return setItem.call(this, k, v);
-  };
+  // The statistics step (its records are stored when the whole settlement is, at its end).
+  if (typeof lifeEndRound === 'undefined') window.lifeEndRound = null;
+  lifeEndRound = spy('life', lifeEndRound);
   if (typeof achEndMatch === 'undefined') window.achEndMatch = null;
   achEndMatch = spy('ach', achEndMatch);
   ddaEndRound = spy('dda', ddaEndRound);

@@ -130,7 +130,9 @@ test('a box opened on a nearly full storage lands whole or not at all, and the s
     }
     if (free === 60) await t.page.screenshot({ path: join(DIR, 'storage-box-refused.png') });
   }
-  assert.deepEqual(outcomes, [[0, 'refused'], [12, 'refused'], [60, 'refused'], [156, 'refused'], [20000, 'opened']]);
+  // With 156 free the wallet's shrinking write (the box gone) goes first and the trophy record's
+  // growth fits after it.
+  assert.deepEqual(outcomes, [[0, 'refused'], [12, 'refused'], [60, 'refused'], [156, 'opened'], [20000, 'opened']]);
 
   // The player heard once that progress cannot be kept here, for four refusals.
   await t.page.clock.runFor(500);
@@ -144,48 +146,75 @@ test('a box opened on a nearly full storage lands whole or not at all, and the s
   await t.close();
 });
 
-test('a round settled on a full storage is kept whole or not at all', async () => {
-  for (const free of [0, 80, 50000]) {
-    const t = await openGame(browser, { storage: { 'zuvra.trophy': { v: 1, total: 40 }, 'zuvra.wallet': { v: 2, gold: 10 } } });
-    await press(t, '#play', 100);
-    await installBoards(t);
-    for (let k = 0; k < 6; k++) {
-      await placeAny(t);
-      await t.page.clock.runFor(1600);
-    }
-    const keys = ['zuvra.trophy', 'zuvra.life', 'zuvra.wallet', 'zuvra.daily', 'zuvra.dda'];
-    const before = await inPage(t, (ks) => ks.map((k) => localStorage.getItem(k)), keys);
-    const id = await inPage(t, () => { G.score = 2400; return matchId; });
+// Plays a normal round of `moves` placements from the menu (its score raised to 2400) and answers
+// the records a settlement writes, as stored, and the round's id.
+const ROUND_KEYS = ['zuvra.trophy', 'zuvra.life', 'zuvra.wallet', 'zuvra.daily', 'zuvra.dda'];
+async function playRound(t, moves) {
+  await press(t, '#play', 100);
+  await installBoards(t);
+  for (let k = 0; k < moves; k++) {
+    await placeAny(t);
+    await t.page.clock.runFor(1600);
+  }
+  const before = await inPage(t, (ks) => ks.map((k) => localStorage.getItem(k)), ROUND_KEYS);
+  const id = await inPage(t, () => { G.score = 2400; return matchId; });
+  return { before, id };
+}
+
+const storedRecords = (t) => inPage(t, (ks) => ks.map((k) => localStorage.getItem(k)), ROUND_KEYS);
+const missionToasts = (t) => inPage(t, () => window.__notes.filter((n) => n.startsWith('Görev tamam')));
+
+// The settlement of a 5-move round grows its records by some hundreds of characters and frees the
+// saved round (over a thousand): with the freeing write first it fits on a device that has no room.
+test('a round settled on a nearly full storage lands whole: what it grows fits in what its saved round frees', async () => {
+  for (const free of [0, 80, 500, 50000]) {
+    const t = await openGame(browser, { storage: { 'zuvra.trophy': { v: 1, total: 40 }, 'zuvra.wallet': { v: 2, gold: 10 } }, init: watchNotes });
+    const { before, id } = await playRound(t, 5);
     await fillStorage(t, free);
     await inPage(t, () => endMatch());
-    await t.page.clock.runFor(300);
+    await t.page.clock.runFor(800);
     await emptyStorageFill(t);
-    const after = await inPage(t, (ks) => ks.map((k) => localStorage.getItem(k)), keys);
-    const unsaved = await text(t, '.tb-unsaved');
-    const troNow = JSON.parse(after[0]);
-    if (free < 50000) {
-      assert.deepEqual(after, before, `${free} free: every record as before`);
-      assert.equal(unsaved, 'Bu tur bu cihaza kaydedilemedi: kupaların, altının ve istatistiklerin olduğu gibi kaldı.');
-      // The screen holds the gold the device holds: the 10 seeded, plus what the placements paid
-      // and stored before the end (on some runs an achievement worth 120 is reached on the way),
-      // never the round's own gold.
-      const heldGold = JSON.parse(after[2]).gold;
-      assert.deepEqual(await inPage(t, () => [tro.total, Wallet.st.gold, document.getElementById('goldNote').hidden]), [troNow.total, heldGold, true]);
-      // A record that was not kept is not shown as one.
-      assert.deepEqual([await text(t, '#overBadge'), await text(t, '#overBest')], [null, '0']);
-      if (free === 0) await t.page.screenshot({ path: join(DIR, 'storage-round-refused.png') });
-    } else {
-      assert.equal(unsaved, null);
-      assert.ok(troNow.settled.includes(id), 'the trophies of the round are kept');
-      assert.equal(JSON.parse(after[1]).rounds, JSON.parse(before[1] || '{"rounds":0}').rounds + 1);
-      assert.ok(JSON.parse(after[2]).done[`m:${id}`], 'and its gold');
-    }
-    // Either way the round does not come back, and the game goes on.
+    const after = await storedRecords(t);
+    assert.equal(await text(t, '.tb-unsaved'), null, `${free} free`);
+    assert.ok(JSON.parse(after[0]).settled.includes(id), `${free} free: the trophies of the round are kept`);
+    assert.equal(JSON.parse(after[1]).rounds, JSON.parse(before[1] || '{"rounds":0}').rounds + 1, `${free} free: and its statistics`);
+    assert.ok(JSON.parse(after[2]).done[`m:${id}`], `${free} free: and its gold`);
+    assert.equal(JSON.parse(after[3]).list.find((m) => m.k === 'play1').p, 1, `${free} free: and its missions`);
+    assert.deepEqual(await missionToasts(t), ['Görev tamam: Bir maç tamamla · ödülünü al'], `${free} free: the mission done is told`);
+    // The round does not come back, and the game goes on.
     assert.equal(await inPage(t, () => localStorage.getItem('zuvra.match')), '');
     await press(t, '#again');
     assert.equal(await inPage(t, () => state), 'play');
     await t.close();
   }
+});
+
+// A device already full when the round began: nothing of the round was ever stored, so its
+// settlement has nothing to free and is refused whole.
+test('a round settled on a storage full from its start is kept not at all, and the screen claims nothing of it', async () => {
+  const t = await openGame(browser, { storage: { 'zuvra.trophy': { v: 1, total: 40 }, 'zuvra.wallet': { v: 2, gold: 10 } }, init: watchNotes });
+  // Not even the round laid out behind the menu stays stored.
+  await inPage(t, () => localStorage.setItem('zuvra.match', ''));
+  await fillStorage(t, 0);
+  const { before } = await playRound(t, 5);
+  assert.equal(await inPage(t, () => localStorage.getItem('zuvra.match')), '');
+  await inPage(t, () => endMatch());
+  await t.page.clock.runFor(300);
+  assert.equal(await text(t, '.tb-unsaved'), 'Bu tur bu cihaza kaydedilemedi: kupaların, altının ve istatistiklerin olduğu gibi kaldı.');
+  await t.page.screenshot({ path: join(DIR, 'storage-round-refused.png') });
+  // The mission the round would have done is not done, and no toast says it is.
+  await t.page.clock.runFor(3000);
+  assert.deepEqual(await missionToasts(t), []);
+  await emptyStorageFill(t);
+  const after = await storedRecords(t);
+  assert.deepEqual(after, before, 'every record as before');
+  // The screen holds the gold the device holds: the 10 seeded (the placements could store nothing).
+  assert.deepEqual(await inPage(t, () => [tro.total, Wallet.st.gold, document.getElementById('goldNote').hidden]), [40, 10, true]);
+  // A record that was not kept is not shown as one.
+  assert.deepEqual([await text(t, '#overBadge'), await text(t, '#overBest')], [null, '0']);
+  await press(t, '#again');
+  assert.equal(await inPage(t, () => state), 'play');
+  await t.close();
 });
 
 test('a storage that refuses every write: nothing shows as done, the player is told once, in English too', async () => {

@@ -164,11 +164,52 @@ test('a round settled as abandoned at start-up is counted whole, or kept for a l
   p = open();
   p.run('trophyLoad(); settleAbandoned()');
   assert.deepEqual([storage.getItem('zuvra.match'), JSON.parse(storage.getItem('zuvra.trophy')).total], [raw, 50], 'nothing of it landed: it waits');
+  // The round laid out behind the menu, and one played after it, are not saved over it.
+  p.run("newGame('normal'); G.moves = 1; validMove()");
+  assert.equal(storage.getItem('zuvra.match'), raw, 'held for a later start');
   storage.refuse = null;
   for (let start = 0; start < 2; start++) {
     p = open();
     p.run('trophyLoad(); settleAbandoned()');
     const t = JSON.parse(storage.getItem('zuvra.trophy'));
     assert.deepEqual([storage.getItem('zuvra.match'), t.total, t.settled], ['', 54, ['abc123']], `start ${start + 1}: counted once`);
+  }
+});
+
+// The device refuses the settlement of a round that was stored while it was played: the round
+// stays stored, as its final figures, and the next start counts it as abandoned, in its own mode.
+test('a refused settlement keeps the round stored for a later start to count', () => {
+  const cases = [
+    // [mode asked for, timed, trophies at the later start, result sent]
+    ['normal', false, true, true],
+    ['normal', true, false, false],
+    ['daily', false, false, true],
+  ];
+  for (const [mode, timed, pays, sends] of cases) {
+    const what = timed ? 'timed' : mode;
+    const storage = makeStorage({ 'zuvra.trophy': JSON.stringify({ v: 1, total: 50 }) });
+    const sent = [];
+    const open = () => matchPage({ storage, scripts: ['settings', 'engine', 'dda', 'trophies'], globals: { setInterval: () => 1, clearInterval() {}, Bridge: { submitMatch: (e) => { sent.push(e.id); return Promise.resolve(null); } } } });
+    let p = open();
+    p.run(`trophyLoad(); blitzNext = ${timed}; newGame('${mode}');
+      for (const [r, i] of [[0, 0], [1, 3], [2, 5]]) if (G.rings[r].slots[i] === -1) place(r, i);
+      G.score = 2600;`);
+    const id = p.run('matchId');
+    assert.equal(JSON.parse(storage.getItem('zuvra.match')).id, id, `${what}: stored while played`);
+    // Its best score is the write the device refuses.
+    storage.refuse = (k) => k.startsWith('zuvra.best') || k.startsWith('zuvra.dailyBest');
+    p.run('endMatch()');
+    storage.refuse = null;
+    const held = JSON.parse(storage.getItem('zuvra.match'));
+    assert.deepEqual([held.id, held.score, held.moves, held.st.mode, held.st.over], [id, 2600, p.run('G.moves'), timed ? 'timed' : mode, true], what);
+    // The next round of this page is not saved over it.
+    p.run("newGame('normal'); place(0, 1)");
+    assert.equal(JSON.parse(storage.getItem('zuvra.match')).id, id, `${what}: held`);
+    // A later start counts it, once, and clears it.
+    p = open();
+    p.run('trophyLoad(); settleAbandoned()');
+    const t = JSON.parse(storage.getItem('zuvra.trophy'));
+    assert.deepEqual([storage.getItem('zuvra.match'), (t.settled || []).includes(id), sent.includes(id)], ['', pays, sends], `${what}: counted at the next start`);
+    if (pays) assert.ok(t.total > 50, `${what}: its trophies`);
   }
 });

@@ -103,8 +103,8 @@ test('the storage owner is the first page file of the document', () => {
   assert.equal(first.declarations[0].id.name, 'store');
 });
 
-// An operation on several records through store.whole: a full storage (quota) refuses its third
-// write after the first two landed.
+// An operation on several records through store.whole: its writes are staged and stored when it
+// returns, those that shrink or remove first, so that on a nearly full storage what fits is kept.
 test('an operation lands whole or not at all: a refused write puts back every record it wrote', () => {
   const storage = makeStorage({ 'zuvra.a': 'x'.repeat(10), 'zuvra.b': 'y', 'zuvra.gone': 'g' });
   storage.quota = storage.used() + 6;
@@ -113,14 +113,18 @@ test('an operation lands whole or not at all: a refused write puts back every re
   const run = `store.whole(() => {
     globalThis.said = [store.set('zuvra.a', 'x'), store.set('zuvra.b', 'y'.repeat(10)), store.remove('zuvra.gone'),
       store.set('zuvra.new', 'n'), store.set('zuvra.c', 'z'.repeat(40)), store.set('zuvra.late', '1')];
+    globalThis.seen = [store.get('zuvra.b'), store.get('zuvra.gone'), store.json('zuvra.late'), store.keys().sort()];
   })`;
   const r = p.json(run);
-  assert.deepEqual(p.json('said'), [true, true, true, true, false, false], 'after the refusal nothing more is tried');
+  assert.deepEqual(p.json('said'), [true, true, true, true, true, true], 'staged: the operation answers');
+  // Inside it, its own writes read back as written; nothing was stored yet.
+  assert.deepEqual(p.json('seen'), ['y'.repeat(10), null, 1, ['zuvra.a', 'zuvra.b', 'zuvra.c', 'zuvra.late', 'zuvra.new']]);
   assert.equal(r.ok, false);
   assert.deepEqual(r.keys.sort(), ['zuvra.a', 'zuvra.b', 'zuvra.c', 'zuvra.gone', 'zuvra.late', 'zuvra.new']);
-  // The shrunk record went back last, once the grown one had made room again.
+  // What had been stored when the 40 characters were refused went back: the grown records first,
+  // so that the shrunk one found its room again.
   assert.deepEqual(storage.dump(), before);
-  assert.equal(storage.writes.some(([k]) => k === 'zuvra.late'), false);
+  assert.equal(storage.writes.some(([k]) => k === 'zuvra.c'), false);
 
   // With room, the same operation lands, and an operation inside it is part of it.
   storage.quota = null;
@@ -129,7 +133,31 @@ test('an operation lands whole or not at all: a refused write puts back every re
   assert.deepEqual([storage.getItem('zuvra.a'), storage.getItem('zuvra.b')], ['1', '2']);
 });
 
-test('an inner operation refused is the outer one refused; a throw puts back and passes on', () => {
+// A settlement on a device with no room left: its records grow, and the saved round it clears
+// frees more than they take. Stored in the order written, the first growth is refused.
+test('on a full storage an operation that frees more than it grows lands, in any order of its writes', () => {
+  const seed = { 'zuvra.match': 'm'.repeat(120), 'zuvra.life': 'l', 'zuvra.trophy': 't'.repeat(30) };
+  for (const order of ['grow first', 'free first']) {
+    const storage = makeStorage(seed);
+    storage.quota = storage.used();
+    const p = page({ storage });
+    const steps = ["store.set('zuvra.life', 'l'.repeat(60))", "store.set('zuvra.trophy', 't'.repeat(40))", "store.set('zuvra.daily', 'd')", "store.set('zuvra.match', '')"];
+    if (order === 'free first') steps.reverse();
+    assert.deepEqual(p.json(`store.whole(() => { ${steps.join('; ')}; })`), { ok: true, keys: [] }, order);
+    assert.deepEqual(storage.dump(), { 'zuvra.match': '', 'zuvra.life': 'l'.repeat(60), 'zuvra.trophy': 't'.repeat(40), 'zuvra.daily': 'd' }, order);
+    assert.equal(storage.writes[0][0], 'zuvra.match', `${order}: the freeing write goes first`);
+  }
+  // One that grows more than it frees is refused whole, and the device is told once.
+  const storage = makeStorage(seed);
+  storage.quota = storage.used();
+  const p = page({ storage });
+  p.run('globalThis.told = 0; store.onRefused(() => { told++; })');
+  const r = p.json("store.whole(() => { store.set('zuvra.life', 'l'.repeat(200)); store.set('zuvra.match', ''); })");
+  assert.deepEqual([r.ok, r.keys.sort(), p.run('told')], [false, ['zuvra.life', 'zuvra.match'], 1]);
+  assert.deepEqual(storage.dump(), seed);
+});
+
+test('an inner operation is part of the outer one; a throw stores nothing and passes on', () => {
   const storage = makeStorage({ 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
   storage.refuse = (k) => k === 'zuvra.b';
   const p = page({ storage });
@@ -138,12 +166,46 @@ test('an inner operation refused is the outer one refused; a throw puts back and
     globalThis.inner = store.whole(() => store.set('zuvra.b', 'b1'));
     globalThis.afterInner = store.set('zuvra.c', 'c1');
   })`);
-  assert.deepEqual([p.json('inner.ok'), p.json('afterInner'), r.ok], [false, false, false]);
+  // The inner one cannot know yet: the outer one's answer tells for both.
+  assert.deepEqual([p.json('inner.ok'), p.json('afterInner'), r.ok], [true, true, false]);
   assert.deepEqual(storage.dump(), { 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
 
   storage.refuse = null;
+  const writes = storage.writes.length;
   assert.throws(() => p.run("store.whole(() => { store.set('zuvra.a', 'a2'); store.remove('zuvra.b'); throw new Error('bug'); })"), /bug/);
   assert.deepEqual(storage.dump(), { 'zuvra.a': 'a0', 'zuvra.b': 'b0' });
+  assert.equal(storage.writes.length, writes, 'nothing of it was tried');
+  // The store is out of the operation: a plain write lands at once again.
+  assert.equal(p.run("store.set('zuvra.a', 'a3'); localStorage.getItem('zuvra.a')"), 'a3');
+});
+
+test('what an operation promises the player runs once it has landed, never when it was put back or called off', () => {
+  const storage = makeStorage({ 'zuvra.a': 'a0' });
+  const errors = [];
+  const p = loadPage({ scripts: ['settings'], storage, globals: { console: { error: (...a) => errors.push(a.map(String).join(' ')), warn() {}, log() {} } } });
+  p.run(`globalThis.ran = [];
+    globalThis.r1 = store.whole(() => {
+      store.set('zuvra.a', 'a1');
+      store.onLanded(() => ran.push('toast:' + localStorage.getItem('zuvra.a')));
+      store.onLanded(() => { throw new Error('broken toast'); });
+      store.onLanded(() => ran.push('sound'));
+      ran.push('inside');
+    });`);
+  assert.deepEqual(p.json('[ran, r1.ok]'), [['inside', 'toast:a1', 'sound'], true], 'after the writes are stored, each on its own');
+  assert.equal(errors.length, 1);
+  assert.match(errors[0], /broken toast/);
+
+  storage.refuse = (k) => k === 'zuvra.a';
+  p.run("ran.length = 0; globalThis.r2 = store.whole(() => { store.set('zuvra.a', 'a2'); store.onLanded(() => ran.push('toast')); })");
+  assert.deepEqual(p.json('[ran, r2.ok]'), [[], false], 'put back: nothing of it is said');
+  storage.refuse = null;
+  // Called off by the operation itself: nothing stored, nothing said, and the device was not the cause.
+  p.run("globalThis.r3 = store.whole(() => { store.set('zuvra.a', 'a3'); store.onLanded(() => ran.push('toast')); store.cancel(); })");
+  assert.deepEqual(p.json('[ran, r3, localStorage.getItem("zuvra.a")]'), [[], { ok: false, keys: ['zuvra.a'] }, 'a1']);
+  // Outside an operation it runs at once, and a cancel there does nothing.
+  p.run("store.cancel(); store.onLanded(() => ran.push('now'))");
+  assert.deepEqual(p.json('ran'), ['now']);
+  assert.equal(p.run("store.set('zuvra.a', 'a4'); localStorage.getItem('zuvra.a')"), 'a4');
 });
 
 test('the first refused profile write is told once; local writes the caller handles are not', () => {
