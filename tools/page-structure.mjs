@@ -30,8 +30,9 @@ import { topLevelNames } from './build-page.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
 export const LONG_FILE = 750;
-// What the board may read of the round to draw it.
-export const ROUND_READS = ['G', 'state', 'MODE', 'views', 'busy', 'best'];
+// What the board may read of the round: what it draws, and whether the round refused the turn it
+// reported. (The play mode reaches it as the record of the board laid out, not as MODE.)
+export const ROUND_READS = ['G', 'state', 'busy', 'best', 'roundRefusedTurn'];
 // Folders under page/ whose names the board should not use.
 export const BOARD_OUTSIDE = ['match', 'progress', 'puzzles', 'versus', 'screens/tours'];
 const WATCHED = ['G', 'tro', 'life'];

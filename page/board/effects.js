@@ -10,8 +10,27 @@ let bdStartBest = 0;
 let bdFull = null;
 let bdBumpTimer = 0;
 
+// The ring views of a board laid out: each at its ring's offset, or, for an undone move (ease),
+// turning the short way there from where it stands.
+function bdLayViews(g, ease) {
+  const n = g && g.n > 0 ? g.n : bdN();
+  const offs = g && Array.isArray(g.offs) ? g.offs : [0, 0, 0];
+  const full = TAU;
+  views = [0, 1, 2].map((r) => {
+    const at = ((offs[r] || 0) * full) / n;
+    const v = views[r];
+    if (!ease || !v) return { rot: at, target: at, drag: false, glow: 0 };
+    let d = (at - v.target) % full;
+    if (d > Math.PI) d -= full;
+    if (d <= -Math.PI) d += full;
+    return Object.assign(v, { target: v.target + d, drag: false });
+  });
+}
+
 // A board laid out: a new round, a restored one, a practice board or an undone move.
 function bdOnRound(f) {
+  bdRoundMode = f && f.mode && typeof f.mode === 'object' ? f.mode : null;
+  bdLayViews(f ? f.g : null, !!(f && f.ease));
   bdOverlay = f && typeof f.overlay === 'function' ? f.overlay : null;
   bdStartBest = f && Number(f.startBest) > 0 ? Number(f.startBest) : 0;
   bdFull = null;

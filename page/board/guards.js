@@ -21,8 +21,27 @@ function bdBusy() {
   return typeof busy !== 'undefined' && !!busy;
 }
 
+// The rings as the board shows them, one view each: the angle shown (rot), where it is headed
+// (target), whether a drag holds it, and its glow. The board's own picture of the round's offsets:
+// set from every board laid out, turned by the input, eased by the frame loop.
+let views = [];
+
+// The play mode's record of the board laid out (what the round reports with it): a fixed queue's
+// core counts the spheres left, a mode's own tray texts, its undo and hint keys.
+let bdRoundMode = null;
+
+// Whether the round refused the turn the board just reported (a ring the tutorial's step does
+// not let turn).
+function bdTurnRefused() {
+  return typeof roundRefusedTurn === 'function' && !!bdTry(roundRefusedTurn);
+}
+
 function bdView(r) {
-  return typeof views !== 'undefined' && views && views[r] ? views[r] : null;
+  return views[r] || null;
+}
+
+function bdMode() {
+  return bdRoundMode || {};
 }
 
 function bdLinked() {
@@ -188,12 +207,6 @@ function bdCovered() {
 // Full-board countdown {left, total} while it runs, else null (the round reports it).
 function bdFullCountdown() {
   return bdFull;
-}
-
-// A puzzle round plays a fixed queue: the core counts the spheres left, the tray is the puzzle's
-// own, and Ctrl+Z and H reach the puzzle.
-function bdPuzzle() {
-  return typeof MODE === 'string' && MODE === 'puzzle';
 }
 
 function bdNowMs() {

@@ -1,7 +1,7 @@
-// The heads-up display: header (best, score, chips) and tray (free slots, spheres, move dial, hint).
-// It is the one owner of the round's figures on screen: the score (counted up by the frame loop),
-// its record style, the best and its label and the move timer's dial are written here alone, by
-// the round.
+// The heads-up display: header (best, score, chips, the timed round's clock) and tray (free slots,
+// spheres, move dial, hint). It is the one owner of the round's figures on screen: the score
+// (counted up by the frame loop), its record style, the best and its label, the move timer's dial,
+// the timed round's clock and the tray's lines are written here alone, by the round.
 
 const bdChipTimers = {};
 let bdArcDeg = -1;
@@ -51,6 +51,28 @@ function hudMoveTimer(left, total, warnAt) {
     hudMoveWarn(sec <= warnAt);
   }
   setArc(Math.max(0, left) / total);
+}
+
+const HUD_CLOCK_ARC = 175.93;
+
+// The timed round's clock: left of total seconds as whole seconds rounded up, never below 0, its
+// ring shrinking with the time, the warning style at 10 seconds and below; hidden without a
+// timed round (left null).
+function hudClock(left, total) {
+  const el = $('blitzTime');
+  if (!el) return;
+  el.hidden = left === null || left === undefined;
+  if (el.hidden) return;
+  const l = Math.max(0, Number(left) || 0);
+  const sec = Math.max(0, Math.ceil(l - 1e-9));
+  const num = el.querySelector('[data-blitz="num"]');
+  const txt = sec + ' ' + bdT('sn');
+  if (num) num.textContent = txt;
+  else el.textContent = txt;
+  const arc = el.querySelector('[data-blitz="arc"]');
+  if (arc) arc.setAttribute('stroke-dashoffset', (HUD_CLOCK_ARC * (1 - l / total)).toFixed(1));
+  el.setAttribute('aria-label', bdT('{0} saniye', [sec], sec));
+  el.classList.toggle('warn', l <= 10);
 }
 
 function chip(id, text) {
@@ -110,16 +132,26 @@ function updateHUD() {
   bdOrb('cur', g.queue ? g.queue[0] : undefined);
   bdOrb('nxt', g.queue ? g.queue[1] : undefined);
 
-  if (bdPuzzle()) return;
+  const fill = $('fill');
+  const hint = $('hint');
+  // A mode's own tray (a puzzle's spheres left and its line) in place of the free slots and stones.
+  const m = bdMode();
+  const own = typeof m.tray === 'function' ? bdTry(m.tray, g) : null;
+  if (own) {
+    if (fill) fill.textContent = String(own.fill);
+    if (hint) {
+      hint.classList.remove('warn');
+      hint.textContent = String(own.hint);
+    }
+    return;
+  }
   let free = 0;
   for (const ring of g.rings) for (const v of ring.slots) if (v === -1) free++;
-  const fill = $('fill');
   if (fill) {
     let text = bdT('Boş {0}', [free]);
     if (g.cfg && g.cfg.shieldOn) text += bdT(' · Kalkan {0}', [g.shield || 0]);
     fill.textContent = text;
   }
-  const hint = $('hint');
   if (!hint) return;
   const p = typeof pendingCount === 'function' ? bdTry(pendingCount, g) || 0 : 0;
   hint.classList.toggle('warn', p > 0 && p >= free - 1);

@@ -37,6 +37,12 @@ function bdDropPointer() {
   ptr = null;
 }
 
+// The round ended under a drag: it is dropped, and each ring rests where it is.
+function bdCancelDrag() {
+  ptr = null;
+  for (const v of views) if (v) { v.drag = false; v.rot = v.target; }
+}
+
 const BD_DRAG_PX = 14;
 const BD_TAP_PX = 22;
 const BD_TAP_TURN = 0.45;
@@ -79,7 +85,7 @@ function isTap(p, x, y) {
 
 // The board reports what the player did and the round decides what comes of it: a tap on a slot
 // (the ring's turn goes back to where it rested), and a finished turn, which the round may refuse
-// (it then answers with refused and the turn back at rest).
+// (the board asks it whether it did).
 function tryPlace(p) {
   bdEachView(p.r, (v) => {
     v.target = p.baseTarget;
@@ -90,22 +96,23 @@ function tryPlace(p) {
   emit('tap', { r: p.r, i: slot, rest: Math.round(p.baseTarget / step), moved: p.moved });
 }
 
+// A drag the round refused goes back to where it rested.
 function endDrag(p) {
   const v = bdView(p.r);
-  const turn = { r: p.r, k: Math.round((v ? v.rot : p.baseTarget) / step), rest: Math.round(p.baseTarget / step), drag: true, refused: false };
+  const turn = { r: p.r, k: Math.round((v ? v.rot : p.baseTarget) / step), rest: Math.round(p.baseTarget / step), drag: true };
   bdTurnTo(p.r, turn.k);
   invalidate();
   emit('turn', turn);
-  if (turn.refused) bdTurnTo(p.r, turn.k);
+  if (bdTurnRefused()) bdTurnTo(p.r, turn.rest);
 }
 
 function nudge(r, d) {
   if (!bdInPlay() || bdBusy() || ptr || !(r >= 0 && r <= 2) || !Number.isInteger(r)) return false;
   const v = bdView(r);
   const rest = bdG().offs[r];
-  const turn = { r, k: Math.round((v ? v.target : rest * step) / step) + d, rest, drag: false, refused: false };
+  const turn = { r, k: Math.round((v ? v.target : rest * step) / step) + d, rest, drag: false };
   emit('turn', turn);
-  if (turn.refused) return false;
+  if (bdTurnRefused()) return false;
   wake();
   bdAudioStart();
   bdTurnTo(r, turn.k);
@@ -215,14 +222,15 @@ function bdTextField(t) {
 function bdKey(e) {
   if (bdTextField(e.target)) return;
   const mod = e.ctrlKey || e.metaKey;
-  if (bdPuzzle() && bdInPlay()) {
-    if (mod && !e.shiftKey && (e.key === 'z' || e.key === 'Z')) {
+  const m = bdMode();
+  if (bdInPlay()) {
+    if (m.undo && mod && !e.shiftKey && (e.key === 'z' || e.key === 'Z')) {
       e.preventDefault();
       emit('undo');
       return;
     }
     const hintBtn = $('puzHint');
-    if ((e.key === 'h' || e.key === 'H') && !mod && !e.altKey && hintBtn && !hintBtn.hidden) {
+    if (m.hint && (e.key === 'h' || e.key === 'H') && !mod && !e.altKey && hintBtn && !hintBtn.hidden) {
       e.preventDefault();
       emit('hint');
       return;

@@ -256,7 +256,7 @@ function bdDrawCore(ctx, t, plan) {
     text = String(count);
     label = 'saniye';
     color = TH.bad;
-  } else if (bdPuzzle()) {
+  } else if (bdMode().fixedQueue) {
     const g = bdG();
     const left = g && Array.isArray(g.queue) ? g.queue.length : 0;
     count = left;

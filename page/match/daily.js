@@ -3,7 +3,6 @@
 const DAILY_LEVEL = 4;
 const BLITZ_SECONDS = 60;
 const BLITZ_TICK_MS = 200;
-const BLITZ_ARC = 175.93;
 
 let BLITZ = false;
 let blitzNext = false;
@@ -100,18 +99,5 @@ function blitzTick() {
 }
 
 function blitzDraw() {
-  const el = $('blitzTime');
-  if (!el) return;
-  el.hidden = !BLITZ;
-  if (!BLITZ) return;
-  const left = Math.max(0, blitzLeft);
-  const sec = Math.max(0, Math.ceil(left - 1e-9));
-  const num = el.querySelector('[data-blitz="num"]');
-  const txt = sec + ' ' + __t('sn');
-  if (num) num.textContent = txt;
-  else el.textContent = txt;
-  const arc = el.querySelector('[data-blitz="arc"]');
-  if (arc) arc.setAttribute('stroke-dashoffset', (BLITZ_ARC * (1 - left / BLITZ_SECONDS)).toFixed(1));
-  el.setAttribute('aria-label', i18nCount(sec, '{0} saniye', [sec]));
-  el.classList.toggle('warn', left <= 10);
+  if (typeof hudClock === 'function') mCall(hudClock, BLITZ ? blitzLeft : null, BLITZ_SECONDS);
 }

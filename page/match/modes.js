@@ -24,6 +24,8 @@
 //   box            the result box: 'trophy', 'daily' or 'timed'
 //   again          the play-again button's text; toNormal: the result offers the normal round
 //   furniture      the puzzle's queue strip, hint and undo buttons show, and the move dial reads ∞
+//   tray(g)        the tray's own lines {fill, hint} in place of the free slots and stones
+//   undo(), hint() Ctrl+Z and H: take back a move, show a hint
 //   fixedQueue     it plays a fixed queue: before() and unplaced() keep its undo, placed() its queue
 //   canPlace(r, i), canTurn(r), refuseTurn()   the tutorial's step decides what it takes
 //   endCheck()     its own end test in place of the board's
@@ -115,6 +117,7 @@ const ROUND_MODES = {
     dropSame: () => puzSend('dropSame'),
     undo: () => puzSend('undo'),
     hint: () => puzSend('hint'),
+    tray: (g) => puzSend('tray', g),
     endCheck: () => puzSend('check'),
     quitOnly: true,
     // The same puzzle again: a daily one of the same day.

@@ -25,23 +25,32 @@ function onFollow(t) {
   if (G) rotateBoard(G, t.r, t.k);
 }
 
+// Whether the round refused the last turn the board reported: the board then puts the ring back
+// where it rested.
+let turnRefused = false;
+
+function roundRefusedTurn() {
+  return turnRefused;
+}
+
 // A finished turn {r, k, rest, drag}: a drag that the round refuses goes back to rest and still
 // counts as a turn that ended where it began; a refused slot turn (wheel, keys) does nothing.
-// The answer is written into the turn: refused, and k as the turn now stands.
 function onTurn(t) {
+  turnRefused = false;
   if (!G) return;
   const m = roundMode();
+  let k = t.k;
   if (m.canTurn && !m.canTurn(t.r)) {
-    t.refused = true;
+    turnRefused = true;
     if (!t.drag || t.k !== t.rest) m.refuseTurn();
     if (!t.drag) return;
-    t.k = t.rest;
+    k = t.rest;
   }
   if (!t.drag && m.before) m.before();
-  rotateBoard(G, t.r, t.k);
+  rotateBoard(G, t.r, k);
   if (t.drag && m.dropSame) m.dropSame();
   if (state !== 'play') return;
-  afterTurn(m, t.r, t.k, afterRotate(G));
+  afterTurn(m, t.r, k, afterRotate(G));
 }
 
 // Every completed turn is logged and reported (the puzzle's move log, the versus op stream,

@@ -19,7 +19,6 @@ let best = 0;
 let bestAtStart = 0;
 let recordShown = false;
 let matchId = '';
-let views = [];
 
 const RV_SECONDS = 8;
 const END_DELAY_MS = 650;
@@ -29,15 +28,12 @@ const AUTOSAVE_S = 2;
 let lvColors = 0;
 let lvStones = 0;
 
-function setViews(angles) {
-  views = [0, 1, 2].map((r) => ({ rot: angles[r] || 0, target: angles[r] || 0, drag: false, glow: 0 }));
-}
-
 // A board laid out (a new round, a restored one, a practice board, an undone move): the board
-// starts its picture afresh, showing the score as it stands.
-function layOut(overlay) {
+// starts its picture afresh, its rings at the board's offsets (an undone move's turning there the
+// short way: ease), showing the score as it stands, as the mode's record has it shown.
+function layOut(overlay, ease) {
   pendingSettle = null;
-  emit('round', { g: G, score: G ? G.score : 0, startBest: bestAtStart, overlay: overlay || null });
+  emit('round', { g: G, mode: roundMode(), score: G ? G.score : 0, startBest: bestAtStart, overlay: overlay || null, ease: !!ease });
 }
 
 function setFullT(v) {
@@ -65,19 +61,6 @@ function matchBoardOver() {
 function stageBoard(g, opt) {
   const o = opt || {};
   G = g;
-  if (o.ease) {
-    const full = 2 * Math.PI;
-    views.forEach((v, r) => {
-      if (!v) return;
-      let d = ((G.offs[r] * full) / G.n - v.target) % full;
-      if (d > Math.PI) d -= full;
-      if (d <= -Math.PI) d += full;
-      v.target += d;
-      v.drag = false;
-    });
-  } else {
-    setViews(G.offs.map((off) => (off * 2 * Math.PI) / G.n));
-  }
   if (o.practice) {
     matchEnded = true;
     busy = false;
@@ -85,7 +68,7 @@ function stageBoard(g, opt) {
     cancelDrag();
     setPhase('play', true);
   }
-  layOut(o.overlay);
+  layOut(o.overlay, o.ease);
   if (o.practice) {
     if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, null);
     if (typeof resize === 'function') mCall(resize);
@@ -98,8 +81,7 @@ function markReal() {
 }
 
 function cancelDrag() {
-  if (typeof bdDropPointer === 'function') mCall(bdDropPointer);
-  for (const v of views) if (v) { v.drag = false; v.rot = v.target; }
+  if (typeof bdCancelDrag === 'function') mCall(bdCancelDrag);
 }
 
 function rememberLevel() {
@@ -125,7 +107,6 @@ function newGame(mode) {
   roundDay = '';
   G = (typeof newGameState === 'function' && m.board ? mCall(m.board) : null) || null;
   if (typeof hudBestLabel === 'function') mCall(hudBestLabel, m.label());
-  setViews(G ? G.offs.map((o) => (o * 2 * Math.PI) / G.n) : [0, 0, 0]);
 
   if (m.fixedQueue) {
     // A puzzle shows its own label over the score, and no record can be set.

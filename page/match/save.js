@@ -190,7 +190,6 @@ function restoreMatch(m) {
     matchId = String(m.id);
     activeS = Math.max(0, Number(m.activeS) || 0);
     roundDay = st.mode === 'daily' ? st.day : '';
-    setViews(g.offs.map((o) => (o * 2 * Math.PI) / g.n));
     bestAtStart = Math.max(0, Number(st.bestAtStart) || 0);
     recordShown = !!st.rec;
     setScoreRecordStyle(recordShown);

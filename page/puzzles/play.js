@@ -242,7 +242,17 @@ function puzUndoButton() {
   if (b) b.disabled = !puzStack.length || puzEnded;
 }
 
-// The puzzle's own header and tray: the queue strip, the spheres left and the line under the dial.
+// The lines of the puzzle's tray, which the display shows: the coloured spheres left on board g
+// and what to do with them.
+function puzTray(g) {
+  const queued = g && Array.isArray(g.queue) ? g.queue.length : 0;
+  return {
+    fill: __t('Kalan {0}', [g ? puzLeft(g) : 0]),
+    hint: queued ? __t('Bütün renkli küreleri patlat') : __t('Küreler bitti: halkaları çevirerek patlat'),
+  };
+}
+
+// The puzzle's own header: the queue strip, the hint and undo buttons.
 function puzHud() {
   if (!puzInMode() || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
   const colors = typeof bdColors === 'function' ? puzTry(bdColors) || [] : [];
@@ -259,13 +269,6 @@ function puzHud() {
       }
       qd.setAttribute('aria-label', String(G.queue.length));
     }
-  }
-  const fill = $('fill');
-  if (fill) fill.textContent = __t('Kalan {0}', [puzLeft(G)]);
-  const hint = $('hint');
-  if (hint) {
-    hint.classList.remove('warn');
-    hint.textContent = G.queue.length ? __t('Bütün renkli küreleri patlat') : __t('Küreler bitti: halkaları çevirerek patlat');
   }
   const hb = $('puzHint');
   if (hb) hb.hidden = puzIsTest();
@@ -373,6 +376,7 @@ puzExtend({
   undo: puzUndoMove,
   hint: puzHint,
   hud: puzHud,
+  tray: puzTray,
   check: puzCheck,
   sol: puzSolution,
   isDone: puzIsDone,

@@ -17,7 +17,6 @@ function vsBegin(ops) {
   vsCur.S.mySeq = vsCur.resumeOps ? vsCur.resumeOps.length : 0;
   vsCur.S.outbox = [];
   vsCur.S.sentOffs = g ? g.offs.slice(0, 3) : [0, 0, 0];
-  if (g && vsCur.resumeOps && typeof setViews === 'function') setViews(g.offs.map((o) => (o * 2 * Math.PI) / g.n));
   vsCur.countSec = -1;
   vsCur.lastSec = -1;
   if (vsCur.phase === 'count') {

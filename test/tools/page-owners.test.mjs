@@ -13,9 +13,9 @@ test('G is written only by the round, tro and life only by progression, #score o
   assert.deepEqual(s.score, ['board/hud.js']);
 });
 
-test('the board names nothing of match but the round it draws, nor of progress, puzzles, versus or the tours; MODE is tested in three files at most', () => {
+test('the board names nothing of match but the round it draws and a refused turn (not MODE), nor of progress, puzzles, versus or the tours; MODE is tested in three files at most', () => {
   const s = pageStructure();
   assert.deepEqual(s.board.uses, {});
-  assert.ok(s.board.roundReads.every((n) => ['G', 'state', 'MODE', 'views', 'busy', 'best'].includes(n)), s.board.roundReads.join(' '));
+  assert.ok(s.board.roundReads.every((n) => ['G', 'state', 'busy', 'best', 'roundRefusedTurn'].includes(n)), s.board.roundReads.join(' '));
   assert.ok(Object.keys(s.mode.files).length <= 3, JSON.stringify(s.mode.files));
 });

@@ -59,11 +59,11 @@ test('the figures read from a small page', () => {
   assert.equal(s.mode.total, 5);
   assert.deepEqual(s.score, ['board/input.js', 'match/round.js'], 'a read of #score is no write');
   assert.deepEqual(s.board.uses, {
-    match: { place: ['input.js'] },
+    match: { MODE: ['guards.js'], place: ['input.js'] },
     progress: { 'Daily.onRotate': ['input.js'] },
     puzzles: { Puz: ['guards.js'], 'Puz.snap': ['input.js'] },
   });
-  assert.deepEqual(s.board.roundReads, ['G', 'MODE', 'busy']);
+  assert.deepEqual(s.board.roundReads, ['G', 'busy']);
   assert.deepEqual(s.longFiles, [{ path: 'board/game.css', lines: 751 }]);
   assert.deepEqual(s.cycles, [['board', 'puzzles']], 'the board and the puzzles use each other; the rest one way');
 });

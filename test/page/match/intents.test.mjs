@@ -53,23 +53,27 @@ test('a miss reports its drops and locks the round until the board reports them 
   assert.equal(p.run('G.moves'), 2, 'the input is open again');
 });
 
-test('turns: a drag follows slot by slot, a finished turn is reported, a refused one is answered in the turn', () => {
+test('turns: a drag follows slot by slot, a finished turn is reported, a refused one is told when asked', () => {
   const p = round({ rings: [row(), row(), row()] });
   p.run("emit('follow', { r: 2, k: 3 })");
   assert.equal(p.run('G.offs[2]'), 3, 'the engine offset follows the drag');
-  p.run("globalThis.t1 = { r: 2, k: 2, rest: 0, drag: true, refused: false }; emit('turn', t1)");
-  assert.deepEqual(p.json('[G.offs[2], t1.refused, Rec.rotsTotal]'), [2, false, 1]);
+  p.run("globalThis.t1 = { r: 2, k: 2, rest: 0, drag: true }; emit('turn', t1)");
+  assert.deepEqual(p.json('[G.offs[2], roundRefusedTurn(), Rec.rotsTotal]'), [2, false, 1]);
   assert.deepEqual(p.json('heard'), [['turned', '2.2']]);
-  // The tutorial's step refuses the ring: a drag goes back to rest, a key turn does nothing.
+  // The tutorial's step refuses the ring: a drag goes back to rest, a key turn does nothing. The
+  // board learns it by asking; the turn it reported stays as it was.
   p.run(`globalThis.TUT = { i: 2, step: {}, wait: false };
     globalThis.tutCanRotate = () => false;
     globalThis.notes = 0; globalThis.tutTurnNote = () => { notes++; };
     heard.length = 0;
-    globalThis.t2 = { r: 1, k: 3, rest: 0, drag: true, refused: false }; emit('turn', t2);
-    globalThis.t3 = { r: 1, k: 1, rest: 0, drag: false, refused: false }; emit('turn', t3);`);
-  assert.deepEqual(p.json('[t2.refused, t2.k, t3.refused, G.offs[1], notes]'), [true, 0, true, 0, 2]);
+    globalThis.t2 = { r: 1, k: 3, rest: 0, drag: true }; emit('turn', t2); globalThis.r2 = roundRefusedTurn();
+    globalThis.t3 = { r: 1, k: 1, rest: 0, drag: false }; emit('turn', t3); globalThis.r3 = roundRefusedTurn();`);
+  assert.deepEqual(p.json('[r2, t2, r3, t3, G.offs[1], notes]'), [true, { r: 1, k: 3, rest: 0, drag: true }, true, { r: 1, k: 1, rest: 0, drag: false }, 0, 2]);
   assert.deepEqual(names(p), ['turned'], 'the refused drag still counts as a turn that ended where it began');
   assert.equal(p.run('Rec.rotsTotal'), 1, 'the tutorial logs no turn');
+  // The next turn the step takes is not refused.
+  p.run("tutCanRotate = () => true; emit('turn', { r: 1, k: 1, rest: 0, drag: false })");
+  assert.deepEqual(p.json('[roundRefusedTurn(), G.offs[1]]'), [false, 1]);
 });
 
 test('a frame runs the move timer only in modes that have one', () => {
