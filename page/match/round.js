@@ -56,24 +56,74 @@ function matchBoardOver() {
 }
 
 // Puts a board of another mode's making in place of the round's: the tutorial's practice boards
-// (practice: nothing counts, no end check or timers, the marks drawn over it by overlay) and a
-// puzzle's undone move (ease: each ring view turns the short way to its restored offset).
+// (practice: laid out as every round is, but nothing counts, no end check or timers, the marks
+// drawn over it by overlay) and a puzzle's undone move (ease: each ring view turns the short way
+// to its restored offset).
 function stageBoard(g, opt) {
   const o = opt || {};
+  if (o.practice) {
+    // The practice board plays as a normal round; nothing of the replaced one stays.
+    blitzNext = false;
+    MODE = 'normal';
+    roundSetUp(() => g, { practice: true, overlay: o.overlay });
+    return;
+  }
   G = g;
-  if (o.practice) {
-    matchEnded = true;
-    busy = false;
-    setFullT(null);
-    cancelDrag();
-    setPhase('play', true);
-  }
   layOut(o.overlay, o.ease);
-  if (o.practice) {
-    if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, null);
-    if (typeof resize === 'function') mCall(resize);
-  }
   mHud();
+}
+
+// What every board laid out for play starts from, a new round's, a restored one's or a practice
+// board's: the timed clock, the board of the mode in force (made by make(mode record)) and its
+// picture, the best and its label, the record style, the phase, the clocks, the level notes and
+// the puzzle's furniture. o.timed: a timed round; o.practice: nothing counts (the tutorial's
+// boards); o.overlay: marks drawn over the board; o.saved: a restored round's {bestAtStart, rec,
+// activeS}.
+function roundSetUp(make, o) {
+  blitzBegin(!!o.timed);
+  const m = roundMode();
+  roundDay = '';
+  G = make(m) || null;
+  if (typeof hudBestLabel === 'function') mCall(hudBestLabel, m.label());
+
+  const saved = o.saved || null;
+  if (m.fixedQueue) {
+    // A puzzle shows its own label over the score, and no record can be set.
+    const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
+    best = label !== undefined ? label : 0;
+    bestAtStart = 1e15;
+  } else {
+    best = readBest(bestKey());
+    bestAtStart = saved ? Math.max(0, Number(saved.bestAtStart) || 0) : best;
+  }
+  recordShown = !!(saved && saved.rec);
+
+  setFullT(null);
+  busy = false;
+  cancelDrag();
+  layOut(o.overlay);
+  setPhase('play', true);
+  timedOut = false;
+
+  moveLeft = mConst('MOVE_SECONDS', 15);
+  sinceMove = 0;
+  activeS = saved ? Math.max(0, Number(saved.activeS) || 0) : 0;
+  matchEnded = !!o.practice;
+  endReason = '';
+  shownSec = -1;
+  autosaveS = 0;
+  markReal();
+  rememberLevel();
+
+  setScoreRecordStyle(recordShown);
+  if (typeof resize === 'function') mCall(resize);
+  mHud();
+
+  const puz = !!m.furniture;
+  for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
+  if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
+  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz || o.practice ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
+  return m;
 }
 
 function markReal() {
@@ -98,58 +148,18 @@ function newGame(mode) {
   // Any new round but a normal one asked for as timed is untimed.
   const timed = blitzNext && modeRecord(mode || MODE) === NORMAL_MODE;
   blitzNext = false;
-  blitzBegin(timed);
 
   if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
   if (mode) MODE = mode;
-  const m = roundMode();
-
-  roundDay = '';
-  G = (typeof newGameState === 'function' && m.board ? mCall(m.board) : null) || null;
-  if (typeof hudBestLabel === 'function') mCall(hudBestLabel, m.label());
-
-  if (m.fixedQueue) {
-    // A puzzle shows its own label over the score, and no record can be set.
-    const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
-    best = label !== undefined ? label : 0;
-    bestAtStart = 1e15;
-  } else {
-    best = readBest(bestKey());
-    bestAtStart = best;
-  }
-  recordShown = false;
-
-  setFullT(null);
-  layOut(null);
-  busy = false;
-  setPhase('play', true);
-  timedOut = false;
-
-  moveLeft = mConst('MOVE_SECONDS', 15);
-  sinceMove = 0;
-  activeS = 0;
-  matchEnded = false;
-  endReason = '';
-  shownSec = -1;
-  autosaveS = 0;
-  markReal();
+  const m = roundSetUp((rm) => (typeof newGameState === 'function' && rm.board ? mCall(rm.board) : null), { timed });
 
   matchId = newMatchId();
   Ads.usedThisMatch = false;
   saveMatch();
   Rec.start();
-  rememberLevel();
 
   if (typeof resetNav === 'function') mCall(resetNav, null);
-  setScoreRecordStyle(false);
-  if (typeof resize === 'function') mCall(resize);
-  mHud();
-
-  const puz = !!m.furniture;
-  for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
-  if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
-  if (puz && typeof Puz !== 'undefined') mSend(Puz, 'hud');
+  if (m.furniture && typeof Puz !== 'undefined') mSend(Puz, 'hud');
   // A round began: the achievements of this round start empty, the music plays its start.
   emit('started', { mode: m, g: G, id: matchId });
   matchWire();

@@ -175,30 +175,28 @@ function matchValid(m) {
   return true;
 }
 
+// A kept round is laid out as every round is, from its own state and figures: nothing fresh is
+// stored over it and no round is reported started. It waits paused, its recorder begun anew.
 function restoreMatch(m) {
   try {
     if (!matchValid(m)) return false;
     const st = m.st;
-    // A resumed round is never timed: the saved record has no timed flag.
-    blitzNext = false;
-    newGame(st.mode);
-    if (!G) return false;
     const g = st.g;
     g.rng = Math.random;
     if (!Array.isArray(g.log)) g.log = [];
-    G = g;
-    matchId = String(m.id);
-    activeS = Math.max(0, Number(m.activeS) || 0);
+    // A resumed round is never timed: the saved record has no timed flag.
+    blitzNext = false;
+    if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
+    MODE = st.mode;
+    roundSetUp(() => g, { saved: { bestAtStart: st.bestAtStart, rec: st.rec, activeS: m.activeS } });
     roundDay = st.mode === 'daily' ? st.day : '';
-    bestAtStart = Math.max(0, Number(st.bestAtStart) || 0);
-    recordShown = !!st.rec;
-    setScoreRecordStyle(recordShown);
-    layOut(null);
-    rememberLevel();
+    matchId = String(m.id);
+    Ads.usedThisMatch = false;
+    Rec.start();
+    if (typeof resetNav === 'function') mCall(resetNav, null);
     setPhase('paused');
     saveMatch();
-    if (typeof resize === 'function') mCall(resize);
-    mHud();
+    matchWire();
     return true;
   } catch (e) {
     if (typeof console !== 'undefined') console.warn('match: restore failed', e && e.message);

@@ -1,7 +1,10 @@
 // The tutorial's six steps played with taps and drags on the board, with their refusals.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
+import { ROOT } from '../../lib/paths.mjs';
 import { start, seed, ev, tick, store, text, shown, click, watchToasts, toasts } from '../settings/kit.mjs';
 
 let browser;
@@ -166,5 +169,55 @@ test('the tutorial in English names the colours in English', async () => {
   const name = await ev(t, () => tutColor(0, true));
   assert.equal(html, `Tap the glowing slot to place the <b>${name}</b> sphere from below. <b>3 of the same colour</b> side by side pop.`);
   assert.doesNotMatch(name, /[çğıöşüİ]/);
+  await t.close();
+});
+
+// Started from the pause screen's settings during a puzzle or a timed round, the practice board
+// keeps nothing of the round it replaced: no puzzle tray, furniture or hint, no timed clock, no
+// level note measured from the puzzle's colours.
+test('the tutorial over a puzzle or a timed round shows the practice board\'s own display', async () => {
+  const dir = join(ROOT, 'build/screenshots');
+  mkdirSync(dir, { recursive: true });
+  const t = await start(browser);
+  await watchToasts(t);
+  const display = () => ev(t, () => {
+    const on = (id) => { const e = document.getElementById(id); return !!e && !e.hidden && e.getClientRects().length > 0; };
+    return {
+      puz: document.body.classList.contains('puz'), blitz: document.body.classList.contains('blitz'),
+      clock: on('blitzTime'), queue: on('puzQ'), fill: document.getElementById('fill').textContent,
+      hint: document.getElementById('hint').textContent, label: document.getElementById('bestLbl').textContent,
+      rec: document.getElementById('score').classList.contains('rec'), dial: document.getElementById('mtNum').textContent,
+    };
+  });
+  const rounds = [
+    // Level 1's first hint comes 900 ms after its start: the tutorial begins before it.
+    ['puzzle', () => Puz.start(1), (d) => d.puz && d.queue && d.fill.startsWith('Kalan')],
+    ['timed', () => { blitzNext = true; newGame('normal'); }, (d) => d.blitz && d.clock],
+  ];
+  for (const [what, begin, itsOwn] of rounds) {
+    await ev(t, begin);
+    await tick(t, 100);
+    assert.ok(itsOwn(await display()), `${what}: its own furniture shows first`);
+    await t.page.locator('#pauseBtn').click();
+    await tick(t, 100);
+    await t.page.locator('#pauseSet').click();
+    await tick(t, 150);
+    await t.page.locator('#settingsPanel #tutBtn').click();
+    await tick(t, 150);
+    await clearToasts(t);
+    const g = await geometry(t);
+    await tap(t, g, 1, 4);
+    await tick(t, 1200);
+    assert.deepEqual(await toasts(t), [], `${what}: no level note, no puzzle hint`);
+    const free = await ev(t, () => G.rings.reduce((n, r) => n + r.slots.filter((v) => v === -1).length, 0));
+    const d = await display();
+    assert.match(d.hint, /^(Patlatmazsan \d+ taş gelir|Kalkan seni koruyor)$/, `${what}: the normal tray's line`);
+    delete d.hint;
+    assert.deepEqual(d, { puz: false, blitz: false, clock: false, queue: false, fill: `Boş ${free}`, label: 'Rekor', rec: false, dial: '∞' }, what);
+    assert.deepEqual(await ev(t, () => [MODE, BLITZ, TUT && TUT.i]), ['normal', false, 0], what);
+    await t.page.screenshot({ path: join(dir, `tutorial-over-${what}.png`) });
+    await t.page.locator('#tutSkip').click();
+    await tick(t, 100);
+  }
   await t.close();
 });

@@ -213,3 +213,24 @@ test('a refused settlement keeps the round stored for a later start to count', (
     if (pays) assert.ok(t.total > 50, `${what}: its trophies`);
   }
 });
+
+// The restore lays the kept round out as every round is laid out, from its own state: no fresh
+// round is stored over it on the way, and no round is reported started.
+test('a kept round is restored through the round\'s own set-up, with nothing fresh stored in between', () => {
+  const storage = makeStorage();
+  const p = matchPage({ storage, globals: { setInterval: () => 1, clearInterval() {} } });
+  p.run("newGame('normal')");
+  const m = savedRound(p);
+  m.st.rec = true;
+  storage.setItem('zuvra.match', JSON.stringify(m));
+  p.run(`globalThis.heard = [];
+    for (const n of ['started', 'round']) subscribe(n, (f) => heard.push(n + ':' + (f.g ? f.g.moves : '-')));
+    settleAbandoned();`);
+  const writes = storage.writes.length;
+  assert.equal(p.run('restorePending()'), true);
+  const saved = storage.writes.slice(writes).filter(([k]) => k === 'zuvra.match').map(([, v]) => JSON.parse(v));
+  assert.deepEqual(saved.map((r) => [r.id, r.moves]), [['abc123', 3]], 'only the restored round itself is stored');
+  assert.deepEqual(p.json('heard'), ['round:3'], 'laid out once, from its own state; not started');
+  assert.deepEqual(p.json('[state, matchId, MODE, BLITZ, bestAtStart, recordShown, activeS, G.moves, matchEnded]'), ['paused', 'abc123', 'normal', false, 40, true, 12.5, 3, false]);
+  assert.equal(p.run('hasMatch()'), true);
+});
