@@ -228,8 +228,8 @@ subscribe('missed', bdOnMissed);
 // Groups cleared by settling after a drop, or by a placement that dropped nothing.
 subscribe('settled', showSettle);
 // A clearing turn's groups show a moment after the turn.
-subscribe('turned', (f) => {
-  if (f.cleared) setTimeout(() => showSettle(f.events), 90);
+subscribe('turned:cleared', (f) => {
+  setTimeout(() => showSettle(f.events), 90);
 });
 subscribe('scored', bdOnScored);
 // A revive empties slots: every slot is at full size again.

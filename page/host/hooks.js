@@ -36,30 +36,58 @@ function bootMark(name) {
 // The page's event channel. The board reports what the player did (a tap, a ring turn, stones
 // landed), match answers with what came of it (placed, turned, cleared, missed, scored, ended),
 // and whoever cares subscribes where it lives. Delivery is synchronous, in the order of
-// subscription; an event nobody subscribed to simply goes unheard, and a subscriber that fails is
-// logged while the others still hear the event.
+// subscription; an event nobody subscribed to simply goes unheard. A subscriber that fails is
+// reported as an error while the others still hear the event; of a strict event (the steps of
+// the settlement, which land whole or not at all) the failure then reaches the emitter.
+//
+// Every event the page has, with its kind; a name that is not here is refused, at build and at
+// run time. A move's facts come in steps, so that who hears what runs in the round's order: the
+// move's logs (:log), its effects and what it counts for (:counted, :cleared).
+const EVENTS = Object.freeze({
+  // What the player did, from the board.
+  tap: 'intent', grab: 'intent', follow: 'intent', turn: 'intent', stonesLanded: 'intent', undo: 'intent', hint: 'intent', frame: 'intent',
+  // What came of it, from the round.
+  round: 'fact', started: 'fact', countdown: 'fact', scored: 'fact', revived: 'fact', settled: 'fact', cleared: 'fact', missed: 'fact',
+  'placed:log': 'fact', placed: 'fact', 'placed:counted': 'fact',
+  'turned:log': 'fact', turned: 'fact', 'turned:cleared': 'fact',
+  // The display was refreshed: what shows with it refreshes too.
+  hud: 'fact',
+  // The settlement's steps, in their order; set rewards come after it has landed.
+  ended: 'strict', 'ended:trophies': 'strict', 'ended:rewards': 'strict', 'ended:sets': 'fact',
+});
+
 const EVENT_SUBS = new Map();
 
-function subscribe(name, fn) {
+function eventName(name, what) {
   const key = String(name);
+  if (!Object.hasOwn(EVENTS, key)) throw new TypeError(`${what}(${key}): no such event`);
+  return key;
+}
+
+function subscribe(name, fn) {
+  const key = eventName(name, 'subscribe');
   if (typeof fn !== 'function') throw new TypeError(`subscribe(${key}): not a function`);
   const list = EVENT_SUBS.get(key);
   if (list) list.push(fn);
   else EVENT_SUBS.set(key, [fn]);
 }
 
-// Answers how many subscribers heard it. One that subscribes while the event is out hears the
-// next one.
+// Answers whether every subscriber heard it without failing. One that subscribes while the event
+// is out hears the next one. A strict event throws the first failure once all have heard it.
 function emit(name, ...args) {
-  const list = EVENT_SUBS.get(name);
-  if (!list) return 0;
+  const key = eventName(name, 'emit');
+  const list = EVENT_SUBS.get(key);
+  if (!list) return true;
   const n = list.length;
+  let failure = null;
   for (let k = 0; k < n; k++) {
     try {
       list[k](...args);
     } catch (e) {
-      console.warn(`event ${name}:`, e);
+      if (!failure) failure = { e };
+      console.error(`event ${key}:`, e);
     }
   }
-  return n;
+  if (failure && EVENTS[key] === 'strict') throw failure.e;
+  return !failure;
 }

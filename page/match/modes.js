@@ -25,7 +25,8 @@
 //   again          the play-again button's text; toNormal: the result offers the normal round
 //   furniture      the puzzle's queue strip, hint and undo buttons show, and the move dial reads ∞
 //   tray(g)        the tray's own lines {fill, hint} in place of the free slots and stones
-//   undo(), hint() Ctrl+Z and H: take back a move, show a hint
+//   undo(), hint() Ctrl+Z and H: take back a move, show a hint; a mode with undo logs its moves
+//   streams        its moves go out on the versus op stream
 //   fixedQueue     it plays a fixed queue: before() and unplaced() keep its undo, placed() its queue
 //   canPlace(r, i), canTurn(r), refuseTurn()   the tutorial's step decides what it takes
 //   endCheck()     its own end test in place of the board's
@@ -132,6 +133,7 @@ const ROUND_MODES = {
     label: () => __t('Rekor'),
     counts: true,
     logs: true,
+    streams: true,
     finish: () => {
       if (typeof Vs !== 'undefined') mSend(Vs, 'boardDone');
     },

@@ -53,16 +53,22 @@ function onTurn(t) {
   afterTurn(m, t.r, k, afterRotate(G));
 }
 
-// Every completed turn is logged and reported (the puzzle's move log, the versus op stream,
-// achievements, missions and the tutorial hear it); a clearing turn counts as a move.
+// Every completed turn is logged and reported, in the round's order: its logs (turned:log: the
+// puzzle's undo log, the versus op stream), the game log's count, what it counts for (turned: the
+// multi-group achievement, daily missions, the tutorial's step); a clearing turn then counts as a
+// move (the move timer, the saved round, the best) and its groups show (turned:cleared: the
+// board's effects, the achievements it opens).
 function afterTurn(m, r, k, events) {
   const list = Array.isArray(events) ? events : [];
   const cleared = list.length > 0;
+  const fact = { r, k, events: list, cleared, g: G, mode: m };
+  emit('turned:log', fact);
   if (m.logs) Rec.rot(cleared);
-  emit('turned', { r, k, events: list, cleared, g: G, mode: m });
+  emit('turned', fact);
   if (cleared) {
     validMove();
     saveBest();
+    emit('turned:cleared', fact);
     mHud();
   }
   endCheck();

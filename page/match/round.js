@@ -177,8 +177,11 @@ function slotOk(r, i) {
   return G && Number.isInteger(r) && r >= 0 && r < 3 && Number.isInteger(i) && i >= 0 && i < G.n;
 }
 
-// One placement. What comes of it is reported: placed (the board's effects, the puzzle's move log,
-// the versus op stream, missions, achievements, the tutorial), then cleared or missed.
+// One placement, in the round's order. What comes of it is reported in steps: its logs
+// (placed:log: the puzzle's undo log, the versus op stream), then, once the game log has it and
+// the move timer restarted, its effects (placed: the slot grows in, the sound, the badge) with the
+// clear or the miss and the new best, the level notes, and what it counts for (placed:counted:
+// the tutorial's step, daily missions, achievements).
 function place(r, i) {
   if (!G || !slotOk(r, i)) return;
   if (G.rings[r].slots[i] !== -1) {
@@ -198,9 +201,10 @@ function place(r, i) {
     return;
   }
   if (m.placed) m.placed(r, i, res);
+  const fact = { r, i, res, g: G, mode: m };
+  emit('placed:log', fact);
   if (m.logs) Rec.move(r, i, res, G);
   validMove();
-  const fact = { r, i, res, g: G, mode: m };
   emit('placed', fact);
 
   if (res.cleared) {
@@ -214,13 +218,15 @@ function place(r, i) {
       pendingSettle = events;
       busy = true;
     }
-    emit('missed', Object.assign({ drops }, fact));
+    // A miss whose report failed holds nothing up: its stones count as landed at once.
+    if (!emit('missed', Object.assign({ drops }, fact)) && busy) stonesLanded();
     if (!drops.length && events) {
       emit('settled', events);
       saveBest();
     }
   }
   checkLevel();
+  emit('placed:counted', fact);
   if (!stonesFlying()) endCheck();
 }
 

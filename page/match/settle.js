@@ -143,6 +143,16 @@ function settleRefused(keys) {
   mHud();
 }
 
+// A strict step of the settlement: every subscriber hears it; a failure is kept until the result
+// screen is open and then calls the settlement off.
+function settleStep(name, s) {
+  try {
+    emit(name, s);
+  } catch (e) {
+    if (!s.failed) s.failed = { e };
+  }
+}
+
 function settleRound() {
   matchEnded = true;
   setPhase('over');
@@ -150,10 +160,10 @@ function settleRound() {
   const m = roundMode();
   const moved = g.moves >= 1;
   // What the steps read; the trophy step leaves its settlement in settled.
-  const s = { g, mode: m, id: matchId, moved, daily: isDailyRound(), activeS, reason: endReason || 'end', settled: null };
+  const s = { g, mode: m, id: matchId, moved, daily: isDailyRound(), activeS, reason: endReason || 'end', settled: null, failed: null };
 
   if (moved) saveBest();
-  emit('ended', s);
+  settleStep('ended', s);
 
   lastRound = {
     score: g.score, best: Math.max(best, g.score), rec: g.score > bestAtStart && g.score > 0,
@@ -161,13 +171,13 @@ function settleRound() {
   };
   fillResult(g);
   ddaStep(m);
-  emit('ended:trophies', s);
+  settleStep('ended:trophies', s);
 
   clearMatch();
   renderResultBox(s.settled, m);
   Ads.usedThisMatch = !!g.revived;
   if (moved) Ads.countMatch();
-  emit('ended:rewards', s);
+  settleStep('ended:rewards', s);
 
   mShow('toNormal', !!m.toNormal);
   mText('again', m.again ? m.again() : __t('Yeniden oyna'));
@@ -186,6 +196,7 @@ function settleRound() {
 
   // Only for a settlement that landed.
   store.onLanded(() => setTimeout(() => emit('ended:sets', s), SET_REWARDS_DELAY_MS));
+  if (s.failed) throw s.failed.e;
 }
 
 // The result screen's buttons wait for the interstitial rule first.

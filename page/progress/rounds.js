@@ -1,15 +1,8 @@
 // What progression makes of a round, from the round's own reports: its moves count for daily
 // missions and achievements, its end for the lifetime statistics, trophies and rewards. The
-// settlement reports its steps in their fixed order; each one here is done where it is heard,
-// and a step that fails leaves the later ones to run.
-
-function roundStep(fn) {
-  try {
-    fn();
-  } catch (e) {
-    console.warn('progress:', e && e.message ? e.message : e);
-  }
-}
+// settlement reports its steps in their fixed order, each a strict event: every step here is a
+// subscriber of its own, so that all of them run, and one that fails calls the whole settlement
+// off (it lands whole or not at all).
 
 function roundNote(id, on) {
   const el = $(id);
@@ -27,29 +20,26 @@ subscribe('hud', () => {
 // A new round: its list of achievements opened starts empty.
 subscribe('started', () => lifeNewRound());
 
-subscribe('placed', (f) => {
-  if (!f.mode.counts) return;
-  Daily.onPlace(f.res, f.g);
-  checkAch();
+// What a placement counts for, once its effects and the level notes are out: daily missions, and
+// the achievements (a clear opens them in every mode that has them).
+subscribe('placed:counted', (f) => {
+  if (f.mode.counts) Daily.onPlace(f.res, f.g);
+  if (f.mode.counts || f.res.cleared) checkAch();
 });
-
-subscribe('cleared', () => checkAch());
 
 subscribe('turned', (f) => {
-  if (!f.cleared) return;
-  if (f.mode.counts) {
-    achMulti(f.events);
-    Daily.onRotate(f.events, f.g);
-  }
-  checkAch();
+  if (!f.cleared || !f.mode.counts) return;
+  achMulti(f.events);
+  Daily.onRotate(f.events, f.g);
 });
 
+// A clearing turn, once it counted as a move and its best was saved: the achievements it opens.
+subscribe('turned:cleared', () => checkAch());
+
 // The round is over: lifetime statistics, then the achievements its end opens.
-subscribe('ended', (s) => {
-  roundStep(() => lifeEndRound(s.g, s.activeS));
-  roundStep(() => achEndMatch(s.g, s.daily));
-  roundStep(() => checkAch(true));
-});
+subscribe('ended', (s) => lifeEndRound(s.g, s.activeS));
+subscribe('ended', (s) => achEndMatch(s.g, s.daily));
+subscribe('ended', () => checkAch(true));
 
 // Trophies, for a round with a placement in a mode that pays them; the settlement is kept for
 // the result box and the game log.
@@ -63,23 +53,26 @@ subscribe('ended:trophies', (s) => {
 // The trophy-protection offer, daily missions, the stored trophies, the win streak, match gold
 // with the road rewards, and the achievements the new trophy total opens.
 subscribe('ended:rewards', (s) => {
-  const g = s.g;
-  if (s.mode.protect) roundStep(() => setupProtect(s.settled || undefined));
-  if (s.moved) roundStep(() => Daily.onEnd(g, s.daily));
-  if (s.settled) {
-    roundStep(saveTro);
-    progHud();
-  }
-  roundNote('streakNote', false);
-  if (s.moved && s.mode.streak) roundStep(() => renderStreakNote(WinStreak.onMatch(s.id, g.score)));
-  roundNote('goldNote', false);
-  if (s.moved && s.mode.gold) {
-    roundStep(() => {
-      const gold = Economy.onMatch(s.id, g.score, g.moves);
-      Economy.syncRoad();
-      renderGoldNote(gold, Array.isArray(Economy.roadBuf) ? Economy.roadBuf.slice() : []);
-    });
-  }
-  roundStep(achTrophies);
-  roundStep(() => checkAch(true));
+  if (s.mode.protect) setupProtect(s.settled || undefined);
 });
+subscribe('ended:rewards', (s) => {
+  if (s.moved) Daily.onEnd(s.g, s.daily);
+});
+subscribe('ended:rewards', (s) => {
+  if (!s.settled) return;
+  saveTro();
+  progHud();
+});
+subscribe('ended:rewards', (s) => {
+  roundNote('streakNote', false);
+  if (s.moved && s.mode.streak) renderStreakNote(WinStreak.onMatch(s.id, s.g.score));
+});
+subscribe('ended:rewards', (s) => {
+  roundNote('goldNote', false);
+  if (!s.moved || !s.mode.gold) return;
+  const gold = Economy.onMatch(s.id, s.g.score, s.g.moves);
+  Economy.syncRoad();
+  renderGoldNote(gold, Array.isArray(Economy.roadBuf) ? Economy.roadBuf.slice() : []);
+});
+subscribe('ended:rewards', () => achTrophies());
+subscribe('ended:rewards', () => checkAch(true));

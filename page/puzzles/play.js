@@ -360,11 +360,11 @@ function puzSettle(win) {
 
 // The heads-up display of a puzzle round is the puzzle's own; its moves go into its undo log.
 subscribe('hud', puzHud);
-subscribe('placed', (f) => {
-  if (puzInMode()) puzRec('p' + f.r + '.' + f.i);
+subscribe('placed:log', (f) => {
+  if (f.mode.undo) puzRec('p' + f.r + '.' + f.i);
 });
-subscribe('turned', (f) => {
-  if (puzInMode()) puzRec(`${f.cleared ? 'R' : 'r'}${f.r}.${f.g.offs[f.r]}`);
+subscribe('turned:log', (f) => {
+  if (f.mode.undo) puzRec(`${f.cleared ? 'R' : 'r'}${f.r}.${f.g.offs[f.r]}`);
 });
 
 puzExtend({

@@ -57,8 +57,8 @@ function vsOp(o) {
 }
 
 // The own board's moves go out on the op stream as the round reports them.
-subscribe('placed', (f) => vsOp({ t: 'p', r: f.r, i: f.i }));
-subscribe('turned', (f) => vsOp({ t: 'r', r: f.r, k: mod(f.k, f.g.n) }));
+subscribe('placed:log', (f) => { if (f.mode.streams) vsOp({ t: 'p', r: f.r, i: f.i }); });
+subscribe('turned:log', (f) => { if (f.mode.streams) vsOp({ t: 'r', r: f.r, k: mod(f.k, f.g.n) }); });
 
 function vsBoardDone(silent) {
   if (vsCur.phase !== 'count' && vsCur.phase !== 'play') return;

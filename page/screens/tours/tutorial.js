@@ -260,8 +260,8 @@ function tutDraw(t) {
 }
 
 // The step hears what the player did on its board.
-subscribe('placed', (f) => tutAfterPlace(f.res));
-subscribe('turned', (f) => tutAfterRotate(f.events));
+subscribe('placed:counted', (f) => { if (f.mode.id === 'tutorial') tutAfterPlace(f.res); });
+subscribe('turned', (f) => { if (f.mode.id === 'tutorial') tutAfterRotate(f.events); });
 
 function tutWire() {
   uiKit.on('tutSkip', 'click', () => tutEnd());

@@ -148,13 +148,14 @@ test('in English the board\'s core names one stone, one second and one sphere in
         setFullT(2.4);
         got.push(core([]));
         setFullT(null);
-        MODE = 'puzzle';
+        // A puzzle's board: its mode record plays a fixed queue.
+        bdRoundMode = ROUND_MODES.puzzle;
         G.queue = [1];
         got.push(core([]));
         G.queue = [1, 2];
         got.push(core([]));
       } finally {
-        MODE = 'normal';
+        bdRoundMode = null;
         bdCtx.fillText = fill;
       }
       return got;

@@ -156,3 +156,42 @@ test('at phone size the next round\'s result opens at its top, however far the l
   assert.deepEqual(await card(t), { layer: 'over', top: 0, scrolls: true, titleIn: true });
   await t.close();
 });
+
+// A step of the settlement that throws (here a subscriber of the rewards' step) is loud, calls the
+// whole settlement off as a refused write would, and the result says so; the round stays stored
+// and the next start counts it.
+test('a settlement step that throws puts it all back, the result says so, and the next start counts the round', async () => {
+  const t = await openGame(browser, { storage: { 'zuvra.trophy': { v: 1, total: 40 } }, expectErrors: [/broken step/] });
+  await startNormal(t);
+  for (let k = 0; k < 3; k++) {
+    await placeAny(t);
+    await settleFlights(t);
+  }
+  const keys = ['zuvra.trophy', 'zuvra.life', 'zuvra.wallet', 'zuvra.daily'];
+  const records = () => inPage(t, (ks) => ks.map((k) => localStorage.getItem(k)), keys);
+  const before = await records();
+  const id = await inPage(t, () => {
+    subscribe('ended:rewards', () => { throw new Error('broken step'); });
+    G.score = 1800;
+    endMatch();
+    return matchId;
+  });
+  await t.page.clock.runFor(3000);
+  assert.deepEqual(await records(), before, 'nothing of the settlement is stored');
+  const seen = await inPage(t, () => ({
+    layer: curLayer(), unsaved: (document.querySelector('.tb-unsaved') || {}).textContent,
+    tro: tro.total, held: JSON.parse(localStorage.getItem('zuvra.match')),
+  }));
+  assert.deepEqual([seen.layer, seen.unsaved, seen.tro], ['over', 'Bu tur bu cihaza kaydedilemedi: kupaların, altının ve istatistiklerin olduğu gibi kaldı.', 40]);
+  assert.deepEqual([seen.held.id, seen.held.score, seen.held.st.over], [id, 1800, true]);
+  assert.deepEqual(t.unexpectedErrors(), []);
+  await t.page.reload({ waitUntil: 'load' });
+  await t.page.clock.runFor(3000);
+  const counted = await inPage(t, (i) => ({
+    settled: tro.settled.includes(i), last: tro.history.at(-1), stored: JSON.parse(localStorage.getItem('zuvra.trophy')).settled.includes(i),
+    match: JSON.parse(localStorage.getItem('zuvra.match') || 'null'),
+  }), id);
+  assert.deepEqual([counted.settled, counted.stored, counted.last.score, counted.last.reason], [true, true, 1800, 'abandon'], 'counted as abandoned at the next start');
+  assert.ok(!counted.match || counted.match.id !== id, 'and no longer held');
+  await t.close();
+});

@@ -166,3 +166,56 @@ test('a round ended by a tap: settled, handed to versus, or left to the puzzle, 
     if (steps.length) assert.equal(p.storage.getItem('zuvra.match') || '', '', start);
   }
 });
+
+// A listener that fails is loud (an error, which the browser tests fail on) and holds nothing up.
+test('a listener of a miss that throws is reported and the round does not stay locked', () => {
+  const errors = [];
+  const p = matchPage({ globals: { console: { error: (...a) => errors.push(a.map(String).join(' ')), warn() {}, log() {} } } });
+  p.run(`newGame('normal');
+    G.cfg = Object.assign({}, G.cfg, { stoneCap: 2, spawnBase: 1 });
+    G.rings.forEach((ring) => ring.slots.fill(-1));
+    G.rings[1].slots = [0, 1, 0, 1, -1, -1, -1, -1, -1, -1, -1, -1];
+    G.queue = [2, 3];
+    subscribe('missed', () => { throw new Error('the effects broke'); });
+    emit('tap', { r: 0, i: 6, rest: 0, moved: false });`);
+  assert.ok(p.run('G.spawned') >= 1, 'stones dropped');
+  assert.equal(p.run('busy'), false, 'its stones count as landed');
+  assert.equal(errors.length, 1);
+  assert.match(errors[0], /event missed:.*the effects broke/);
+  p.run("emit('tap', { r: 2, i: 3, rest: 0, moved: false })");
+  assert.equal(p.run('G.moves'), 2, 'the input is open');
+});
+
+// The settlement's steps are strict: a throw among them calls the whole settlement off. Every
+// step still runs, the result screen is told that nothing was kept, and the round stays stored
+// for a later start.
+test('a settlement step that throws puts the whole settlement back and says so', () => {
+  const errors = [];
+  const timers = [];
+  const p = matchPage({
+    globals: {
+      console: { error: (...a) => errors.push(a.map((x) => (x && x.message) || String(x)).join(' ')), warn() {}, log() {} },
+      setTimeout: (fn) => { timers.push(fn); return timers.length; }, clearTimeout() {}, setInterval: () => 0, clearInterval() {},
+    },
+  });
+  p.run(`globalThis.heard = [];
+    globalThis.renderUnsavedBox = () => heard.push('unsaved');
+    subscribe('ended', () => { heard.push('life'); store.set('zuvra.life', '{"rounds":1}'); });
+    subscribe('ended:trophies', () => { heard.push('trophies'); store.set('zuvra.trophy', '{"total":9}'); throw new Error('trophies broke'); });
+    subscribe('ended:trophies', () => heard.push('after the broken one'));
+    subscribe('ended:rewards', () => { heard.push('gold'); store.set('zuvra.wallet', '{"gold":5}'); store.onLanded(() => heard.push('gold toast')); });
+    subscribe('ended:sets', () => heard.push('sets'));
+    newGame('normal');
+    for (const [r, i] of [[0, 0], [1, 3]]) if (G.rings[r].slots[i] === -1) place(r, i);
+    G.score = 900;`);
+  const id = p.run('matchId');
+  p.run('endMatch()');
+  while (timers.length) timers.shift()();
+  assert.deepEqual(p.json('heard'), ['life', 'trophies', 'after the broken one', 'gold', 'unsaved'], 'every step ran; nothing it promised was said');
+  for (const k of ['zuvra.life', 'zuvra.trophy', 'zuvra.wallet']) assert.equal(p.storage.getItem(k), null, k);
+  assert.equal(p.storage.getItem(p.run('bestKey()')), null, 'nor the best');
+  const held = JSON.parse(p.storage.getItem('zuvra.match'));
+  assert.deepEqual([held.id, held.score, held.st.over], [id, 900, true], 'the round stays for a later start');
+  assert.deepEqual(p.json('[state, matchEnded]'), ['over', true]);
+  assert.ok(errors.some((e) => /trophies broke/.test(e)), errors.join('\n'));
+});
