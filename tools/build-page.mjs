@@ -364,7 +364,7 @@ function memberCacheFile(files) {
 function memberCacheRead(file) {
   try {
     const v = JSON.parse(readFileSync(file, 'utf8'));
-    return Number.isInteger(v.checked) && Array.isArray(v.missing) ? v : null;
+    return Number.isInteger(v.checked) && Array.isArray(v.missing) && Array.isArray(v.fields) && v.events ? v : null;
   } catch {
     return null;
   }
@@ -451,7 +451,9 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   if (memberVerdict) {
     guards.checked += memberVerdict.checked;
     guards.missing = memberVerdict.missing;
-  } else memberCacheWrite(memberCache, { checked: guards.members, missing: guards.missing });
+    guards.events = memberVerdict.events;
+    guards.fields = memberVerdict.fields;
+  } else memberCacheWrite(memberCache, { checked: guards.members, missing: guards.missing, events: guards.events, fields: guards.fields });
   if (guards.unknown.length) {
     const list = guards.unknown.map((g) => `${g.where}: ${g.name}`).join('; ');
     fail(`a guard names something the page does not declare (renamed or removed?): ${list}`);
@@ -459,6 +461,14 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   if (guards.missing.length) {
     const list = guards.missing.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
     fail(`a guard names a member its object does not have (renamed or removed?): ${list}`);
+  }
+  const ev = guards.events || { unknown: [], unsent: [], unheard: [] };
+  if (ev.unknown.length) fail(`an event the channel's table (EVENTS) does not have: ${ev.unknown.map((e) => `${e.where}: ${e.name}`).join('; ')}`);
+  if (ev.unsent.length) fail(`an event of the channel's table that nothing emits: ${ev.unsent.join(', ')}`);
+  if (ev.unheard.length) fail(`an event of the channel's table that nothing hears: ${ev.unheard.join(', ')}`);
+  if (guards.fields.length) {
+    const list = guards.fields.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
+    fail(`a field that no record of its table (${[...new Set(guards.fields.map((g) => g.table))].join(', ')}) has (renamed or removed?): ${list}`);
   }
   if (testScript) {
     const text = lf(String(testScript));

@@ -102,7 +102,8 @@ export function scanGuards(ast, label, { members = true } = {}) {
 // member guard on the page's own objects against their members (page-members.mjs, over the scans
 // that carry what it needs). Answers the number of guards checked and the ones that guard
 // nothing, in source order: `unknown` names, `missing` members ({ where, object, member }), and
-// the member guards checked apart.
+// the member guards checked apart; with them what the member check found of the event channel's
+// names (`events`: unknown, unsent, unheard) and of the play modes' fields (`fields`).
 export function checkGuards(scans, declared) {
   const names = new Set(declared);
   const callers = new Set();
@@ -113,6 +114,9 @@ export function checkGuards(scans, declared) {
   const known = (n) => names.has(n) || KNOWN_GLOBALS.has(n);
   const guards = scans.flatMap((s) => [...s.guards, ...s.calls.filter((c) => callers.has(c.callee))]);
   const withMembers = scans.filter((s) => s.members);
-  const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members)) : { checked: 0, missing: [] };
-  return { checked: guards.length + members.checked, unknown: guards.filter((g) => !known(g.name)), missing: members.missing, members: members.checked };
+  const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members)) : { checked: 0, missing: [], events: null, fields: [] };
+  return {
+    checked: guards.length + members.checked, unknown: guards.filter((g) => !known(g.name)), missing: members.missing, members: members.checked,
+    events: members.events, fields: members.fields,
+  };
 }

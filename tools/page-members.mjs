@@ -22,6 +22,15 @@
 // Checked are the guards on the page's own top-level objects (what a top-level name may hold),
 // when everything the guarded expression may stand for is such an object and none of them can
 // have been given any member at all: the check never refuses what the page could really hold.
+// A guard is `typeof x.m`, a helper called with the member's name (bdSend(Vs, 'op'), and a
+// helper that hands its parameter on to one, puzSend('check') for mSend(Puz, 'check')),
+// `x.m && x.m(...)` and `x.m?.(...)`.
+//
+// The page's event channel is followed as the calls it stands for: what emit('name', ...) hands
+// on reaches the subscribers of that name, and nothing else. Its names are checked against its
+// table (EVENTS): a name the table lacks, and a name of the table that nothing emits or nothing
+// hears. Every read of a member of a play mode's record (a record of the table ROUND_MODES, as
+// roundMode() answers it or a fact carries it) must name a field that some record has.
 const UNK = Symbol('unknown');
 const UNKNOWN = new Set([UNK]);
 // Members every plain object has.
@@ -40,6 +49,11 @@ const THIS_CALLS = new Set(['call', 'apply', 'bind']);
 const ELEMENTS = Symbol('elements');
 const COMPUTED = Symbol('computed');
 const ASSIGNING = new Set(['=', '||=', '&&=', '??=']);
+// The event channel: its table, and its two functions by the argument that names an event.
+const EVENT_TABLE = 'EVENTS';
+const CHANNEL = new Set(['subscribe', 'emit']);
+// Tables of records whose every member read must be a field one of them has.
+const RECORD_TABLES = ['ROUND_MODES'];
 
 // An expression that can only answer a primitive (a number, a text, a boolean, a regular
 // expression): nothing the check follows.
@@ -91,6 +105,14 @@ function memberName(m) {
   if (!m.computed && m.property.type === 'Identifier') return m.property.name;
   if (m.computed && m.property.type === 'Literal' && (typeof m.property.value === 'string' || typeof m.property.value === 'number')) return String(m.property.value);
   return null;
+}
+
+// Two chains of names and fixed members that name the same thing (x.m and x.m in x.m && x.m()).
+function sameChain(a, b) {
+  if (!a || !b || a.type !== b.type) return false;
+  if (a.type === 'Identifier') return a.name === b.name && a[KEY] === b[KEY];
+  if (a.type === 'ThisExpression') return true;
+  return a.type === 'MemberExpression' && memberName(a) !== null && memberName(a) === memberName(b) && sameChain(a.object, b.object);
 }
 
 // A computed key put together from pieces of text (`on${name}`, 'bg_' + id): it can name anything.
@@ -162,6 +184,9 @@ function collectPage(scans) {
     escapes: [], // { scan, expr }: what expr may be escapes
     spills: [], // { scan, expr }: what the fields and elements of expr hold escapes
     guards: [],
+    subs: [], // { scan, name, fn, where }: subscribe('name', fn)
+    emits: [], // { scan, name, args, where }: emit('name', ...args)
+    reads: [], // { scan, expr, text, member, where, at }: a member read, for the record tables
     texts: new Set(), // the page's own strings and object keys: what a computed key may be
   };
   // Top-level functions that test a member of their first parameter named by their second
@@ -169,6 +194,7 @@ function collectPage(scans) {
   // sfx[name]): their calls with a written-out name guard that member.
   const callerOf = new Map();
   const namedCalls = [];
+  const topFns = [];
   // A variable's key: a local's own (from scanMembers), or one key per global name for all
   // scripts.
   const globalKeys = new Map();
@@ -253,6 +279,7 @@ function collectPage(scans) {
         else if (n.type === 'VariableDeclaration' && n.declarations.length === 1 && n.declarations[0].id.type === 'Identifier' && isFn(n.declarations[0].init)) {
           top = { name: n.declarations[0].id.name, fn: n.declarations[0].init };
         } else top = null;
+        if (top) topFns.push(top);
       }
       const fn = isFn(n);
       if (fn) {
@@ -341,6 +368,20 @@ function collectPage(scans) {
           if (name !== null) P.guards.push({ scan: s, expr: a.object, text: text(a.object), member: name, where: `${s.label}:${a.loc.start.line}`, at: a.start });
           break;
         }
+        case 'LogicalExpression': {
+          // x.m && x.m(...): a guard on x.m.
+          const call = n.right.type === 'ChainExpression' ? n.right.expression : n.right;
+          if (n.operator === '&&' && n.left.type === 'MemberExpression' && memberName(n.left) !== null && call.type === 'CallExpression'
+            && sameChain(n.left, call.callee)) {
+            P.guards.push({ scan: s, expr: n.left.object, text: text(n.left.object), member: memberName(n.left), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          }
+          break;
+        }
+        case 'MemberExpression':
+          if (memberName(n) !== null && !(parent && parent.type === 'AssignmentExpression' && parent.left === n) && !(parent && parent.type === 'UpdateExpression')) {
+            P.reads.push({ scan: s, expr: n.object, text: text(n.object), member: memberName(n), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          }
+          break;
         case 'ReturnStatement':
           if (inFn && n.argument) P.fns.get(inFn).returns.push(n.argument);
           break;
@@ -359,7 +400,17 @@ function collectPage(scans) {
             // Object.values(x) and the like hand out what x holds.
             if (a0) P.spills.push({ scan: s, expr: a0.type === 'SpreadElement' ? a0.argument : a0 });
           } else if (oc && a0) P.widens.push({ scan: s, expr: a0 });
-          if (!oc) P.calls.push({ scan: s, call: n });
+          // x.m?.(...): a guard on x.m.
+          if (n.optional && c.type === 'MemberExpression' && memberName(c) !== null) {
+            P.guards.push({ scan: s, expr: c.object, text: text(c.object), member: memberName(c), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          }
+          const named = a0 && a0.type === 'Literal' && typeof a0.value === 'string' ? a0.value : null;
+          const channel = c.type === 'Identifier' && CHANNEL.has(c.name) && s.key(c) === gKey(c.name) && named !== null ? c.name : null;
+          const where = `${s.label}:${n.loc.start.line}`;
+          // The channel's calls are followed as the subscribers' calls they stand for, below.
+          if (channel === 'subscribe') P.subs.push({ scan: s, name: named, fn: a1 || null, where });
+          else if (channel === 'emit') P.emits.push({ scan: s, name: named, args: n.arguments.slice(1), where });
+          else if (!oc) P.calls.push({ scan: s, call: n });
           if (c.type === 'Identifier' && s.key(c) === gKey(c.name) && n.arguments.some((a) => a.type === 'Literal' && typeof a.value === 'string')) {
             namedCalls.push({ scan: s, call: n });
           }
@@ -376,6 +427,25 @@ function collectPage(scans) {
     };
     visit(s.ast, null);
   }
+  // A top-level function that hands its parameter on as the member's name to such a helper, with
+  // a top-level object (puzSend(name) calls mSend(Puz, name)), calls that member by name too.
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const { name, fn } of topFns) {
+      if (callerOf.has(name)) continue;
+      walk(fn.body, (n) => {
+        if (callerOf.has(name) || n.type !== 'CallExpression' || n.callee.type !== 'Identifier' || typeof n.callee[KEY] !== 'string') return;
+        const m = callerOf.get(n.callee.name);
+        const arg = m && n.arguments[m.member];
+        const k = arg && arg.type === 'Identifier' ? fn.params.findIndex((p) => p.type === 'Identifier' && typeof p[KEY] === 'object' && p[KEY] === arg[KEY]) : -1;
+        if (k < 0) return;
+        const obj = m.global !== undefined ? { name: m.global } : n.arguments[m.object];
+        if (!obj || (m.global === undefined && (obj.type !== 'Identifier' || typeof obj[KEY] !== 'string' || GLOBAL_OBJECTS.has(obj.name)))) return;
+        callerOf.set(name, { global: obj.name, member: k });
+        grew = true;
+      });
+    }
+  }
   for (const { scan, call } of namedCalls) {
     const m = callerOf.get(call.callee.name);
     const arg = m && call.arguments[m.member];
@@ -384,6 +454,7 @@ function collectPage(scans) {
     if (m.global !== undefined) P.guards.push({ scan, key: gKey(m.global), text: m.global, member: arg.value, where, at: call.start });
     else if (call.arguments[m.object]) P.guards.push({ scan, expr: call.arguments[m.object], text: text(call.arguments[m.object]), member: arg.value, where, at: call.start });
   }
+  P.gKey = gKey;
   const order = new Map(scans.map((s, k) => [s, k]));
   P.guards.sort((a, b) => order.get(a.scan) - order.get(b.scan) || a.at - b.at);
   return P;
@@ -757,6 +828,20 @@ export function checkMembers(scans) {
       });
     });
   }
+  // What an event's emitter hands on reaches the subscribers of its name.
+  const heard = new Map();
+  for (const sb of P.subs) (heard.get(sb.name) || heard.set(sb.name, []).get(sb.name)).push(sb);
+  for (const e of P.emits) {
+    for (const sb of heard.get(e.name) || []) {
+      if (!sb.fn) continue;
+      // Entering again with what is known already adds nothing: the step may run as often as its
+      // arguments grow.
+      step(() => {
+        const args = e.args.map((a) => (a.type === 'SpreadElement' ? UNKNOWN : val(e.scan, a)));
+        for (const f of val(sb.scan, sb.fn)) if (isFn(f)) enter(f, NONE, args);
+      });
+    }
+  }
   for (const { scan, expr } of P.escapes) step(() => escape(val(scan, expr)));
   for (const { scan, expr } of P.widens) step(() => widen(val(scan, expr)));
   for (const { scan, expr } of P.spills) step(() => { for (const a of val(scan, expr)) escape(anyMemberInto(a, new Set())); });
@@ -851,5 +936,39 @@ export function checkMembers(scans) {
     if (OBJECT_MEMBERS.has(g.member) || atoms.some((a) => keysOf(a).has(g.member) || unseen(a, g.member))) continue;
     missing.push({ where: g.where, object: g.text, member: g.member });
   }
-  return { checked, missing, unchecked };
+
+  // The channel's names against its table, when the page has one.
+  const events = { unknown: [], unsent: [], unheard: [] };
+  const tables = P.declared.has(EVENT_TABLE) ? [...valOfKey(P.gKey(EVENT_TABLE))].filter(isObj) : [];
+  if (tables.length) {
+    const names = new Set(tables.flatMap((t) => [...keysOf(t)]));
+    for (const c of [...P.subs, ...P.emits]) if (!names.has(c.name) || OBJECT_MEMBERS.has(c.name)) events.unknown.push({ where: c.where, name: c.name });
+    const sent = new Set(P.emits.map((e) => e.name));
+    const subscribed = new Set(P.subs.map((x) => x.name));
+    for (const n of names) {
+      if (!sent.has(n)) events.unsent.push(n);
+      if (!subscribed.has(n)) events.unheard.push(n);
+    }
+  }
+
+  // Member reads of the records of a table: each names a field one of its records has. A read
+  // is checked when all it may stand for are such records (or a plain {} nothing fills).
+  const fields = [];
+  for (const table of RECORD_TABLES) {
+    if (!P.declared.has(table)) continue;
+    const records = new Set();
+    for (const t of valOfKey(P.gKey(table))) {
+      if (!isObj(t)) continue;
+      for (const atoms of (t[FIELDS] || new Map()).values()) for (const a of atoms) if (isObj(a)) records.add(a);
+    }
+    if (!records.size) continue;
+    const empty = (a) => isObj(a) && !a.properties.length && !(gained.get(a) || NONE).size && !escaped.has(a) && !wide.has(a) && !keyed.has(a);
+    for (const r of P.reads) {
+      const atoms = [...val(r.scan, r.expr)];
+      if (!atoms.some((a) => records.has(a)) || !atoms.every((a) => records.has(a) || empty(a))) continue;
+      if (OBJECT_MEMBERS.has(r.member) || [...records].some((a) => keysOf(a).has(r.member) || unseen(a, r.member))) continue;
+      fields.push({ where: r.where, table, object: r.text, member: r.member });
+    }
+  }
+  return { checked, missing, unchecked, events, fields };
 }

@@ -143,11 +143,11 @@ function settleRefused(keys) {
   mHud();
 }
 
-// A strict step of the settlement: every subscriber hears it; a failure is kept until the result
-// screen is open and then calls the settlement off.
-function settleStep(name, s) {
+// A strict step of the settlement (run: its emit): every subscriber hears it; a failure is kept
+// until the result screen is open and then calls the settlement off.
+function settleStep(s, run) {
   try {
-    emit(name, s);
+    run();
   } catch (e) {
     if (!s.failed) s.failed = { e };
   }
@@ -163,7 +163,7 @@ function settleRound() {
   const s = { g, mode: m, id: matchId, moved, daily: isDailyRound(), activeS, reason: endReason || 'end', settled: null, failed: null };
 
   if (moved) saveBest();
-  settleStep('ended', s);
+  settleStep(s, () => emit('ended', s));
 
   lastRound = {
     score: g.score, best: Math.max(best, g.score), rec: g.score > bestAtStart && g.score > 0,
@@ -171,13 +171,13 @@ function settleRound() {
   };
   fillResult(g);
   ddaStep(m);
-  settleStep('ended:trophies', s);
+  settleStep(s, () => emit('ended:trophies', s));
 
   clearMatch();
   renderResultBox(s.settled, m);
   Ads.usedThisMatch = !!g.revived;
   if (moved) Ads.countMatch();
-  settleStep('ended:rewards', s);
+  settleStep(s, () => emit('ended:rewards', s));
 
   mShow('toNormal', !!m.toNormal);
   mText('again', m.again ? m.again() : __t('Yeniden oyna'));

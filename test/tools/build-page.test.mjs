@@ -529,6 +529,48 @@ test('a member guard on one of the page\'s own objects must name a member it has
   });
 });
 
+// The page's channel and its play modes in small: a table of event names, a record table read
+// through a reader and through the facts the channel carries, and a helper that hands its member
+// name on to a call by name (puzSend for mSend(Puz, name)).
+const TABLES = [
+  'const EVENTS = Object.freeze({ placed: "fact", ended: "strict" });',
+  'const EVENT_SUBS = new Map();',
+  'function subscribe(name, fn) { (EVENT_SUBS.get(name) || EVENT_SUBS.set(name, []).get(name)).push(fn); }',
+  'function emit(name, ...args) { for (const fn of EVENT_SUBS.get(name) || []) fn(...args); return true; }',
+  'const BASE = { id: "normal", counts: true, label: () => "Rekor" };',
+  'const ROUND_MODES = { normal: BASE, timed: Object.assign({}, BASE, { id: "timed", box: "timed" }), puzzle: { id: "puzzle", undo() {} } };',
+  'let MODE = "normal";',
+  'function roundMode() { return Object.hasOwn(ROUND_MODES, MODE) ? ROUND_MODES[MODE] : BASE; }',
+  SEND,
+  'const Puz = { check() {}, hud() {} };',
+  'function puzSend(name, ...args) { return typeof Puz !== "undefined" ? send(Puz, name, ...args) : undefined; }',
+  'function place() { const m = roundMode(); emit("placed", { mode: m, r: 0 }); emit("ended", { mode: m }); return m.counts && m.label(); }',
+  'subscribe("placed", (f) => f.mode.counts);',
+  'subscribe("ended", (s) => s.mode.box);',
+].join('\n');
+
+test('the names the page keeps in its tables are checked: events, play-mode fields and the puzzle hooks, and both short guard forms', async (t) => {
+  await t.test('accepted: the small page as it stands', () => {
+    assert.doesNotThrow(() => buildPage({ pageDir: withMainFile(`${TABLES}\npuzSend('check'); send(Puz, 'hud');\nPuz.check && Puz.check(); Puz.hud?.();\nconst open = (f) => f.mode.undo;\nsubscribe('placed', open);`), settingsFile: TEST_SETTINGS }));
+  });
+  const refused = [
+    ['an event the table does not have, emitted', `${TABLES}\nemit('placd', {});`, /an event the channel's table \(EVENTS\) does not have: .*one\/main-b\.js:\d+: placd/],
+    ['an event the table does not have, heard', `${TABLES}\nsubscribe('endd', () => {});`, /does not have: .*one\/main-b\.js:\d+: endd/],
+    ['an event of the table nothing emits', TABLES.replace('placed: "fact",', 'placed: "fact", scored: "fact",').concat('\nsubscribe("scored", () => {});'), /nothing emits: scored/],
+    ['an event of the table nothing hears', TABLES.replace('placed: "fact",', 'placed: "fact", scored: "fact",').concat('\nemit("scored");'), /nothing hears: scored/],
+    ['a play-mode field no record has, through the reader', `${TABLES}\nfunction f() { return roundMode().furnitur; }`, /a field that no record of its table \(ROUND_MODES\) has \(renamed or removed\?\): .*one\/main-b\.js:\d+: roundMode\(\)\.furnitur/],
+    ['a play-mode field no record has, on a fact', `${TABLES}\nsubscribe('placed', (f) => f.mode.countz);`, /ROUND_MODES\) has .*f\.mode\.countz/],
+    ['a puzzle hook through the helper that hands it on', `${TABLES}\npuzSend('chek');`, /a guard names a member its object does not have .*one\/main-b\.js:\d+: Puz\.chek/],
+    ['x.m && x.m()', `${TABLES}\nPuz.chek && Puz.chek();`, /its object does not have .*Puz\.chek/],
+    ['x.m?.()', `${TABLES}\nPuz.hudd?.();`, /its object does not have .*Puz\.hudd/],
+  ];
+  for (const [name, text, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
+    });
+  }
+});
+
 test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {
   const { html } = buildPage();
   assert.equal(readFileSync(join(ROOT, 'dist/index.html'), 'utf8'), html);
