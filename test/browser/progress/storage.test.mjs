@@ -107,7 +107,7 @@ test('a box opened on a nearly full storage lands whole or not at all, and the s
   await toBox(t, 'silver');
   const outcomes = [];
   // Characters left free: none, a few, a trophy record's growth but not the wallet's, and room.
-  for (const free of [0, 12, 60, 156, 20000]) {
+  for (const free of [0, 12, 60, 300, 20000]) {
     const held = await stored(t);
     await fillStorage(t, free);
     await t.page.click('#bdOpen');
@@ -130,11 +130,11 @@ test('a box opened on a nearly full storage lands whole or not at all, and the s
     }
     if (free === 60) await t.page.screenshot({ path: join(DIR, 'storage-box-refused.png') });
   }
-  // With 156 free the wallet's shrinking write (the box gone) goes first and the trophy record's
-  // growth fits after it.
-  assert.deepEqual(outcomes, [[0, 'refused'], [12, 'refused'], [60, 'refused'], [156, 'opened'], [20000, 'opened']]);
+  // An opening grows the wallet and the trophy record by 156 to about 190 characters, by the length
+  // of the item's name (drawn at random): 300 free holds any of them.
+  assert.deepEqual(outcomes, [[0, 'refused'], [12, 'refused'], [60, 'refused'], [300, 'opened'], [20000, 'opened']]);
 
-  // The player heard once that progress cannot be kept here, for four refusals.
+  // The player heard once that progress cannot be kept here, for three refusals.
   await t.page.clock.runFor(500);
   assert.deepEqual((await inPage(t, () => window.__notes)).filter((n) => n === 'İlerlemen bu cihaza kaydedilemiyor').length, 1);
   // A reload finds what the screen showed.
