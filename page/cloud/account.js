@@ -17,8 +17,9 @@ function acctProfile() {
 }
 
 // A word to the player about their progress that stays until read (a toast is one line and
-// gone in a moment): on the stage, above screens and overlays, as the toast is.
-function acctNotice(text) {
+// gone in a moment): on the stage, above screens and overlays, as the toast is. `act` ({label,
+// run}) adds one action beside "Anladım"; a later word replaces the text and the action.
+function acctNotice(text, act) {
   const stage = $('stage');
   if (!stage || !text) return;
   let box = $('acctNote');
@@ -34,11 +35,35 @@ function acctNotice(text) {
     stage.append(box);
   }
   box.firstChild.textContent = text;
+  const old = box.querySelector('.acctnoteact');
+  if (old) old.remove();
+  const two = !!(act && typeof act.run === 'function');
+  box.classList.toggle('two', two);
+  if (two) {
+    const b = mkEl('button', 'acctnoteact', act.label);
+    b.type = 'button';
+    b.addEventListener('click', async () => {
+      if (b.disabled) return;
+      b.disabled = true;
+      try {
+        await act.run();
+      } catch (e) { /* the action says its own outcome */ }
+      b.disabled = false;
+    });
+    box.insertBefore(b, box.lastChild);
+  }
 }
 
-function acctErr(text) {
+// The name and password of a register refused as taken: the sign-in the account screen offers
+// beside that refusal (for the player whose account was made but whose answer was lost).
+let acctTaken = null;
+
+function acctErr(text, taken) {
   const e = $('authErr');
   if (e) e.textContent = text || '';
+  acctTaken = text && taken ? taken : null;
+  const b = $('authTaken');
+  if (b) b.hidden = !acctTaken;
 }
 
 // The account screen: sign in, or create an account.
@@ -111,6 +136,30 @@ async function acctSubmit() {
       if (e) e.value = '';
     }
   } catch (e) {
+    const taken = acctMode === 'up' && e && e.code === 'username_taken' ? { name, pw } : null;
+    acctErr(e && e.message ? e.message : String(e), taken);
+    acctSound('blocked');
+  }
+  acctSending = false;
+  if (sub) sub.disabled = false;
+  renderAuth();
+}
+
+// The sign-in beside a taken name: the ordinary sign-in with what was typed for the account.
+async function acctTakenSignIn() {
+  const t = acctTaken;
+  if (!Bridge || Bridge.busy || acctSending || !t) return;
+  acctErr('');
+  const sub = $('authSubmit');
+  if (sub) sub.disabled = true;
+  acctSending = true;
+  try {
+    await Bridge.login(t.name, t.pw);
+    for (const id of ['authPass', 'authPass2']) {
+      const e = $(id);
+      if (e) e.value = '';
+    }
+  } catch (e) {
     acctErr(e && e.message ? e.message : String(e));
     acctSound('blocked');
   }
@@ -128,6 +177,13 @@ function acctWire(br) {
       acctErr('');
     });
   }
+  // A changed password is no longer the one the taken name was tried with.
+  for (const id of ['authPass', 'authPass2']) {
+    const f = $(id);
+    if (f) f.addEventListener('input', () => { if (acctTaken) acctErr(''); });
+  }
+  const taken = $('authTaken');
+  if (taken) taken.addEventListener('click', () => acctTakenSignIn());
   const seg = $('authSeg');
   if (seg) {
     seg.addEventListener('click', (ev) => {

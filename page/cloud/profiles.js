@@ -187,6 +187,12 @@ function profMake(reload, onLeave) {
       } catch (e) { /* the next start shows the new profile */ }
     }, PROF_RELOAD_MS);
   };
+  // Other tabs on this storage hear it before any key moves, and start again in the new profile.
+  const moving = () => {
+    try {
+      if (typeof followMoved === 'function') followMoved('profile');
+    } catch (e) { /* they follow on the registry's change */ }
+  };
   const stash = () => {
     if (!activeId) return;
     const data = {};
@@ -251,6 +257,7 @@ function profMake(reload, onLeave) {
     // The new profile starts from nothing; the page reloads.
     create(name, av, photo) {
       if (check(name)) return null;
+      moving();
       stash();
       wipe();
       const p = add(name, av, photo);
@@ -261,6 +268,7 @@ function profMake(reload, onLeave) {
     },
     switchTo(id) {
       if (id === activeId || !find(id)) return false;
+      moving();
       stash();
       load(id);
       activeId = id;
@@ -299,6 +307,21 @@ function profMake(reload, onLeave) {
       del(PROF_STASH + id);
       save();
       return true;
+    },
+    // Takes `key` out of every inactive profile's stash whose text of it passes test.
+    dropStashed(key, test) {
+      for (const k of allKeys()) {
+        if (!k.startsWith(PROF_STASH)) continue;
+        let data = null;
+        try {
+          data = JSON.parse(get(k));
+        } catch (e) {
+          data = null;
+        }
+        if (!data || typeof data !== 'object' || Array.isArray(data) || typeof data[key] !== 'string' || !test(data[key])) continue;
+        delete data[key];
+        put(k, JSON.stringify(data));
+      }
     },
     stats(id) {
       if (id === activeId && activeId) return profStatsOf(get, allKeys());

@@ -97,15 +97,19 @@ bridgePart((br) => {
   const sameMatch = (a) => (b) => String(b.id) === String(a.id) && qKind(b) === qKind(a);
   let pass = null;
 
-  const sendMatch = (e) => {
+  // Each entry goes only with the session of the account it was made under (entries from before
+  // that was written down belong to the account the progress is bound to).
+  const ownerOf = (e) => (typeof e.uid === 'string' && e.uid ? e.uid : store.local.get('zuvra.__uid') || '');
+  const sendMatch = (e, as) => {
     const kind = qKind(e);
     const id = String(e.id);
-    if (kind === 'protect') return br.rpc('zuvra_protect_match', { p_match_id: id }).then(() => null);
-    if (kind === 'streak') return br.rpc('zuvra_streak_bonus', { p_match_id: id }).then(() => null);
+    const call = (name, args) => br.rpc(name, args, true, as);
+    if (kind === 'protect') return call('zuvra_protect_match', { p_match_id: id }).then(() => null);
+    if (kind === 'streak') return call('zuvra_streak_bonus', { p_match_id: id }).then(() => null);
     const nums = { p_match_id: id, p_score: qInt(e.score), p_moves: qInt(e.moves), p_seconds: Math.round(Number(e.seconds)) || 0 };
     const tag = (a) => ({ ...(cloudRow(a) || {}), id: e.id });
-    if (kind === 'daily') return br.rpc('zuvra_submit_daily', { p_day: String(e.day || ''), ...nums }).then(tag);
-    if (kind === 'match') return br.rpc('zuvra_submit_match', nums).then(tag);
+    if (kind === 'daily') return call('zuvra_submit_daily', { p_day: String(e.day || ''), ...nums }).then(tag);
+    if (kind === 'match') return call('zuvra_submit_match', nums).then(tag);
     return Promise.reject(brFail('bad_entry', 400));
   };
 
@@ -115,9 +119,12 @@ bridgePart((br) => {
     for (const e of qRead(Q_MATCH)) {
       if (!st.sess) break;
       const valid = typeof e.id === 'string' || typeof e.id === 'number';
+      const owner = valid ? ownerOf(e) : '';
+      // Another account's result waits for that account's session, whoever is signed in now.
+      if (valid && owner !== st.sess.user.id) continue;
       try {
         if (!valid) throw brFail('bad_entry', 400);
-        const a = await sendMatch(e);
+        const a = await sendMatch(e, owner);
         if (a) result = a;
       } catch (err) {
         if (valid && qKeep(err)) break;
@@ -142,7 +149,7 @@ bridgePart((br) => {
     if (typeof entry.id !== 'string' && typeof entry.id !== 'number') return Promise.resolve(null);
     const q = qRead(Q_MATCH);
     if (!q.some(sameMatch(entry))) {
-      q.push({ ...entry });
+      q.push({ ...entry, uid: st.sess.user.id });
       qWrite(Q_MATCH, q.slice(-Q_MATCH_MAX));
     }
     // An entry added during a pass goes with the next one, and its caller gets that pass's answer.

@@ -7,6 +7,8 @@
 // store.whole(fn): an operation that writes several profile records lands whole or not at all;
 // store.onLanded(fn) runs what it promises the player once it has.
 // store.onRefused(fn): told once, at the first profile write the device refused.
+// store.hold(): the page is about to start again over keys that are no longer its own (another
+// tab or operation replaced them); from here on profile writes are not made.
 // store.isOwn/isProgress: the key families that move with a profile and go up with its progress.
 // Loaded before every other script, so no caller needs a fallback of its own.
 const store = (() => {
@@ -18,6 +20,7 @@ const store = (() => {
   // it asked to run once it has landed, and whether it was called off.
   let op = null;
   let refused = false;
+  let held = false;
   const onRefused = [];
 
   function stored(key) {
@@ -85,6 +88,11 @@ const store = (() => {
   // A profile write (value null: a removal). Inside an operation it is staged: the operation's
   // answer tells whether it landed.
   function put(key, value) {
+    if (held) {
+      // An operation lands nothing then, and its owner says nothing happened.
+      if (op) op.off = true;
+      return false;
+    }
     let ok = true;
     if (op) op.staged.set(key, value);
     else {
@@ -194,6 +202,9 @@ const store = (() => {
     },
     get refused() {
       return refused;
+    },
+    hold() {
+      held = true;
     },
     isOwn,
     // A key of the profile's progress: its own keys but the account and sync records.

@@ -3,6 +3,32 @@
 export function authRoutes(cloud) {
   const { authError, randomToken } = cloud;
 
+  // A token spent within the reuse window (refreshReuseMs, 0: none) answers once more, with the
+  // newest live session of the ones it started, as hosted services do for the grant whose answer
+  // was lost on its way.
+  function reuse(r) {
+    const ms = Number(cloud.opts.refreshReuseMs) || 0;
+    if (!(ms > 0) || !(cloud.now() - r.usedAt <= ms)) return null;
+    let token = r.child;
+    for (let i = 0; i < 1000; i++) {
+      const c = cloud.refreshTokens.get(token);
+      if (!c || c.session.revoked || !cloud.accounts.has(c.session.userId)) return null;
+      if (!c.used) {
+        const s = c.session;
+        return {
+          access_token: s.access_token,
+          token_type: 'bearer',
+          expires_in: Math.max(0, s.expires_at - cloud.nowSec()),
+          expires_at: s.expires_at,
+          refresh_token: token,
+          user: cloud.publicUser(cloud.accounts.get(s.userId)),
+        };
+      }
+      token = c.child;
+    }
+    return null;
+  }
+
   function grant(req, res, entry, body, send, type) {
     cloud.caller(req); // the key must be right; a session token is not needed
     const b = cloud.parseJson(req, body);
@@ -20,9 +46,17 @@ export function authRoutes(cloud) {
       if (typeof b.refresh_token !== 'string' || !b.refresh_token) throw authError(400, 'validation_failed', 'refresh_token is required');
       const r = cloud.refreshTokens.get(b.refresh_token);
       if (!r || r.session.revoked || !cloud.accounts.has(r.session.userId)) throw authError(400, 'invalid_grant', 'Invalid Refresh Token: Refresh Token Not Found');
-      if (r.used) throw authError(400, 'invalid_grant', 'Invalid Refresh Token: Already Used');
+      if (r.used) {
+        const again = reuse(r);
+        if (!again) throw authError(400, 'invalid_grant', 'Invalid Refresh Token: Already Used');
+        send(req, res, entry, 200, again);
+        return;
+      }
       r.used = true;
-      send(req, res, entry, 200, cloud.issueSession(cloud.accounts.get(r.session.userId)));
+      r.usedAt = cloud.now();
+      const answer = cloud.issueSession(cloud.accounts.get(r.session.userId));
+      r.child = answer.refresh_token;
+      send(req, res, entry, 200, answer);
       return;
     }
     if (type === 'id_token') {

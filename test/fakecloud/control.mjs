@@ -1,7 +1,7 @@
 // The control API under /__test/: what a test reads from and does to the fake back-end.
 // Every route answers JSON; the in-process handle offers the same operations as methods.
 
-const CONFIG_KEYS = ['expiresIn', 'key', 'keyPrefix', 'userDomain'];
+const CONFIG_KEYS = ['expiresIn', 'key', 'keyPrefix', 'userDomain', 'refreshReuseMs'];
 
 export function accountView(a) {
   if (!a) return null;

@@ -27,6 +27,8 @@ export const DEFAULTS = {
   keyPrefix: 'test-publishable-',
   userDomain: 'players.zuvra.invalid',
   expiresIn: 3600,
+  // A refresh token spent this long ago is taken once more (0: single use, strictly).
+  refreshReuseMs: 10000,
   // Where the authorize redirect may send the browser back to.
   redirectAllow: [/^https?:\/\/(127\.0\.0\.1|localhost)(:\d+)?\//],
   areas: join(HERE, 'areas'),
@@ -213,7 +215,10 @@ export async function startFakeCloud(options = {}) {
     return cloud.areaState.get(name).value;
   };
 
+  // The settings a test may change (configure), as the fake started with them: reset brings them back.
+  const startSettings = { expiresIn: opts.expiresIn, key: opts.key, keyPrefix: opts.keyPrefix, userDomain: opts.userDomain, refreshReuseMs: opts.refreshReuseMs };
   cloud.reset = () => {
+    Object.assign(opts, startSettings);
     for (const t of cloud.sessions.keys()) cloud.retiredTokens.add(t);
     for (const t of cloud.refreshTokens.keys()) cloud.retiredTokens.add(t);
     cloud.log.length = 0;
@@ -232,7 +237,7 @@ export async function startFakeCloud(options = {}) {
   };
 
   // ---- faults --------------------------------------------------------------------------------
-  // {target, times, status, message, field, body, delay, drop, hang, after}; target: a function name,
+  // {target, times, status, message, field, body, type, delay, drop, hang, after}; target: a function name,
   // "auth:password" | "auth:refresh_token" | "auth:id_token" | "auth:user" | "auth:logout" |
   // "auth:authorize", a route path, or "*".
   cloud.addFault = (f) => {
@@ -286,7 +291,7 @@ export async function startFakeCloud(options = {}) {
         body = { [field]: fault.message ?? `fault ${fault.status}` };
         if (field === 'error_description') body.error = 'fault';
       }
-      send(req, res, entry, fault.status, body);
+      send(req, res, entry, fault.status, body, fault.type ? { 'content-type': fault.type } : {});
       return true;
     }
     return false;

@@ -62,6 +62,7 @@ test('refusals: the key, the token, the function and its arguments', async () =>
 });
 
 test('sessions: single-use refresh tokens, expiry on the fake clock, logout ends them all', async () => {
+  cloud.configure({ refreshReuseMs: 0 });
   const s = await signIn();
   const r1 = await call('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: s.refresh_token } });
   assert.equal(r1.status, 200);
@@ -78,6 +79,25 @@ test('sessions: single-use refresh tokens, expiry on the fake clock, logout ends
   for (const t of [s.access_token, r1.json.access_token]) {
     assert.equal((await call('/auth/v1/user', { method: 'GET', headers: { authorization: `Bearer ${t}` } })).status, 401);
   }
+});
+
+test('refresh tokens: within the reuse window a spent one answers with the newest live session it started; reset brings the window back', async () => {
+  const s = await signIn();
+  const refresh = (t) => call('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: t } });
+  const r1 = await refresh(s.refresh_token);
+  const again = await refresh(s.refresh_token);
+  assert.deepEqual([again.status, again.json.refresh_token, again.json.access_token], [200, r1.json.refresh_token, r1.json.access_token]);
+  const r3 = await refresh(r1.json.refresh_token);
+  assert.equal((await refresh(s.refresh_token)).json.refresh_token, r3.json.refresh_token, 'down the chain');
+  cloud.setClock({ skew: 10001 });
+  const late = await refresh(s.refresh_token);
+  assert.deepEqual([late.status, late.json.error_description], [400, 'Invalid Refresh Token: Already Used']);
+  cloud.setClock({ skew: 0 });
+  assert.equal((await call('/auth/v1/logout', { body: {}, headers: { authorization: `Bearer ${r3.json.access_token}` } })).status, 204);
+  assert.equal((await refresh(r1.json.refresh_token)).status, 400, 'no reuse of a session that ended');
+  cloud.configure({ refreshReuseMs: 0 });
+  cloud.reset();
+  assert.equal(cloud.opts.refreshReuseMs, 10000);
 });
 
 test('the authorize redirect returns tokens or an error in the fragment, only to allowed addresses', async () => {

@@ -9,6 +9,7 @@ import { openPage } from '../../lib/browser.mjs';
 import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/cloud.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
+import { assertLayout } from '../../lib/layout.mjs';
 
 let browser;
 let cloud;
@@ -97,6 +98,7 @@ test('a newer cloud copy over unsent changes: after the reload the player reads 
   assert.equal(await notice.locator('p').textContent(), text);
   await until(t.page, () => !document.getElementById('splash'));
   assert.equal(await notice.isVisible(), true);
+  assert.equal(await notice.locator('.acctnoteact').textContent(), 'Geri getir');
   mkdirSync(SHOTS, { recursive: true });
   await t.page.screenshot({ path: join(SHOTS, 'cloud-copy-replaced-tr.png') });
   assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.best4.n')), '4000');
@@ -107,7 +109,7 @@ test('a newer cloud copy over unsent changes: after the reload the player reads 
   assert.equal(await ev(t.page, () => document.getElementById('acctSub').textContent), text);
   // It stays until the player has read it.
   await ev(t.page, () => back());
-  await notice.locator('button').click();
+  await notice.locator('.acctnoteok').click();
   assert.equal(await notice.count(), 0);
   await t.page.reload();
   await ready(t.page);
@@ -115,7 +117,7 @@ test('a newer cloud copy over unsent changes: after the reload the player reads 
   await t.close();
 });
 
-test('sign-out against a back-end that does not answer: shown at once, pressed once, over after 20 s', async () => {
+test('sign-out against a logout that does not answer: shown at once, pressed once, over after the logout\'s 10 s', async () => {
   const storage = seed(signedIn(cloud, 'deniz', { account: { name: 'Deniz' } }));
   const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, clock: { time: Date.now() }, expectErrors: NET_ERRORS });
   const p = t.page;
@@ -137,8 +139,8 @@ test('sign-out against a back-end that does not answer: shown at once, pressed o
   mkdirSync(SHOTS, { recursive: true });
   await ev(p, () => document.getElementById('acct').scrollIntoView({ block: 'center' }));
   await p.screenshot({ path: join(SHOTS, 'account-signing-out-tr.png') });
-  await p.clock.runFor(19000);
-  assert.equal(await ev(p, () => Bridge.signed), true, 'still waiting at 19 s');
+  await p.clock.runFor(9000);
+  assert.equal(await ev(p, () => Bridge.signed), true, 'still waiting at 9 s');
   const reloaded = p.waitForEvent('load');
   await p.clock.runFor(1100);
   await reloaded;
@@ -150,7 +152,7 @@ test('sign-out against a back-end that does not answer: shown at once, pressed o
   await t.close();
 });
 
-test('creating an account whose answer is lost on the way signs in to it', async () => {
+test('creating an account whose answer is lost on the way: signed in to it, at once or by the sign-in offered beside "taken"', async () => {
   const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(), test: { noTour: true }, expectErrors: NET_ERRORS });
   const p = t.page;
   await ready(p);
@@ -165,9 +167,112 @@ test('creating an account whose answer is lost on the way signs in to it', async
   // by itself, and hear that the name is taken).
   cloud.fault({ target: 'zuvra_register', after: true, drop: true });
   await p.locator('#authSubmit').click();
-  await until(p, () => Bridge.signed && document.getElementById('authPanel').hidden);
-  assert.doesNotMatch(await ev(p, () => document.getElementById('authErr').textContent), /alınmış/);
+  // Without an answer the page tries the sign-in once by itself; a resend that heard "taken" is
+  // no answer it can tell from another player's name, so the player is offered the sign-in.
+  await until(p, () => (Bridge.signed && document.getElementById('authPanel').hidden) || !document.getElementById('authTaken').hidden);
+  if (await ev(p, () => !Bridge.signed)) {
+    assert.match(await ev(p, () => document.getElementById('authErr').textContent), /alınmış/);
+    assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 0);
+    await p.locator('#authTaken').click();
+    await until(p, () => Bridge.signed && document.getElementById('authPanel').hidden);
+  }
   assert.equal(await ev(p, () => JSON.parse(localStorage.getItem('zuvra.__sess')).user.id), cloud.account('deniz').id);
   assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 1);
   await t.close();
+});
+
+test('a name another player owns: the refusal with a sign-in beside it, and only that signs in', async () => {
+  // The other player even has the password this player types.
+  cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Başkası' }]);
+  const t = await openPage(browser, { html: cloudPage(cloud), storage: seed({ 'zuvra.best4.n': '321' }), test: { noTour: true }, expectErrors: NET_ERRORS });
+  const p = t.page;
+  await ready(p);
+  await ev(p, () => openSettings());
+  await p.locator('#acctBtn').click();
+  await until(p, () => !document.getElementById('authPanel').hidden);
+  await p.locator('#authSeg [data-auth="up"]').click();
+  await p.locator('#authUser').fill('deniz');
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authPass2').fill('secret1');
+  await p.locator('#authSubmit').click();
+  const taken = p.locator('#authTaken');
+  await taken.waitFor({ state: 'visible' });
+  assert.equal(await p.locator('#authErr').textContent(), 'Bu kullanıcı adı alınmış. Başka bir ad dene.');
+  assert.equal(await taken.textContent(), 'Bu adla giriş yap');
+  assert.equal(await ev(p, () => Bridge.signed), false);
+  assert.deepEqual(cloud.requests('POST /auth/v1/token').concat(cloud.requests('zuvra_save')), [], 'no sign-in, nothing uploaded');
+  mkdirSync(SHOTS, { recursive: true });
+  await p.screenshot({ path: join(SHOTS, 'account-name-taken-tr.png') });
+  // Another password typed: the offer was for the one tried.
+  await p.locator('#authPass').fill('secret2');
+  assert.equal(await taken.isHidden(), true);
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authSubmit').click();
+  await taken.waitFor({ state: 'visible' });
+  await taken.click();
+  await until(p, () => Bridge.signed && document.getElementById('authPanel').hidden);
+  assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 1, 'the ordinary sign-in, once asked');
+  assert.equal(await ev(p, () => JSON.parse(localStorage.getItem('zuvra.__sess')).user.id), cloud.account('deniz').id);
+  await t.close();
+});
+
+test('the kept copy\'s notice brings it back: the newest progress, uploaded, and said after the reload', async () => {
+  cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', avatar: 2, snapshot: { 'zuvra.best4.n': '4000', 'zuvra.__at': '900' } }]);
+  const acct = cloud.account('deniz');
+  const storage = seed({
+    'zuvra.__sess': cloud.session('deniz').record, 'zuvra.__uid': acct.id, 'zuvra.__synced': '700', 'zuvra.__at': '800', 'zuvra.best4.n': '120',
+  });
+  const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, init: countLoads });
+  await loadedTwice(t.page);
+  await ready(t.page);
+  await until(t.page, () => !document.getElementById('splash') && Bridge.acct !== null);
+  assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.best4.n')), '4000');
+  const notice = t.page.locator('#acctNote');
+  mkdirSync(SHOTS, { recursive: true });
+  await t.page.screenshot({ path: join(SHOTS, 'cloud-copy-kept-tr.png') });
+  await Promise.all([t.page.waitForEvent('load'), notice.locator('.acctnoteact').click()]);
+  await ready(t.page);
+  assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.best4.n')), '120');
+  assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.__kept')), null, 'brought back, it is gone');
+  assert.equal(await notice.locator('p').textContent(), 'Saklanan ilerlemen geri geldi.');
+  assert.equal(await notice.locator('.acctnoteact').count(), 0);
+  const snap = cloud.account('deniz').player.snapshot;
+  assert.equal(snap['zuvra.best4.n'], '120', 'it went up');
+  assert.ok(Number(snap['zuvra.__at']) > 900, 'as the newest copy');
+  await t.close();
+});
+
+// The kept copy's notice with its action, and a taken name with the sign-in beside it.
+const KEPT_TEXTS = {
+  tr: { note: ['Çıkış yapıldı ama son değişikliklerin sunucuya ulaşmadı.', 'Geri getir', 'Anladım'],
+    taken: ['Bu kullanıcı adı alınmış. Başka bir ad dene.', 'Bu adla giriş yap', 'Hesap oluştur'] },
+  en: { note: ['You\'re signed out, but your latest changes didn\'t reach the server.', 'Bring back', 'Got it'],
+    taken: ['That user name is taken. Try another one.', 'Sign in with this name', 'Create account'] },
+};
+
+test('screenshots of the kept copy\'s notice and of a taken name in both languages: whole, apart and inside the window', async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  for (const lang of ['tr', 'en']) {
+    cloud.reset();
+    cloud.seed([{ username: 'deniz', password: 'secret1' }]);
+    const kept = { v: 1, t: Date.now(), why: 'signout', note: true, uid: cloud.account('deniz').id, at: 9, data: { 'zuvra.best4.n': '1' } };
+    const t = await openPage(browser, { html: cloudPage(cloud), storage: returningPlayer(lang, { 'zuvrad.seen': '1', 'zuvra.__kept': kept }), test: { noTour: true }, expectErrors: NET_ERRORS });
+    const p = t.page;
+    await ready(p);
+    await until(p, () => !document.getElementById('splash'));
+    await assertLayout(p, '#acctNote', { texts: KEPT_TEXTS[lang].note, what: `the kept copy's notice (${lang})` });
+    await p.screenshot({ path: join(SHOTS, `cloud-kept-notice-${lang}.png`) });
+    await p.locator('#acctNote .acctnoteok').click();
+    await ev(p, () => openSettings());
+    await p.locator('#acctBtn').click();
+    await p.locator('#authSeg [data-auth="up"]').click();
+    await p.locator('#authUser').fill('deniz');
+    await p.locator('#authPass').fill('secret1');
+    await p.locator('#authPass2').fill('secret1');
+    await p.locator('#authSubmit').click();
+    await p.locator('#authTaken').waitFor({ state: 'visible' });
+    await assertLayout(p, '#authPanel', { texts: KEPT_TEXTS[lang].taken, what: `a taken name (${lang})` });
+    await p.screenshot({ path: join(SHOTS, `account-name-taken-${lang}.png`) });
+    await t.close();
+  }
 });

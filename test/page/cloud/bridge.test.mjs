@@ -3,7 +3,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startFakeCloud, signedIn } from '../../lib/cloud.mjs';
 import { loadPage } from '../../lib/page-vm.mjs';
-import { makeClient, turkish } from './client-kit.mjs';
+import { makeClient, turkish, CLIENT_FILES } from './client-kit.mjs';
 
 let cloud;
 before(async () => { cloud = await startFakeCloud(); });
@@ -23,7 +23,7 @@ const rpcPath = (name) => `POST /rest/v1/rpc/${name}`;
 const REFRESH = 'POST /auth/v1/token?grant_type=refresh_token';
 
 test('user names: the rule, and what the field makes of what is typed', () => {
-  const p = loadPage({ scripts: ['settings'], files: ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js'], globals: { __t: turkish } });
+  const p = loadPage({ scripts: ['settings'], files: CLIENT_FILES, globals: { __t: turkish } });
   const cases = [
     ['ab', false], ['a..b', false], ['.ab', false], ['ab.', false], ['a.b', true], ['___', true],
     ['abcdefghijklmnop', true], ['abcdefghijklmnopq', false], [' Deniz_1 ', true], ['deni z', false],
@@ -34,7 +34,7 @@ test('user names: the rule, and what the field makes of what is typed', () => {
 });
 
 test('failure messages: the first of the answer fields, and the texts the player reads', () => {
-  const p = loadPage({ scripts: ['settings'], files: ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js'], globals: { __t: turkish } });
+  const p = loadPage({ scripts: ['settings'], files: CLIENT_FILES, globals: { __t: turkish } });
   const msg = [
     [{ message: 'm', msg: 'x', error_description: 'd', error: 'e' }, 'm'],
     [{ msg: 'x', error_description: 'd', error: 'e' }, 'x'],
@@ -132,20 +132,30 @@ test('callers at the same moment share one refresh: the refresh token is single-
   assert.deepEqual(out.slice(0, 2), [false, false]);
   assert.deepEqual(JSON.parse(JSON.stringify(out[2])), { streak: 1, idx: 0, already: false }, 'the claim went out with the fresh session');
   assert.equal(c.api.signed, true);
-  // The fake refuses a second grant with the spent token, which is what sharing prevents.
-  const again = await fetch(`${cloud.url}/auth/v1/token?grant_type=refresh_token`, {
+  // A second grant with the spent token: within the fake's reuse window it answers with the
+  // session the first grant started; outside it (or with no window) it is refused, which is what
+  // sharing prevents.
+  const again = () => fetch(`${cloud.url}/auth/v1/token?grant_type=refresh_token`, {
     method: 'POST', headers: { apikey: 'test-publishable-key', 'content-type': 'application/json' },
     body: JSON.stringify({ refresh_token: storage['zuvra.__sess'].refresh_token }),
   });
-  assert.equal(again.status, 400);
+  const reused = await again();
+  assert.equal(reused.status, 200);
+  assert.equal((await reused.json()).refresh_token, c.json('zuvra.__sess').refresh_token);
+  cloud.configure({ refreshReuseMs: 0 });
+  assert.equal((await again()).status, 400);
 });
 
-test('a refused refresh ends the session; a server or network failure keeps it', async (t) => {
+test('a refused refresh ends the session; a server or network failure keeps it; "Already Used" is tried once more', async (t) => {
+  const SPENT = 'Invalid Refresh Token: Already Used';
   const cases = [
-    { name: '400', fault: { status: 400, message: 'Invalid Refresh Token: Already Used' }, ends: true, status: 400 },
-    { name: '401 as msg', fault: { status: 401, field: 'msg', message: 'bad' }, ends: true, status: 401 },
-    { name: '503', fault: { status: 503, field: 'error', message: 'down' }, ends: false, status: 503 },
-    { name: 'dropped connection', fault: { drop: true }, ends: false, status: undefined },
+    { name: '400', fault: { status: 400, message: 'Invalid Refresh Token: Refresh Token Not Found' }, ends: true, status: 400, grants: 1 },
+    { name: '401 as msg', fault: { status: 401, field: 'msg', message: 'bad' }, ends: true, status: 401, grants: 1 },
+    { name: '503', fault: { status: 503, field: 'error', message: 'down' }, ends: false, status: 503, grants: 1 },
+    { name: 'dropped connection', fault: { drop: true }, ends: false, status: undefined, grants: 1 },
+    { name: 'spent, and again on the one more try', fault: { status: 400, message: SPENT, times: 2 }, ends: true, status: 400, grants: 2 },
+    { name: 'spent, then the session that grant started', fault: { status: 400, message: SPENT }, ends: false, grants: 2, answers: true },
+    { name: 'spent, then no network', fault: { status: 400, message: SPENT }, then: { drop: true }, ends: false, status: undefined, grants: 2 },
   ];
   for (const k of cases) {
     await t.test(k.name, async () => {
@@ -159,7 +169,15 @@ test('a refused refresh ends the session; a server or network failure keeps it',
       let heard = 0;
       c.api.on(() => heard++);
       cloud.fault({ target: 'auth:refresh_token', ...k.fault });
+      if (k.then) cloud.fault({ target: 'auth:refresh_token', ...k.then });
       const e = await c.api.isAdmin().then(() => null, (x) => x);
+      assert.equal(cloud.requests(REFRESH).length, k.grants);
+      if (k.answers) {
+        assert.equal(e, null, 'the call goes out with the new session');
+        assert.notEqual(c.json('zuvra.__sess').refresh_token, storage['zuvra.__sess'].refresh_token);
+        assert.deepEqual([c.api.signed, c.api.msg, heard], [true, '', 0]);
+        return;
+      }
       assert.ok(e, 'the call fails');
       assert.equal(e.status, k.status);
       assert.equal(cloud.requests('zuvra_is_admin').length, 0, 'nothing is sent with a stale session');
@@ -267,8 +285,8 @@ test('register and login: the requests in order, the records kept, and the texts
     const e = await f().then(() => null, (x) => x);
     assert.equal(e && e.message, text);
   }
-  assert.deepEqual(paths(), [rpcPath('zuvra_register'), 'POST /auth/v1/token?grant_type=password', 'POST /auth/v1/token?grant_type=password'],
-    'the checks the page can make itself send nothing; a taken name is tried once as a sign-in');
+  assert.deepEqual(paths(), [rpcPath('zuvra_register'), 'POST /auth/v1/token?grant_type=password'],
+    'the checks the page can make itself send nothing; a taken name never signs in by itself');
   cloud.fault({ target: 'zuvra_register', status: 429, message: 'rate_limited' });
   const e = await c.api.register('other', 'secret1').then(() => null, (x) => x);
   assert.equal(e.message, 'Şu an çok fazla yeni hesap açılıyor. Birkaç dakika sonra tekrar dene.');
@@ -385,28 +403,44 @@ test('ending a link keeps a session refreshed meanwhile rather than its spent co
   assert.equal(cloud.requests()[0].status, 200, 'the kept session refreshes again');
 });
 
-test('an account made with its answer lost is signed in to; a name really taken still says so', async (t) => {
+test('a taken name never signs in by itself, nor uploads this device\'s progress; only a register without an answer tries the sign-in once', async (t) => {
+  const TAKEN = 'Bu kullanıcı adı alınmış. Başka bir ad dene.';
   const cases = [
-    { name: 'the answer dropped', fault: { after: true, drop: true }, signed: true },
-    { name: 'the resent request heard "taken"', fault: { after: true, status: 400, message: 'username_taken' }, signed: true },
-    { name: 'dropped before the account was made', fault: { drop: true }, signed: false, text: 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.' },
-    { name: 'taken by another player', seed: true, signed: false, text: 'Bu kullanıcı adı alınmış. Başka bir ad dene.' },
+    { name: 'the answer dropped', fault: { after: true, drop: true }, signed: true, grants: 1 },
+    { name: 'no answer before the account was made', fault: { drop: true }, signed: false, grants: 1, text: 'Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.' },
+    // The browser's own resend of a lost register hears "taken" too: the page cannot tell.
+    { name: 'the resent request heard "taken"', fault: { after: true, status: 400, message: 'username_taken' }, signed: false, grants: 0, text: TAKEN, taken: true },
+    { name: 'taken by another player with this very password', seed: 'secret1', signed: false, grants: 0, text: TAKEN, taken: true },
+    { name: 'taken by another player', seed: 'another1', signed: false, grants: 0, text: TAKEN, taken: true },
   ];
   for (const k of cases) {
     await t.test(k.name, async () => {
       cloud.reset();
-      if (k.seed) cloud.seed([{ username: 'deniz', password: 'another1' }]);
+      if (k.seed) cloud.seed([{ username: 'deniz', password: k.seed, name: 'Başkası' }]);
       if (k.fault) cloud.fault({ target: 'zuvra_register', ...k.fault });
-      const c = makeClient(cloud).start();
-      const out = await c.api.register('deniz', 'secret1').then(() => true, (e) => e.message);
+      const c = makeClient(cloud, { storage: { 'zuvra.best4.n': '321' } }).start();
+      const out = await c.api.register('deniz', 'secret1').then(() => true, (e) => e);
       await c.settle();
-      assert.equal(out, k.signed ? true : k.text);
+      if (k.signed) assert.equal(out, true);
+      else {
+        assert.equal(out.message, k.text);
+        assert.equal(out.code, k.taken ? 'username_taken' : undefined);
+      }
       assert.equal(c.api.signed, k.signed);
-      assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 1, 'one sign-in tried');
+      assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, k.grants);
       assert.equal(cloud.requests('zuvra_register').length, 1);
       if (k.signed) assert.equal(c.json('zuvra.__sess').user.id, cloud.account('deniz').id);
-      else assert.equal(c.get('zuvra.__sess'), null);
+      else {
+        assert.equal(c.get('zuvra.__sess'), null);
+        assert.equal(c.get('zuvra.__uid'), null);
+        assert.deepEqual(cloud.requests('zuvra_save'), [], 'nothing of this device goes into that account');
+      }
       assert.equal(c.api.busy, false);
+      // The sign-in the account screen offers beside the refusal is the ordinary one.
+      if (k.taken) {
+        const again = await c.api.login('deniz', 'secret1').then(() => true, (e) => e.message);
+        assert.equal(again, k.seed === 'another1' ? 'Kullanıcı adı ya da şifre yanlış.' : true);
+      }
     });
   }
 });
@@ -441,6 +475,8 @@ test('two tabs: the tab whose refresh token another spent takes that tab\'s new 
 
 test('two tabs refreshing at once: the refused one takes the stored session and removes nothing', async () => {
   const { a, b, first } = await twoTabs();
+  // A back-end without a reuse window refuses the later grant.
+  cloud.configure({ refreshReuseMs: 0 });
   // a's grant reaches the server after b's: b spends the token, a hears "Already Used".
   cloud.fault({ target: 'auth:refresh_token', delay: 300 });
   const both = Promise.all([a.br.fresh(), (async () => {
@@ -462,7 +498,7 @@ test('a refused refresh removes the stored session only when it is the refused o
   // Another tab signed in to another account meanwhile.
   const other = signedIn(cloud, 'ece')['zuvra.__sess'];
   a.storage.setItem('zuvra.__sess', JSON.stringify(other));
-  cloud.fault({ target: 'auth:refresh_token', status: 400, message: 'Invalid Refresh Token: Already Used' });
+  cloud.fault({ target: 'auth:refresh_token', times: 2, status: 400, message: 'Invalid Refresh Token: Already Used' });
   const e = await a.api.isAdmin().then(() => null, (x) => x);
   assert.equal(e && e.status, 400);
   assert.equal(a.api.signed, false);
@@ -470,7 +506,7 @@ test('a refused refresh removes the stored session only when it is the refused o
   assert.deepEqual(a.json('zuvra.__sess'), other, 'the other tab\'s session stays');
 });
 
-test('sign-out against a back-end that does not answer: one sign-out, shown, over within 20 s', async () => {
+test('sign-out against a logout that does not answer: one sign-out, shown, over once the logout\'s own 10 s are out', async () => {
   const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
   const id = cloud.account('deniz').id;
   const c = await started({ storage: { ...storage, 'zuvra.__uid': id, 'zuvra.__synced': '5', 'zuvra.__at': '5', 'zuvra.best4.n': '900' } });
@@ -482,8 +518,8 @@ test('sign-out against a back-end that does not answer: one sign-out, shown, ove
   assert.deepEqual([c.api.busy, c.api.msg], [true, 'Çıkış yapılıyor…']);
   for (let i = 0; i < 400 && !cloud.requests('POST /auth/v1/logout').length; i++) await new Promise((r) => setTimeout(r, 5));
   c.api.signOut();
-  await c.clock.advance(19000, tick);
-  assert.equal(c.get('zuvra.__sess') !== null, true, 'still waiting at 19 s');
+  await c.clock.advance(9000, tick);
+  assert.equal(c.get('zuvra.__sess') !== null, true, 'still waiting at 9 s');
   await c.clock.advance(1000, tick);
   assert.equal(await first, true);
   assert.deepEqual(paths(), [rpcPath('zuvra_save'), 'POST /auth/v1/logout']);
@@ -516,4 +552,56 @@ test('sign-out with an upload that does not get through keeps the unsent progres
   assert.deepEqual(notes, [next.api.msg]);
   assert.equal(next.json('zuvra.__kept').note, undefined);
   assert.deepEqual(next.json('zuvra.__kept').data, { 'zuvra.best4.n': '901' });
+});
+
+test('sign-out with a save that hangs: the logout still goes within its own bound, and the session ends at the server', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id = cloud.account('deniz').id;
+  const c = await started({ storage: { ...storage, 'zuvra.__uid': id, 'zuvra.__synced': '5', 'zuvra.__at': '5' } });
+  c.page.run("store.set('zuvra.best4.n', '901')");
+  cloud.fault({ target: 'zuvra_save', hang: true });
+  const tick = () => new Promise((r) => setImmediate(r));
+  const done = c.api.signOut();
+  for (let i = 0; i < 400 && !cloud.requests('zuvra_save').length; i++) await new Promise((r) => setTimeout(r, 5));
+  await c.clock.advance(9900, tick);
+  assert.deepEqual(cloud.requests('POST /auth/v1/logout'), [], 'the save has its 10 s first');
+  await c.clock.advance(100, tick);
+  for (let i = 0; i < 400 && !cloud.requests('POST /auth/v1/logout').length; i++) await new Promise((r) => setTimeout(r, 5));
+  assert.equal(await done, true);
+  const out = cloud.requests('POST /auth/v1/logout');
+  assert.equal(out.length, 1, 'the logout was sent');
+  assert.equal(out[0].status, 204);
+  assert.equal(out[0].headers.authorization, `Bearer ${storage['zuvra.__sess'].access_token}`);
+  assert.equal(cloud.sessionOf(storage['zuvra.__sess'].access_token).error, 'invalid', 'the session is over at the server');
+  assert.equal(c.json('zuvra.__kept').why, 'signout', 'the change that did not go up is kept');
+  assert.equal(c.get('zuvra.__sess'), null);
+});
+
+test('account deletion takes what the device kept of that account, here and in the other profiles, and nothing of others', async () => {
+  const storage = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id = cloud.account('deniz').id;
+  const keptOf = (uid, n) => JSON.stringify({ v: 1, t: Date.now(), why: 'cloud', uid, at: 9, data: { 'zuvra.best4.n': n } });
+  const c = await started({
+    files: ['page/cloud/profiles.js'],
+    storage: {
+      ...storage,
+      'zuvrap.list': [{ id: 'p1', name: 'Deniz', av: 1, created: 1 }, { id: 'p2', name: 'Ece', av: 2, created: 2 }, { id: 'p3', name: 'Nil', av: 3, created: 3 }],
+      'zuvrap.active': 'p1',
+      'zuvrap.data.p2': { 'zuvra.best4.n': '7', 'zuvra.__kept': keptOf(id, '70') },
+      'zuvrap.data.p3': { 'zuvra.best4.n': '8', 'zuvra.__kept': keptOf('someone-else', '80') },
+      'zuvra.__uid': id,
+      'zuvra.__kept': keptOf(id, '900'),
+    },
+  });
+  assert.equal(await c.api.deleteAccount(), true);
+  assert.equal(c.get('zuvra.__kept'), null);
+  assert.deepEqual(c.json('zuvrap.data.p2'), { 'zuvra.best4.n': '7' });
+  assert.equal(JSON.parse(c.json('zuvrap.data.p3')['zuvra.__kept']).uid, 'someone-else', 'another account\'s copy stays');
+  // Signing out keeps it: the account is still there to bring it back to.
+  cloud.reset();
+  const s2 = signedIn(cloud, 'deniz', { account: { name: 'Deniz' } });
+  const id2 = cloud.account('deniz').id;
+  const d = await started({ storage: { ...s2, 'zuvra.__uid': id2, 'zuvra.__kept': keptOf(id2, '900') } });
+  await d.api.signOut();
+  assert.equal(JSON.parse(d.get('zuvra.__kept')).uid, id2);
 });

@@ -8,7 +8,9 @@ import { fakeDate } from '../../lib/fake-date.mjs';
 // The Turkish texts as they are (the dictionary has its own check).
 export const turkish = (text, args) => (Array.isArray(args) ? String(text).replace(/\{(\d+)\}/g, (m, n) => (n < args.length ? String(args[n]) : m)) : text);
 
-const FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/sync.js', 'page/cloud/google.js'];
+// The back-end client's files, in the page's order (page/cloud/files.json).
+export const CLIENT_FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/session.js', 'page/cloud/calls.js', 'page/cloud/signing.js', 'page/cloud/follow.js'];
+const FILES = [...CLIENT_FILES, 'page/cloud/sync.js', 'page/cloud/kept.js', 'page/cloud/bind.js', 'page/cloud/google.js'];
 
 export function fakeClock(start = Date.now()) {
   let now = start;

@@ -50,6 +50,8 @@ test('match queue: kept on no network, 5xx and 401; a refusal drops the entry an
     [{ drop: true }, ['a', 'b', 'c']],
     [{ status: 503, message: 'busy' }, ['a', 'b', 'c']],
     [{ status: 401, message: 'JWT expired' }, ['a', 'b', 'c']],
+    // A 2xx answer of someone else's (a network's sign-in page): the result never got through.
+    [{ status: 200, body: '<html><body>Sign in to the network</body></html>', type: 'text/html' }, ['a', 'b', 'c']],
     [{ status: 400, message: 'bad_arguments' }, []],
   ]) {
     cloud.reset();
@@ -240,4 +242,29 @@ test('leaderboards: rows coerced, the older function when the newer is missing (
   assert.equal(cut.length, 50);
   assert.deepEqual(cut.map((r) => r.pos), huge.slice(0, 50).map((r) => r.pos));
   assert.deepEqual([cut[0].pname, cut[0].pcode, cut[0].pthumb, cut[1].pname, cut[1].pcode], [`${'😀'.repeat(15)}a`, '', '', 'P1', 'CODE1234']);
+});
+
+test('two tabs: a result made under one account is never sent with another account\'s session', async () => {
+  // Both tabs signed in to Deniz's account; the progress is bound to it.
+  const storage = signed();
+  const deniz = cloud.account('deniz').id;
+  storage['zuvra.__uid'] = deniz;
+  const one = await started({ storage });
+  const two = makeClient(cloud, { storage: one.storage, clock: one.clock, files: FILES }).start();
+  await two.settle();
+  // The first tab signs out and, started again, in to Ece's account; the second has not heard.
+  await one.api.signOut();
+  const again = makeClient(cloud, { storage: one.storage, clock: one.clock, files: FILES }).start();
+  cloud.seed([{ username: 'ece', password: 'secret1', name: 'Ece' }]);
+  cloud.clearLog();
+  // The second tab's round ends under Deniz's ended session: refused (401), so it stays queued.
+  assert.equal(await two.api.submitMatch({ id: 'deniz-round', score: 700, moves: 9, seconds: 60 }), null);
+  assert.deepEqual(queue(again).map((e) => [e.id, e.uid]), [['deniz-round', deniz]]);
+  await again.api.login('ece', 'secret1');
+  await again.settle();
+  assert.equal(await again.api.submitMatch({ id: 'ece-round', score: 40, moves: 3, seconds: 20 }).then((a) => a && a.id), 'ece-round');
+  const sent = cloud.requests('zuvra_submit_match').filter((e) => e.status !== 401);
+  assert.deepEqual(sent.map((e) => e.body.p_match_id), ['ece-round'], 'Deniz\'s round is not credited to Ece');
+  // It waits for Deniz's own session.
+  assert.deepEqual(queue(again).map((e) => e.id), ['deniz-round']);
 });

@@ -244,7 +244,7 @@ test('a newer cloud copy over unsent local changes: the local progress is kept o
   assert.deepEqual(progressOf(c), { 'zuvra.best4.n': '40' }, 'the cloud copy wins as a whole');
   const kept = c.json('zuvra.__kept');
   assert.deepEqual({ ...kept, t: 0 }, {
-    v: 1, t: 0, why: 'cloud', note: true, uid: cloud.account('deniz').id, at: 800, by: 900,
+    v: 1, t: 0, why: 'cloud', note: true, uid: cloud.account('deniz').id, at: 800, synced: 700, by: 900,
     data: { 'zuvra.best4.n': '12', 'zuvra.trophy': '{"total":30}' },
   });
   assert.ok(kept.t >= now);
@@ -301,4 +301,149 @@ test('kept copies that cannot be used are swept at start', async (t) => {
       assert.equal(c.get('zuvra.__kept') !== null, stays);
     });
   }
+});
+
+test('a 2xx answer that is not the back-end\'s (a network\'s sign-in page) is no upload: tried again, stored only by the save\'s own answer', async () => {
+  const { c } = await boundClient({ 'zuvra.best4.n': '10' });
+  cloud.fault({ target: 'zuvra_save', status: 200, body: '<!doctype html><title>Wi-Fi</title><p>Sign in to use this network</p>', type: 'text/html' });
+  c.page.run("store.set('zuvra.best4.n', '11')");
+  await c.advance(1600);
+  assert.deepEqual(saves().map((e) => e.status), [200]);
+  assert.equal(c.get('zuvra.__synced'), '1', 'not counted as stored');
+  await c.advance(5000);
+  assert.deepEqual(saves().map((e) => e.status), [200, 204], 'tried again after 5 s');
+  assert.equal(c.get('zuvra.__synced'), c.get('zuvra.__at'));
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '11');
+});
+
+test('this device\'s own upload whose answer was lost is no other device\'s copy after the reload: nothing replaced, kept or said', async () => {
+  const { c } = await boundClient({ 'zuvra.best4.n': '10' });
+  cloud.fault({ target: 'zuvra_save', after: true, drop: true });
+  c.page.run("store.set('zuvra.best4.n', '11')");
+  await c.advance(1500);
+  const at = c.get('zuvra.__at');
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.__at'], at, 'the save landed');
+  assert.equal(c.get('zuvra.__synced'), '1', 'its answer never came back');
+  const notes = [];
+  const next = makeClient(cloud, { storage: c.storage, globals: { acctNotice: (x) => notes.push(x) } }).start();
+  await next.settle();
+  await next.advance(2000);
+  assert.equal(next.reloads.length, 0);
+  assert.equal(next.get('zuvra.__kept'), null);
+  assert.deepEqual([notes, next.api.msg], [[], '']);
+  assert.deepEqual([next.get('zuvra.best4.n'), next.get('zuvra.__at'), next.get('zuvra.__synced')], ['11', at, at]);
+});
+
+test('an ended session\'s unsent change is kept when another account signs in, and the player is told after the reload', async (t) => {
+  for (const [name, snapshot] of [['the other account has a cloud copy', { 'zuvra.best4.n': '500', 'zuvra.__at': '900' }], ['it has none', null]]) {
+    await t.test(name, async () => {
+      cloud.reset();
+      cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz' }, { username: 'ece', password: 'secret1', name: 'Ece', snapshot }]);
+      const deniz = cloud.account('deniz').id;
+      // Deniz's session ended earlier; the progress is still bound to Deniz's account.
+      const c = makeClient(cloud, { storage: { ...DEVICE, 'zuvra.__uid': deniz, 'zuvra.__synced': '5', 'zuvra.__at': '5', 'zuvra.best4.n': '10' } }).start();
+      c.page.run("store.set('zuvra.best4.n', '11')");
+      await c.advance(1000);
+      assert.equal(await c.api.login('ece', 'secret1'), true);
+      await c.advance(100);
+      assert.equal(c.reloads.length, 1);
+      assert.equal(c.get('zuvra.best4.n'), snapshot ? '500' : null, 'Ece\'s progress is the local one now');
+      const kept = c.json('zuvra.__kept');
+      assert.deepEqual([kept.why, kept.uid, kept.note, kept.data], ['account', deniz, true, { 'zuvra.best4.n': '11' }]);
+      const notes = [];
+      const next = makeClient(cloud, { storage: c.storage, clock: c.clock, globals: { acctNotice: (x, act) => notes.push([x, act && act.label]) } }).start();
+      await next.settle();
+      assert.deepEqual(notes, [['Başka bir hesapla giriş yapıldı. Önceki hesabın gönderilmemiş değişiklikleri bu cihazda saklanıyor.', 'Geri getir']]);
+    });
+  }
+});
+
+// A kept copy of `why` for Deniz's account, as the page after the reload that made it finds it.
+async function keptStart({ why, signedIn: asWho = null, bound = null, cloudAt = '900' }) {
+  cloud.seed([
+    { username: 'deniz', password: 'secret1', name: 'Deniz', snapshot: { 'zuvra.best4.n': '40', 'zuvra.__at': cloudAt } },
+    { username: 'ece', password: 'secret1', name: 'Ece', snapshot: { 'zuvra.best4.n': '3', 'zuvra.__at': '50' } },
+  ]);
+  const deniz = cloud.account('deniz').id;
+  const storage = {
+    ...DEVICE,
+    'zuvra.best4.n': why === 'cloud' ? '40' : '12',
+    'zuvra.__kept': { v: 1, t: Date.now(), why, note: true, uid: deniz, at: 800, synced: 700, data: { 'zuvra.best4.n': '120', 'zuvra.trophy': '{"total":30}' } },
+  };
+  if (asWho) storage['zuvra.__sess'] = cloud.session(asWho).record;
+  if (bound) {
+    storage['zuvra.__uid'] = cloud.account(bound).id;
+    storage['zuvra.__at'] = bound === 'deniz' ? cloudAt : '50';
+    storage['zuvra.__synced'] = storage['zuvra.__at'];
+  }
+  if (bound === 'ece') storage['zuvra.best4.n'] = '3';
+  const notes = [];
+  const c = makeClient(cloud, { storage, profile: { id: 'p1', name: 'Deniz', av: 1 }, globals: { acctNotice: (x, act) => notes.push({ text: x, act }) } }).start();
+  await c.settle();
+  await c.advance(100);
+  cloud.clearLog();
+  return { c, notes, deniz };
+}
+
+test('bringing the kept copy back: signed in to its account it becomes the newest progress, goes up, and the page starts again', async () => {
+  const { c, notes, deniz } = await keptStart({ why: 'cloud', signedIn: 'deniz', bound: 'deniz' });
+  assert.equal(notes.length, 1);
+  assert.equal(notes[0].act.label, 'Geri getir');
+  await notes[0].act.run();
+  await c.settle();
+  assert.deepEqual(progressOf(c), { 'zuvra.best4.n': '120', 'zuvra.trophy': '{"total":30}' });
+  assert.equal(c.get('zuvra.__kept'), null, 'brought back, it is gone');
+  assert.equal(saves().length, 1);
+  assert.deepEqual(cloud.account('deniz').player.snapshot, { 'zuvra.best4.n': '120', 'zuvra.trophy': '{"total":30}', 'zuvra.__at': c.get('zuvra.__at') });
+  assert.ok(Number(c.get('zuvra.__at')) > 900, 'the newest progress');
+  assert.equal(c.get('zuvra.__synced'), c.get('zuvra.__at'));
+  assert.equal(c.get('zuvra.__uid'), deniz);
+  await c.advance(100);
+  assert.equal(c.reloads.length, 1);
+});
+
+test('bringing the kept copy back after a sign-out: at the next sign-in of its account, not of another', async () => {
+  const { c, notes, deniz } = await keptStart({ why: 'signout' });
+  assert.deepEqual([notes.length, c.api.msg], [1, 'Çıkış yapıldı ama son değişikliklerin sunucuya ulaşmadı. Bu cihazda bir kopyası saklanıyor.']);
+  await notes[0].act.run();
+  assert.equal(notes[1].text, 'Aynı hesapla giriş yapınca saklanan ilerlemen geri gelir.');
+  assert.equal(c.api.msg, notes[1].text);
+  assert.equal(c.json('zuvra.__kept').want, true);
+  assert.equal(c.get('zuvra.best4.n'), '12', 'the guest progress stays until then');
+  await c.api.login('deniz', 'secret1');
+  await c.settle();
+  assert.deepEqual(c.json('zuvra.__guest'), { 'zuvra.best4.n': '12' }, 'the guest progress is set aside as at any sign-in');
+  assert.deepEqual(progressOf(c), { 'zuvra.best4.n': '120', 'zuvra.trophy': '{"total":30}' });
+  assert.equal(c.get('zuvra.__uid'), deniz);
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '120', 'it went up as the newest copy');
+  assert.equal(c.get('zuvra.__kept'), null);
+  await c.advance(100);
+  assert.equal(c.reloads.length, 1);
+});
+
+test('the kept copy is brought back only to its own account, and only while it is kept', async (t) => {
+  await t.test('signed in to another account', async () => {
+    cloud.reset();
+    const { c, notes } = await keptStart({ why: 'account', signedIn: 'ece', bound: 'ece' });
+    await notes[0].act.run();
+    assert.equal(notes[1].text, 'Bu kopya başka bir hesabın. Geri getirmek için çıkış yap, sonra o hesapla giriş yap.');
+    assert.equal(c.get('zuvra.best4.n'), '3', 'the other account\'s progress stays');
+    assert.deepEqual(saves(), []);
+    assert.equal(c.json('zuvra.__kept').want, true);
+    // A sign-in of Ece again brings nothing of Deniz's.
+    const next = makeClient(cloud, { storage: c.storage }).start();
+    await next.settle();
+    assert.equal(next.get('zuvra.best4.n'), '3');
+    assert.equal(next.json('zuvra.__kept').data['zuvra.best4.n'], '120');
+  });
+  await t.test('gone meanwhile', async () => {
+    cloud.reset();
+    const { c, notes } = await keptStart({ why: 'cloud', signedIn: 'deniz', bound: 'deniz' });
+    c.storage.removeItem('zuvra.__kept');
+    await notes[0].act.run();
+    assert.equal(notes[1].text, 'Saklanan kopya artık yok.');
+    assert.equal(notes[1].act, undefined);
+    assert.equal(c.get('zuvra.best4.n'), '40');
+    assert.deepEqual([saves(), c.reloads], [[], []]);
+  });
 });
