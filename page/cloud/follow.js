@@ -89,13 +89,9 @@ bridgePart((br) => {
     br.sessionHeard();
   };
 
+  // Only local storage holds these keys (a tab's session storage is its own).
   const onStorage = (e) => {
     if (!e || st.leaving) return;
-    try {
-      if (e.storageArea && e.storageArea !== localStorage) return;
-    } catch (err) {
-      return;
-    }
     if (e.key === FOLLOW_KEY) {
       if (e.newValue === null) return;
       let why = '';

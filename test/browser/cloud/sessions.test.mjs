@@ -84,7 +84,8 @@ test('two tabs on one storage keep one session through its refreshes, one after 
   await t.close();
 });
 
-test('a newer cloud copy over unsent changes: after the reload the player reads what happened', async () => {
+// A newer cloud copy over unsent changes at start-up: the page after the reload that replaced them.
+async function cloudCopyOverUnsent() {
   cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', avatar: 2, snapshot: { 'zuvra.best4.n': '4000', 'zuvra.__at': '900' } }]);
   const acct = cloud.account('deniz');
   const storage = seed({
@@ -93,6 +94,11 @@ test('a newer cloud copy over unsent changes: after the reload the player reads 
   const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, init: countLoads });
   await loadedTwice(t.page);
   await ready(t.page);
+  return t;
+}
+
+test('a newer cloud copy over unsent changes: after the reload the player reads what happened', async () => {
+  const t = await cloudCopyOverUnsent();
   const text = 'Başka bir cihazdaki ilerlemen yüklendi ve bu cihazdaki gönderilmemiş değişikliklerinin yerine geçti.';
   const notice = t.page.locator('#acctNote');
   assert.equal(await notice.locator('p').textContent(), text);
@@ -217,14 +223,7 @@ test('a name another player owns: the refusal with a sign-in beside it, and only
 });
 
 test('the kept copy\'s notice brings it back: the newest progress, uploaded, and said after the reload', async () => {
-  cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', avatar: 2, snapshot: { 'zuvra.best4.n': '4000', 'zuvra.__at': '900' } }]);
-  const acct = cloud.account('deniz');
-  const storage = seed({
-    'zuvra.__sess': cloud.session('deniz').record, 'zuvra.__uid': acct.id, 'zuvra.__synced': '700', 'zuvra.__at': '800', 'zuvra.best4.n': '120',
-  });
-  const t = await openPage(browser, { html: cloudPage(cloud), storage, test: { noTour: true }, init: countLoads });
-  await loadedTwice(t.page);
-  await ready(t.page);
+  const t = await cloudCopyOverUnsent();
   await until(t.page, () => !document.getElementById('splash') && Bridge.acct !== null);
   assert.equal(await ev(t.page, () => localStorage.getItem('zuvra.best4.n')), '4000');
   const notice = t.page.locator('#acctNote');

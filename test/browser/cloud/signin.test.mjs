@@ -260,9 +260,10 @@ test('in the browser: callers at one moment share one refresh; a refused refresh
   await until(t, () => Bridge.acct !== null);
   assert.equal(cloud.requests('POST /auth/v1/token?grant_type=refresh_token').length, 1, paths().join('\n'));
   assert.equal(paths()[0], 'POST /auth/v1/token?grant_type=refresh_token', 'the start-up link waited for the same refresh');
-  // The next refresh is refused: the session ends and the account box says so.
+  // The next refresh is refused, and so is its one more try: the session ends and the account
+  // box says so.
   await ev(t, () => { const s = JSON.parse(localStorage.getItem('zuvra.__sess')); s.expires_at = Math.floor(Date.now() / 1000) + 30; localStorage.setItem('zuvra.__sess', JSON.stringify(s)); });
-  cloud.fault({ target: 'auth:refresh_token', status: 400, message: 'Invalid Refresh Token: Already Used' });
+  cloud.fault({ target: 'auth:refresh_token', status: 400, message: 'Invalid Refresh Token: Already Used', times: 2 });
   await t.page.reload();
   await t.page.waitForFunction(() => typeof Bridge === 'object' && Bridge !== null);
   await until(t, () => !Bridge.signed && Bridge.msg !== '');

@@ -15,7 +15,9 @@ let cloud;
 browserAndCloud((b, c) => { browser = b; cloud = c; });
 
 const ev = (p, fn, arg) => p.evaluate(fn, arg);
-const until = (p, fn, arg) => p.waitForFunction(fn, arg, { timeout: 20000 });
+// A busy machine opens a tab slowly: the waits are generous, none is a sleep.
+const SLOW = { timeout: 60000 };
+const until = (p, fn, arg) => p.waitForFunction(fn, arg, SLOW);
 const ready = (p) => until(p, () => typeof Bridge === 'object' && Bridge !== null && typeof openSettings === 'function');
 const REFRESH = 'POST /auth/v1/token?grant_type=refresh_token';
 const SHOTS = join(ROOT, 'build/screenshots');
@@ -51,13 +53,13 @@ async function secondTab(t) {
   const p = await t.context.newPage();
   await p.addInitScript(watchTab);
   await p.addInitScript(() => { window.ZUVRA_TEST = { noTour: true }; });
-  await p.goto(t.url, { waitUntil: 'load' });
+  await p.goto(t.url, { waitUntil: 'load', ...SLOW });
   await ready(p);
   return p;
 }
 
 async function loadedTwice(p) {
-  for (let i = 0; i < 600; i++) {
+  for (let i = 0; i < 1200; i++) {
     const s = await p.evaluate(() => [sessionStorage.getItem('__loads'), document.readyState, typeof Bridge === 'object' && Bridge !== null]).catch(() => null);
     if (s && s[0] === '2' && s[1] === 'complete' && s[2]) return;
     await new Promise((r) => setTimeout(r, 50));
@@ -68,6 +70,22 @@ async function loadedTwice(p) {
 async function grantArrived(n = 1) {
   for (let i = 0; i < 400 && cloud.requests(REFRESH).length < n; i++) await new Promise((r) => setTimeout(r, 10));
   assert.ok(cloud.requests(REFRESH).length >= n, 'the refresh reached the back-end');
+}
+
+// A round started with one sphere placed, as a player leaves it; its match id.
+async function roundUnderWay(p) {
+  await p.locator('#play').click();
+  await until(p, () => state === 'play');
+  const id = await ev(p, () => {
+    for (let r = 0; r < G.rings.length; r++) {
+      for (let i = 0; i < G.rings[r].slots.length; i++) {
+        if (G.rings[r].slots[i] === -1) { place(r, i); return matchId; }
+      }
+    }
+    return null;
+  });
+  assert.ok(id);
+  return id;
 }
 
 // A signed-in player whose session is due for its refresh at start, with progress bound to the
@@ -92,6 +110,9 @@ test('a refresh whose answer reaches no page: with the back-end\'s reuse window 
     await t.test(k.name, async () => {
       cloud.reset();
       if (k.reuse !== null) cloud.configure({ refreshReuseMs: k.reuse });
+      // The back-end's time stands still: however slowly this machine opens the next page, it
+      // comes within the window.
+      cloud.setClock({ frozen: cloud.now() });
       const { storage, id } = duePlayer();
       const spent = storage['zuvra.__sess'].refresh_token;
       // The grant is made at the back-end; its answer never comes back.
@@ -101,11 +122,11 @@ test('a refresh whose answer reaches no page: with the back-end\'s reuse window 
       await grantArrived();
       let p = t1.page;
       if (k.how === 'reload') {
-        await p.reload({ waitUntil: 'load' });
+        await p.reload({ waitUntil: 'load', ...SLOW });
       } else {
         p = await t1.context.newPage();
         await p.addInitScript(watchTab);
-        await p.goto(t1.url, { waitUntil: 'load' });
+        await p.goto(t1.url, { waitUntil: 'load', ...SLOW });
         await t1.page.close();
       }
       await ready(p);
@@ -144,27 +165,18 @@ test('a sign-out in one tab: the other starts again signed out and says so, and 
   const b = await secondTab(t);
   await until(b, () => Bridge.signed && Bridge.acct !== null);
   // A round under way in the second tab: it is saved as the tab goes.
-  await b.locator('#play').click();
-  await until(b, () => state === 'play');
-  const round = await ev(b, () => {
-    for (let r = 0; r < G.rings.length; r++) {
-      for (let i = 0; i < G.rings[r].slots.length; i++) {
-        if (G.rings[r].slots[i] === -1) { place(r, i); return matchId; }
-      }
-    }
-    return null;
-  });
-  assert.ok(round);
+  const round = await roundUnderWay(b);
   await ev(a, () => openSettings());
-  await Promise.all([a.waitForEvent('load'), a.locator('#acctBtn').click()]);
+  await Promise.all([a.waitForEvent('load', SLOW), a.locator('#acctBtn').click()]);
   await loadedTwice(b);
   const text = 'Başka bir sekmede hesaptan çıkış yapıldı.';
   assert.deepEqual(await ev(b, () => [Bridge.signed, Bridge.msg, localStorage.getItem('zuvra.__uid')]), [false, text, null]);
   assert.equal(await b.locator('#acctNote p').textContent(), text);
-  await ev(b, () => openSettings());
-  assert.equal(await ev(b, () => document.getElementById('acctSub').textContent), text);
+  await until(b, () => !document.getElementById('splash'));
   mkdirSync(SHOTS, { recursive: true });
   await b.screenshot({ path: join(SHOTS, 'tab-followed-signout-tr.png') });
+  await ev(b, () => openSettings());
+  assert.equal(await ev(b, () => document.getElementById('acctSub').textContent), text);
   assert.deepEqual(await ev(b, () => JSON.parse(sessionStorage.getItem('__late') || '[]').filter((w) => w.startsWith('1:'))), [],
     'the old page wrote nothing once it had heard');
   const saved = await ev(b, () => localStorage.getItem('zuvra.match'));
@@ -189,19 +201,9 @@ test('a profile switch in one tab: the other starts again in that profile and sa
   const a = t.page;
   await until(a, () => typeof Profiles === 'object' && typeof openProfiles === 'function');
   const b = await secondTab(t);
-  await b.locator('#play').click();
-  await until(b, () => state === 'play');
-  const round = await ev(b, () => {
-    for (let r = 0; r < G.rings.length; r++) {
-      for (let i = 0; i < G.rings[r].slots.length; i++) {
-        if (G.rings[r].slots[i] === -1) { place(r, i); return matchId; }
-      }
-    }
-    return null;
-  });
-  assert.ok(round);
+  const round = await roundUnderWay(b);
   await ev(a, () => openProfiles());
-  await Promise.all([a.waitForEvent('load'), a.locator('[data-pgo="pb"]').click()]);
+  await Promise.all([a.waitForEvent('load', SLOW), a.locator('[data-pgo="pb"]').click()]);
   await loadedTwice(b);
   assert.equal(await ev(b, () => Profiles.active().name), 'Bora');
   const text = 'Another tab switched to the profile Bora.';
