@@ -246,3 +246,14 @@ test('the key families: a profile\'s own keys and its progress, the device\'s se
     assert.deepEqual(p.json(`[store.isOwn(${JSON.stringify(key)}), store.isProgress(${JSON.stringify(key)})]`), [own, progress], String(key));
   }
 });
+
+test('once held, profile writes are not made and an operation lands nothing, untold; local writes go on', () => {
+  const storage = makeStorage({ 'zuvra.a': '1' });
+  const p = page({ storage });
+  p.run('store.hold()');
+  assert.deepEqual(p.json('[store.set("zuvra.a", "2"), store.remove("zuvra.a"), store.setJson("zuvra.b", {})]'), [false, false, false]);
+  assert.deepEqual(p.json('store.whole(() => { store.set("zuvra.c", "3"); })'), { ok: false, keys: [] });
+  assert.equal(p.run('store.refused'), false, 'no word of a full device');
+  assert.equal(p.run('store.local.set("zuvrad.x", "4")'), true);
+  assert.deepEqual(storage.dump(), { 'zuvra.a': '1', 'zuvrad.x': '4' });
+});
