@@ -118,17 +118,39 @@ export async function textContrast(page, selector) {
   }
 }
 
-// rgb(), rgba() and color(srgb …), as computed styles write them (the last for mixed colours).
+// rgb(), rgba(), color(srgb …) and oklab(), as computed styles write them (the last two for mixed
+// colours and for colours caught half-way through a transition).
 function cssRgba(text) {
   const m = /rgba?\(([^)]+)\)/.exec(text);
   if (m) {
     const [r, g, b, a = 1] = m[1].split(/[\s,/]+/).filter(Boolean).map(Number);
     return [r, g, b, a];
   }
+  const o = /oklab\(([^)]+)\)/.exec(text);
+  if (o) {
+    const [L, A, B, a = 1] = o[1].split(/[\s/]+/).filter(Boolean).map(Number);
+    return [...oklabRgb(L, A, B), a];
+  }
   const s = /color\(srgb ([^)]+)\)/.exec(text);
   if (!s) throw new Error(`not an sRGB colour: ${text}`);
   const [r, g, b, a = 1] = s[1].split(/[\s/]+/).filter(Boolean).map(Number);
   return [r * 255, g * 255, b * 255, a];
+}
+
+// OKLab to sRGB 0-255 (Björn Ottosson's matrices), clipped to the gamut.
+function oklabRgb(L, A, B) {
+  const l = (L + 0.3963377774 * A + 0.2158037573 * B) ** 3;
+  const m = (L - 0.1055613458 * A - 0.0638541728 * B) ** 3;
+  const s = (L - 0.0894841775 * A - 1.2914855480 * B) ** 3;
+  const lin = [
+    4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
+    -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+    -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s,
+  ];
+  return lin.map((v) => {
+    const c = Math.min(1, Math.max(0, v));
+    return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * c ** (1 / 2.4) - 0.055);
+  });
 }
 
 function luminance([r, g, b]) {
