@@ -44,8 +44,9 @@ function ballLoad() {
   };
 }
 
+// True when the device kept it.
 function ballSave() {
-  store.setJson('zuvra.balls', BALLS);
+  return store.setJson('zuvra.balls', BALLS);
 }
 
 // The colours a setting lays over the palette, or null when the palette's own are in force.

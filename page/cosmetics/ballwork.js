@@ -121,74 +121,111 @@ function bwNewId() {
   return id;
 }
 
-function bwAdd(w, name) {
-  if (BALLS.pals.length >= BALL_MAX_PALS) return { ok: false, msg: cosT('En fazla {0} kişisel palet kaydedebilirsin', [BALL_MAX_PALS]) };
-  const p = { id: bwNewId(), name: bwCut(name) || cosT('Paletim {0}', [BALLS.pals.length + 1]), colors: w.colors.map((c) => c.toUpperCase()) };
-  BALLS.pals.push(p);
-  ballSave();
+// A change of the stored setting, made on BALLS and stored. When the device refused the record,
+// BALLS is read back as the device holds it and the change is gone: false.
+function bwKeep(change) {
+  change(BALLS);
+  if (ballSave()) return true;
+  BALLS = ballLoad();
+  return false;
+}
+
+// What the designer says when the device kept nothing; the working copy stays as it was.
+function bwRefused(text) {
+  return { ok: false, refused: true, msg: cosT(text) };
+}
+
+function bwFull() {
+  return { ok: false, msg: cosT('En fazla {0} kişisel palet kaydedebilirsin', [BALL_MAX_PALS]) };
+}
+
+function bwNewPal(w, name) {
+  return { id: bwNewId(), name: bwCut(name) || cosT('Paletim {0}', [BALLS.pals.length + 1]), colors: w.colors.map((c) => c.toUpperCase()) };
+}
+
+// The working copy becomes the clean personal palette p.
+function bwClean(w, p) {
   w.mode = 'custom';
   w.id = p.id;
   w.names = p.colors.map(colorName);
   w.dirty = false;
-  return { ok: true, msg: cosT('Palet kaydedildi'), name: p.name };
 }
 
 // Save: rename a clean personal palette, overwrite a dirty one, else make a new one. The
 // setting in force never changes here.
 function bwSave(w, name) {
   const own = w.mode === 'custom' ? bwPal(w.id) : null;
+  const n = bwCut(name);
   if (own && !w.dirty) {
-    const n = bwCut(name);
     if (!n) return { ok: false, msg: cosT('Palete bir ad ver') };
-    own.name = n;
-    ballSave();
+    if (!bwKeep(() => { own.name = n; })) return bwRefused('Palet adı kaydedilemedi: bu cihaz kaydı kabul etmedi.');
     return { ok: true, msg: cosT('Palet adı kaydedildi'), name: n };
   }
   if (own) {
-    own.colors = w.colors.map((c) => c.toUpperCase());
-    const n = bwCut(name);
-    if (n) own.name = n;
-    ballSave();
-    w.names = own.colors.map(colorName);
-    w.dirty = false;
+    const kept = bwKeep(() => {
+      own.colors = w.colors.map((c) => c.toUpperCase());
+      if (n) own.name = n;
+    });
+    if (!kept) return bwRefused('Palet güncellenemedi: bu cihaz kaydı kabul etmedi. Renklerin bu ekranda duruyor.');
+    bwClean(w, own);
     return { ok: true, msg: cosT('Palet güncellendi'), name: own.name };
   }
-  return bwAdd(w, name);
+  if (BALLS.pals.length >= BALL_MAX_PALS) return bwFull();
+  const p = bwNewPal(w, name);
+  if (!bwKeep((b) => { b.pals.push(p); })) return bwRefused('Palet kaydedilemedi: bu cihaz kaydı kabul etmedi. Renklerin bu ekranda duruyor.');
+  bwClean(w, p);
+  return { ok: true, msg: cosT('Palet kaydedildi'), name: p.name };
 }
 
-// Apply: a dirty copy is saved first (its own palette or a new one), then it is the setting.
+// Apply: a dirty copy goes into its own palette or a new one, and becomes the setting, in one
+// stored record: the device keeps both or neither.
 function bwApply(w, name) {
+  let own = null;
+  let add = null;
   if (w.dirty) {
-    const own = w.mode === 'custom' ? bwPal(w.id) : null;
-    const r = own ? bwSave(w, name) : bwAdd(w, name);
-    if (!r.ok) return r;
+    own = w.mode === 'custom' ? bwPal(w.id) : null;
+    if (!own) {
+      if (BALLS.pals.length >= BALL_MAX_PALS) return bwFull();
+      add = bwNewPal(w, name);
+    }
   }
-  BALLS.mode = w.mode;
-  BALLS.id = w.mode === 'theme' ? null : w.id;
-  BALLS.marks = w.marks;
-  ballSave();
+  const n = bwCut(name);
+  const p = own || add;
+  const kept = bwKeep((b) => {
+    if (add) b.pals.push(add);
+    if (own) {
+      own.colors = w.colors.map((c) => c.toUpperCase());
+      if (n) own.name = n;
+    }
+    b.mode = p ? 'custom' : w.mode;
+    b.id = p ? p.id : w.mode === 'theme' ? null : w.id;
+    b.marks = w.marks;
+  });
+  if (!kept) return bwRefused('Top renkleri uygulanamadı: bu cihaz kaydı kabul etmedi. Oyundaki renkler olduğu gibi kaldı.');
+  if (p) bwClean(w, p);
   ballApplyNow();
   return { ok: true, msg: cosT('Top renkleri uygulandı') };
 }
 
 // Delete a personal palette. The one in force gives way to the palette's own colours at once;
-// a working copy of it keeps its colours as unsaved ones.
+// a working copy of it keeps its colours as unsaved ones. {ok: false} for an unknown id.
 function bwDelete(w, id) {
   const i = BALLS.pals.findIndex((p) => p.id === id);
-  if (i < 0) return false;
-  BALLS.pals.splice(i, 1);
-  if (BALLS.mode === 'custom' && BALLS.id === id) {
-    BALLS.mode = 'theme';
-    BALLS.id = null;
-    ballSave();
-    ballApplyNow();
-  } else {
-    ballSave();
-  }
+  if (i < 0) return { ok: false };
+  const inForce = BALLS.mode === 'custom' && BALLS.id === id;
+  const kept = bwKeep((b) => {
+    b.pals.splice(i, 1);
+    if (inForce) {
+      b.mode = 'theme';
+      b.id = null;
+    }
+  });
+  if (!kept) return bwRefused('Palet silinemedi: bu cihaz kaydı kabul etmedi.');
+  if (inForce) ballApplyNow();
   if (w && w.mode === 'custom' && w.id === id) {
     w.mode = 'theme';
     w.id = null;
     w.dirty = true;
   }
-  return true;
+  return { ok: true };
 }

@@ -14,6 +14,8 @@ function collCheck() {
 
 function openColl() {
   collCheck();
+  const msg = $('collMsg');
+  if (msg) msg.hidden = true;
   renderColl();
   uiOpenPanel('collPanel');
 }
@@ -312,9 +314,14 @@ function collWire() {
     uiSfx('close');
   });
   on('collReset', 'click', () => {
-    cosCall('resetLook');
-    cosCall('note', cosT('Varsayılan ZÜVRA görünümüne dönüldü'));
+    const kept = lookKeep(() => cosCall('resetLook'));
+    if (kept) cosCall('note', cosT('Varsayılan ZÜVRA görünümüne dönüldü'));
     renderColl();
+    const msg = $('collMsg');
+    if (msg) {
+      msg.textContent = kept ? '' : cosT('Varsayılana dönülemedi: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.');
+      msg.hidden = kept;
+    }
   });
   on('collTabs', 'click', (ev) => {
     const b = ev.target.closest('[data-tab]');

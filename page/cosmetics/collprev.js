@@ -354,6 +354,7 @@ function openCollPrev(partId, setId) {
   CP.id = partId ? String(partId) : null;
   CP.set = set;
   CP.t0 = cpNow();
+  cpSay('');
   collSeen(CP.id ? [CP.id] : setParts(set));
   renderCollCard();
   cpRender();
@@ -402,16 +403,35 @@ function cpListen() {
   }, 2200);
 }
 
+// What the preview could not keep; cleared when another preview opens.
+function cpSay(text) {
+  const el = $('cpMsg');
+  if (!el) return;
+  el.textContent = text;
+  el.hidden = !text;
+}
+
 function cpUse() {
   const s = CP.set;
   if (!s) return;
+  let worn = false;
+  let n = 0;
+  const kept = lookKeep(() => {
+    if (CP.id) worn = equipPart(CP.id);
+    else n = applySet(s);
+  });
+  if (!kept) {
+    // The preview stays, with what was worn before.
+    cpSay(cosT(CP.id ? 'Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.' : 'Set uygulanamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.'));
+    cpRender();
+    return;
+  }
   if (CP.id) {
-    if (equipPart(CP.id)) {
+    if (worn) {
       collSeen([CP.id]);
       uiSfx('toggle', true);
     }
   } else {
-    const n = applySet(s);
     cosCall('note', cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n], n));
     uiSfx('unlock');
   }

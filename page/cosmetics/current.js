@@ -127,21 +127,28 @@ function palLookReady() {
   }
 }
 
-// Makes a palette current (the first one for an unknown id) and stores the choice.
-function applyPalette(id) {
-  const p = palById(id) || PALETTES[0];
+// Wears palette p and the ball colours over it, without storing anything.
+function palShow(p) {
   palId = p.id;
   palSetColors(effColors(p));
-  store.set('zuvra.palette', p.id);
   setBoard(p);
   palRedraw();
   if (palLookReady()) cosCall('applyLook');
   cosCall('updateHUD');
 }
 
-// A changed ball-colour setting takes effect at once, on the palette in force.
+// Makes a palette current (the first one for an unknown id) and stores the choice; true when the
+// device kept it.
+function applyPalette(id) {
+  const p = palById(id) || PALETTES[0];
+  palShow(p);
+  return store.set('zuvra.palette', p.id);
+}
+
+// A changed ball-colour setting takes effect at once, on the palette in force (whose choice is
+// stored already).
 function ballApplyNow() {
-  applyPalette(palId);
+  palShow(palCurrent());
 }
 
 // Start-up step 5: the ball colours and the palette's look, before the canvas draws its sprites.

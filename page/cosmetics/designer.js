@@ -1,7 +1,9 @@
 // The ball designer (ballPanel): six slots, swatches, a hexadecimal field and the system picker
 // edit a working copy; the ready-made and personal lists load one; a small board previews it.
 
-const BD_UI = { w: null, slot: 0, armed: null, warned: '' };
+// msg: what the last save, apply or delete could not keep, shown in the footer until the next one
+// or an edit.
+const BD_UI = { w: null, slot: 0, armed: null, warned: '', msg: '' };
 
 function bdsDots(colors) {
   const d = mkEl('span', 'ball-dots');
@@ -18,6 +20,7 @@ function openBalls() {
   BD_UI.slot = 0;
   BD_UI.armed = null;
   BD_UI.warned = '';
+  BD_UI.msg = '';
   const name = $('ballName');
   if (name) name.value = '';
   renderBalls();
@@ -157,6 +160,11 @@ function renderBallFoot(w) {
     if (key && key !== BD_UI.warned) bdsReveal(warn);
     BD_UI.warned = key;
   }
+  const msg = $('ballMsg');
+  if (msg) {
+    msg.textContent = BD_UI.msg;
+    msg.hidden = !BD_UI.msg;
+  }
   const marks = $('ballMarks');
   if (marks) marks.setAttribute('aria-pressed', w.marks === 'off' ? 'false' : 'true');
   const label = $('ballLabel');
@@ -248,7 +256,9 @@ function drawBallPreview() {
 }
 
 function bdsEdit(colour) {
-  if (bwSet(BD_UI.w, BD_UI.slot, colour)) renderBalls();
+  if (!bwSet(BD_UI.w, BD_UI.slot, colour)) return;
+  BD_UI.msg = '';
+  renderBalls();
 }
 
 function bdsHexInput(ev) {
@@ -257,6 +267,7 @@ function bdsHexInput(ev) {
   if (hexOk(v)) {
     ev.target.classList.remove('bad');
     bwSet(BD_UI.w, BD_UI.slot, v);
+    BD_UI.msg = '';
     renderBallSlots(BD_UI.w);
     renderBallLists(BD_UI.w);
     renderBallFoot(BD_UI.w);
@@ -268,8 +279,10 @@ function bdsHexInput(ev) {
   ev.target.classList.toggle('bad', v.length >= 7);
 }
 
+// A refused write is told in the footer, where the buttons are; the rest as a toast.
 function bdsToast(r) {
-  cosCall('note', r.msg);
+  BD_UI.msg = r.refused ? r.msg : '';
+  if (!r.refused) cosCall('note', r.msg);
 }
 
 function bdsSave() {
@@ -303,12 +316,14 @@ function bdsListClick(ev) {
       BD_UI.armed = id;
     } else {
       BD_UI.armed = null;
-      bwDelete(w, id);
+      const r = bwDelete(w, id);
+      BD_UI.msg = r.refused ? r.msg : '';
     }
     renderBalls();
     return;
   }
   BD_UI.armed = null;
+  BD_UI.msg = '';
   if (b.dataset.preset !== undefined) {
     bwPreset(w, b.dataset.preset || null);
   } else if (b.dataset.pal !== undefined && bwLoad(w, b.dataset.pal)) {
@@ -349,10 +364,12 @@ function ballsWire() {
   on('ballColor', 'input', (ev) => bdsEdit(String(ev.target.value)));
   on('ballAll', 'click', () => {
     bwAll(BD_UI.w, BD_UI.slot);
+    BD_UI.msg = '';
     renderBalls();
   });
   on('ballMarks', 'click', () => {
     BD_UI.w.marks = BD_UI.w.marks === 'off' ? 'on' : 'off';
+    BD_UI.msg = '';
     renderBalls();
     uiSfx('toggle', BD_UI.w.marks === 'on');
   });

@@ -137,6 +137,28 @@ function applyMenuLook() {
 
 // --- Equipping ---------------------------------------------------------------------------------
 
+// Runs fn, a change of what the player wears, so that the device keeps it whole or not at all.
+// When it refused a write, the records fn wrote are read back as stored and the look on screen
+// follows them: false.
+function lookKeep(fn) {
+  const r = store.whole(fn);
+  if (r.ok) return true;
+  lookReread(r.keys);
+  return false;
+}
+
+// What is worn, as the device holds it: the progression record (through its owner), the palette,
+// the ball colours and the interface theme.
+function lookReread(keys) {
+  if (keys.includes('zuvra.balls')) BALLS = ballLoad();
+  if (keys.includes('zuvra.palette')) palId = store.get('zuvra.palette') || 'vivid';
+  if (!lookCall('progReload', keys) && keys.includes('zuvra.trophy')) lookCall('trophyLoad');
+  palSettle();
+  if (keys.includes('zuvra.ui') || keys.includes('zuvra.trophy')) applyUITheme();
+  lookCall('buildSprites');
+  applyLook();
+}
+
 // Wears looks through progression, which keeps what is worn.
 function lookWear(kinds) {
   if (typeof troWear === 'function') lookCall('troWear', kinds);

@@ -3,6 +3,8 @@
 
 let uiSel = null;
 let uiArmed = null;
+// What the bar says when the device kept nothing, until the next tap.
+let uiSay = '';
 
 function uiGoldHave() {
   const w = uiWallet();
@@ -104,8 +106,9 @@ function renderUIShop() {
   if (name) name.textContent = cosT(t.name);
   const note = $('uiSelNote');
   if (note) {
-    note.textContent = uiSelNote(t, chosen, open);
+    note.textContent = uiSay || uiSelNote(t, chosen, open);
     note.hidden = !note.textContent;
+    note.classList.toggle('ui-refused', !!uiSay);
   }
   const act = $('uiApply');
   if (!act) return;
@@ -142,6 +145,7 @@ function openUIThemes(id) {
   const chosen = uiChosen();
   uiSel = id !== undefined && uiTheme(String(id)) ? String(id) : chosen;
   uiArmed = null;
+  uiSay = '';
   if (uiSel !== chosen) uiPreviewShow(uiSel);
   else uiPreviewEnd();
   renderUIShop();
@@ -152,6 +156,7 @@ function uiTap(id) {
   if (!uiTheme(id)) return;
   uiSel = id;
   uiArmed = null;
+  uiSay = '';
   if (id === uiChosen()) uiPreviewEnd();
   else uiPreviewShow(id);
   renderUIShop();
@@ -171,7 +176,10 @@ function uiApplyPress() {
     uiArmed = null;
     const r = buyUITheme(t.id);
     if (r === 'gold' || r === 'store') {
-      uiNote(r === 'gold' ? cosT('Yeterli altın yok') : cosT('Satın alınamadı: bu cihaz kaydı kabul etmedi. Altının yerinde duruyor.'));
+      // A refusal is said in the bar, where the player looks: the device's own notice may take
+      // the toast.
+      if (r === 'gold') uiNote(cosT('Yeterli altın yok'));
+      else uiSay = cosT('Satın alınamadı: bu cihaz kaydı kabul etmedi. Altının yerinde duruyor.');
       renderUIShop();
       return;
     }
@@ -180,7 +188,11 @@ function uiApplyPress() {
       uiNote(cosT('{0} teması açıldı', [cosT(t.name)]));
     }
   }
-  if (setUITheme(t.id)) {
+  let worn = false;
+  if (!lookKeep(() => { worn = setUITheme(t.id); })) {
+    uiSay = cosT('Tema uygulanamadı: bu cihaz kaydı kabul etmedi. Arayüzün olduğu gibi kaldı.');
+    uiPreviewShow(t.id);
+  } else if (worn) {
     uiNote(cosT('{0} teması uygulandı', [cosT(t.name)]));
     cosCall('renderMenuIfOpen');
   }

@@ -23,10 +23,15 @@ function puzDraftLoad() {
   return puzDraftOk(d) ? { b: d.b.slice(), q: d.q } : puzEmptyDraft();
 }
 
-function puzDraftSave(d) {
+// Stores a draft (a damaged one as the empty draft): {draft, kept}, kept false when the device
+// refused it.
+function puzDraftKeep(d) {
   const v = puzDraftOk(d) ? { b: d.b.slice(), q: d.q } : puzEmptyDraft();
-  store.setJson(PUZ_DRAFT_KEY, v);
-  return v;
+  return { draft: v, kept: store.setJson(PUZ_DRAFT_KEY, v) };
+}
+
+function puzDraftSave(d) {
+  return puzDraftKeep(d).draft;
 }
 
 // A tap with a brush: the slot takes the brush's value, or empties when it already holds it.

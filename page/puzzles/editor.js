@@ -9,6 +9,23 @@ const PUZ_ERASER_SVG = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColo
 let puzEdBrush = '0';
 let puzEdClearTimer = 0;
 let puzEdBuilt = false;
+// The draft being edited, loaded when the editor opens. The editor works on it even when the
+// device refuses to store it (and says so): read back from storage, each tap would undo the last.
+let puzEdDraft = null;
+let puzEdUnkept = false;
+
+function puzEdCur() {
+  if (!puzEdDraft) puzEdDraft = puzDraftLoad();
+  return puzEdDraft;
+}
+
+// An edit: the draft in the editor, and stored if the device keeps it.
+function puzEdSet(d) {
+  const r = puzDraftKeep(d);
+  puzEdDraft = r.draft;
+  puzEdUnkept = !r.kept;
+  return r.draft;
+}
 
 function puzEdSlotXY(r, i) {
   const a = (i * 2 * Math.PI) / PUZ_N;
@@ -75,20 +92,20 @@ function puzEdBuild() {
 }
 
 function puzEdTap(r, i) {
-  const d = puzDraftSave(puzDraftTap(puzDraftLoad(), r, i, puzEdBrush));
+  const d = puzEdSet(puzDraftTap(puzEdCur(), r, i, puzEdBrush));
   puzEdPaint(d);
   puzSfx('place', /^[0-5]$/.test(puzEdBrush) ? Number(puzEdBrush) : 0);
 }
 
 function puzEdAdd(c) {
-  const d = puzDraftAdd(puzDraftLoad(), c);
+  const d = puzDraftAdd(puzEdCur(), c);
   if (!d) return;
-  puzEdPaint(puzDraftSave(d));
+  puzEdPaint(puzEdSet(d));
   puzSfx('ui');
 }
 
 function puzEdDrop(k) {
-  puzEdPaint(puzDraftSave(puzDraftDrop(puzDraftLoad(), k)));
+  puzEdPaint(puzEdSet(puzDraftDrop(puzEdCur(), k)));
   puzSfx('ui');
 }
 
@@ -161,7 +178,7 @@ function puzEdPaintQueue(d) {
 
 function puzEdPaint(draft) {
   puzEdBuild();
-  const d = draft || puzDraftLoad();
+  const d = draft || puzEdCur();
   const colors = puzPalette();
   const brushes = $('peBrushes');
   if (brushes) {
@@ -181,13 +198,15 @@ function puzEdPaint(draft) {
     el.classList.toggle('warn', !!msg);
     el.classList.toggle('ok', !msg);
   }
+  const unkept = $('peKept');
+  if (unkept) unkept.hidden = !puzEdUnkept;
   const go = $('peTry');
   if (go) go.disabled = !!msg;
   return msg;
 }
 
 function puzEdTry() {
-  const d = puzDraftLoad();
+  const d = puzEdCur();
   if (puzDraftCheck(d)) return false;
   return puzStartCustom(puzDraftRecord(d), 'test');
 }
@@ -195,7 +214,7 @@ function puzEdTry() {
 function puzEdRandom() {
   const d = PuzGen.randomDraft(Date.now());
   if (!d) return false;
-  puzEdPaint(puzDraftSave(d));
+  puzEdPaint(puzEdSet(d));
   puzSfx('ui');
   return true;
 }
@@ -218,7 +237,7 @@ function puzEdClear() {
     return;
   }
   puzEdDisarm();
-  puzEdPaint(puzDraftSave(puzEmptyDraft()));
+  puzEdPaint(puzEdSet(puzEmptyDraft()));
   puzSfx('ui');
 }
 
@@ -246,7 +265,9 @@ function puzEdPaintMine() {
 
 function puzEdOpen() {
   puzEdDisarm();
-  puzEdPaint(puzDraftLoad());
+  // A draft the device did not keep stays (back from its test solve, say); else the stored one.
+  if (!puzEdUnkept) puzEdDraft = puzDraftLoad();
+  puzEdPaint(puzEdCur());
   puzEdPaintMine();
   if (typeof go === 'function') go('puzEdit');
   if (typeof navSound === 'function') puzTry(navSound, 'open');
@@ -255,10 +276,10 @@ function puzEdOpen() {
 const PuzEdit = {
   open: puzEdOpen,
   paint: () => puzEdPaint(),
-  check: () => puzDraftCheck(puzDraftLoad()),
+  check: () => puzDraftCheck(puzEdCur()),
   tryIt: puzEdTry,
   random: puzEdRandom,
   paintMine: puzEdPaintMine,
-  get draft() { return puzDraftLoad(); },
-  set draft(d) { puzDraftSave(d); },
+  get draft() { return puzEdCur(); },
+  set draft(d) { puzEdSet(d); },
 };

@@ -312,19 +312,20 @@ function puzCelebrate() {
 }
 
 // Books the end of an attempt and answers what the result shows:
-// {win, level, day, today, custom, mode, stars, gold, left, next, code, streak, done}.
+// {win, level, day, today, custom, mode, stars, gold, left, next, code, kept, streak, done}; kept is
+// false when the device refused to list a made puzzle among the player's own.
 function puzSettle(win) {
   const cur = puzInPlay();
   const res = {
     win: !!win, level: puzLevel, day: puzDkey, today: false, custom: puzLevel === 'C', mode: puzCmode,
-    stars: 0, gold: 0, left: typeof G !== 'undefined' && G ? puzLeft(G) : 0, next: 0, code: '', streak: 0, done: 0, p: cur ? cur.p : null,
+    stars: 0, gold: 0, left: typeof G !== 'undefined' && G ? puzLeft(G) : 0, next: 0, code: '', kept: true, streak: 0, done: 0, p: cur ? cur.p : null,
   };
   if (res.custom) {
     if (win && res.mode === 'test' && cur) {
       const rec = { b: cur.p.b.slice(), o: cur.p.o.slice(), q: cur.p.q, s: puzPath().join(' '), c: cur.p.c };
       if (rec.s && puzReplay(rec)) {
         res.code = puzEncode(rec);
-        puzMineAdd(res.code, Date.now());
+        res.kept = puzMineAdd(res.code, Date.now());
         puzLastCode = res.code;
         if (typeof checkAch === 'function') puzTry(checkAch);
       }

@@ -207,12 +207,11 @@ function puzMine() {
   return puzMineClean(store.json(PUZ_MINE_KEY));
 }
 
+// True when the device kept the list.
 function puzMineAdd(code, at) {
   const list = puzMine().filter((e) => e.code !== code);
   list.unshift({ code, at: Number.isFinite(at) ? at : Date.now() });
-  const out = list.slice(0, PUZ_MINE_MAX);
-  store.setJson(PUZ_MINE_KEY, out);
-  return out;
+  return store.setJson(PUZ_MINE_KEY, list.slice(0, PUZ_MINE_MAX));
 }
 
 // A day key as the page's language writes it, read in Istanbul time: "10 Mart", "10 Mar",

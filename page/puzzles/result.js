@@ -25,7 +25,9 @@ function puzResultLine(res) {
   if (!res.win) return i18nCount(res.left, 'Tahtada {0} küre kaldı. Sırayı ve halka konumlarını düşünerek tekrar dene.', [res.left]);
   if (res.custom) {
     if (res.mode === 'test') {
-      return res.code ? __t('Kodu ya da bağlantıyı arkadaşlarına gönder; onlar da çözmeye çalışsın.') : __t('Çözüm doğrulanamadı, bir daha dene.');
+      if (!res.code) return __t('Çözüm doğrulanamadı, bir daha dene.');
+      const line = __t('Kodu ya da bağlantıyı arkadaşlarına gönder; onlar da çözmeye çalışsın.');
+      return res.kept === false ? line + ' ' + __t('Bu cihaz bulmacayı Bulmacalarım listesine kaydedemedi: kodu şimdi kopyala ya da paylaş.') : line;
     }
     return __t('Bulmacayı yapan arkadaşına haber ver!');
   }

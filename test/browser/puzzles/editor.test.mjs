@@ -3,7 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
-import { openPuzzles, run, look, tapSlot, result } from './kit.mjs';
+import { openPuzzles, run, look, tapSlot, result, SHOTS } from './kit.mjs';
+import { REFUSALS } from '../../lib/full-storage.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -36,6 +37,7 @@ const ed = (t) => t.page.evaluate(() => ({
   warn: document.getElementById('peMsg').classList.contains('warn'),
   tryOff: document.getElementById('peTry').disabled,
   draft: JSON.parse(localStorage.getItem('zuvra.puzDraft') || 'null'),
+  unkept: document.getElementById('peKept').hidden ? null : document.getElementById('peKept').textContent,
   qlen: document.getElementById('peQLen').textContent,
   queue: [...document.querySelectorAll('#peQueue .pe-qb')].length,
   empty: document.querySelector('#peQueue .pe-qempty')?.textContent || '',
@@ -170,4 +172,43 @@ test('a test solve becomes a code in the own list: newest first, once, at most 2
   await t.page.locator('#puzEdit [data-nav="back"]').click();
   assert.equal(await t.page.evaluate(() => curLayer()), 'puzPanel');
   await t.close();
+});
+
+test('a device that keeps nothing: the editor says its draft is not kept, goes on with it, and the solve says the code is not listed', async () => {
+  const UNKEPT = 'Taslak bu cihaza kaydedilemedi: oyunu kapatınca tahta ve sıra silinir.';
+  for (const [how, refuse, allow] of REFUSALS) {
+    const t = await openEditor({ 'zuvra.puzDraft': J({ ...DRAFT, q: '' }), 'zuvra.puzMine': J(others(2)) });
+    await refuse(t.page);
+    // The sphere the draft lacks: shown, checked and solvable, but not stored.
+    await add(t, 0);
+    let e = await ed(t);
+    assert.deepEqual([e.msg, e.tryOff, e.unkept, e.draft], ['Hazır! Şimdi bulmacanı çöz.', false, UNKEPT, { ...DRAFT, q: '' }], how);
+    if (how.startsWith('full')) await t.page.screenshot({ path: `${SHOTS}/editor-unkept.png` });
+    // Taps go on from the board as shown, not from the stored one (which lacks the sphere).
+    await brush(t, '3');
+    await slot(t, 2, 6);
+    await slot(t, 2, 6);
+    e = await ed(t);
+    assert.deepEqual([e.queue, e.msg, e.unkept, e.draft], [1, 'Hazır! Şimdi bulmacanı çöz.', UNKEPT, { ...DRAFT, q: '' }], how);
+    // The test solve is of the draft shown; its code is not kept in the own list, and the result says so.
+    await refuse(t.page);
+    await t.page.locator('#peTry').click();
+    await tapSlot(t, 0, 2);
+    await run(t, 950);
+    const r = await result(t);
+    assert.equal(r.title, 'Bulmacan hazır!', how);
+    assert.equal(r.line, 'Kodu ya da bağlantıyı arkadaşlarına gönder; onlar da çözmeye çalışsın. Bu cihaz bulmacayı Bulmacalarım listesine kaydedemedi: kodu şimdi kopyala ya da paylaş.', how);
+    assert.deepEqual(await t.page.evaluate((c) => Puz.decode(c), r.code), { ...DRAFT, o: [0, 0, 0], s: 'p0.2', c: 2 }, how);
+    assert.deepEqual(await t.page.evaluate(() => localStorage.getItem('zuvra.puzMine')), J(others(2)), how);
+    // Back in the editor the draft is still the one solved, still said to be unkept.
+    await t.page.locator('#puzList').click();
+    e = await ed(t);
+    assert.deepEqual([e.queue, e.unkept], [1, UNKEPT], how);
+    // Once the device takes writes, the next edit stores the draft and the word goes.
+    await allow(t.page);
+    await slot(t, 1, 0);
+    e = await ed(t);
+    assert.deepEqual([e.unkept, e.draft], [null, { b: ['00..........', '3...........', ROW], q: '0' }], how);
+    await t.close();
+  }
 });

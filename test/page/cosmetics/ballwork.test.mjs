@@ -89,14 +89,14 @@ test('deleting: the palette in force returns the board to the palette\'s own col
   const p = page({ v: 1, mode: 'custom', id: 'a', marks: 'on', pals: [pal('a', 'Bir', '#101010'), pal('b', 'İki')] });
   assert.equal(p.run('COLORS[0]'), '#101010');
   p.run(`var w = bwFrom(BALLS)`);
-  assert.equal(p.run(`bwDelete(w, 'a')`), true);
+  assert.deepEqual(p.json(`bwDelete(w, 'a')`), { ok: true });
   assert.deepEqual(p.json('[BALLS.mode, BALLS.id, BALLS.pals.map((x) => x.id), applied, COLORS[0] === palCurrent().colors[0]]'), ['theme', null, ['b'], 1, true]);
   assert.deepEqual(p.json('[w.mode, w.id, w.dirty, w.colors[0], bwLabel(w)]'), ['theme', null, true, '#101010', 'Kişisel renkler (kaydedilmedi)']);
   assert.equal(stored(p).mode, 'theme');
   // Another palette goes without touching the setting.
-  assert.equal(p.run(`bwDelete(w, 'b')`), true);
+  assert.deepEqual(p.json(`bwDelete(w, 'b')`), { ok: true });
   assert.equal(p.run('applied'), 1);
-  assert.equal(p.run(`bwDelete(w, 'zz')`), false);
+  assert.deepEqual(p.json(`bwDelete(w, 'zz')`), { ok: false });
 });
 
 test('warnings: equal colours first, then close pairs by name, then colour-blind pairs; none hides the line', () => {
@@ -122,4 +122,32 @@ test('a warning tells two balls whose colours share a name apart by their number
   assert.equal(p.run('bwWarn(w)'), 'Renk körlüğü olan oyuncular için 1. top (Mavi) ve 2. top (Mavi) benzer görünebilir. Top işaretlerini açık tutmanı öneririz.');
   p.run(`bwPreset(w, null); bwSet(w, 5, '#2F80ED')`);
   assert.match(p.run('bwWarn(w)'), /^Renk körlüğü olan oyuncular için 1\. top \(Mavi\) ve 6\. top \(Mavi\) benzer/);
+});
+
+test('a device that refuses the record: every save, apply and delete says so, keeps the working copy and leaves the setting as stored', () => {
+  const seeded = { v: 1, mode: 'custom', id: 'a', marks: 'on', pals: [pal('a', 'Bir', '#101010'), pal('b', 'İki')] };
+  // [what, the working copy before, the call, the message]
+  const cases = [
+    ['rename', `bwLoad(w, 'b')`, `bwSave(w, 'Üç')`, 'Palet adı kaydedilemedi: bu cihaz kaydı kabul etmedi.'],
+    ['update', `bwLoad(w, 'b'); bwSet(w, 0, '#202020')`, `bwSave(w, '')`, 'Palet güncellenemedi: bu cihaz kaydı kabul etmedi. Renklerin bu ekranda duruyor.'],
+    ['new', `bwPreset(w, 'neon'); bwSet(w, 0, '#202020')`, `bwSave(w, 'Yeni')`, 'Palet kaydedilemedi: bu cihaz kaydı kabul etmedi. Renklerin bu ekranda duruyor.'],
+    ['apply a preset', `bwPreset(w, 'cvd')`, `bwApply(w, '')`, 'Top renkleri uygulanamadı: bu cihaz kaydı kabul etmedi. Oyundaki renkler olduğu gibi kaldı.'],
+    ['apply an edit', `bwPreset(w, 'cvd'); bwSet(w, 3, '#202020')`, `bwApply(w, 'Yeni')`, 'Top renkleri uygulanamadı: bu cihaz kaydı kabul etmedi. Oyundaki renkler olduğu gibi kaldı.'],
+    ['delete the palette in force', '', `bwDelete(w, 'a')`, 'Palet silinemedi: bu cihaz kaydı kabul etmedi.'],
+  ];
+  for (const [what, prep, call, msg] of cases) {
+    const p = page(seeded);
+    p.storage.refuse = (k) => k === 'zuvra.balls';
+    p.run(`var w = bwFrom(BALLS); ${prep}`);
+    const before = p.json('[JSON.stringify(w), COLORS.slice()]');
+    assert.deepEqual(p.json(call), { ok: false, refused: true, msg }, what);
+    assert.deepEqual(p.json('BALLS'), stored(p), `${what}: the setting is what the device holds`);
+    assert.deepEqual(stored(p), seeded, what);
+    assert.deepEqual(p.json('[JSON.stringify(w), COLORS.slice()]'), before, `${what}: the working copy and the colours in play stay`);
+    assert.equal(p.run('applied'), 0, what);
+    // Once the device takes it again, the same call lands.
+    p.storage.refuse = null;
+    assert.equal(p.json(call).ok, true, what);
+    assert.deepEqual(p.json('BALLS'), stored(p), what);
+  }
 });
