@@ -267,7 +267,7 @@ function puzHud() {
         o.style.setProperty('--c', colors[c] || 'transparent');
         qd.appendChild(o);
       }
-      qd.setAttribute('aria-label', String(G.queue.length));
+      qd.setAttribute('aria-label', i18nCount(G.queue.length, '{0} küre sırada', [G.queue.length]));
     }
   }
   const hb = $('puzHint');

@@ -86,6 +86,12 @@ function menuWallet() {
         bc.textContent = i18nFinite(boxes);
         bc.hidden = boxes <= 0;
       }
+      // The count's word, for the chip's spoken name ("250 … 3 kutu").
+      const unit = $('boxUnit');
+      if (unit) {
+        unit.textContent = i18nCount(boxes, 'kutu');
+        unit.hidden = boxes <= 0;
+      }
     }
   } catch (e) { /* ignored */ }
 }

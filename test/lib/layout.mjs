@@ -18,11 +18,13 @@ function audit({ root: rootSel, ignore }) {
   const vh = document.documentElement.clientHeight;
   const skip = (el) => (ignore ? el.closest(ignore) : null);
   const short = (s) => s.replace(/\s+/g, ' ').trim().slice(0, 48);
+  // Text for assistive technology alone: a box of a pixel that hides what overflows it.
+  const spokenOnly = (e, cs) => cs.overflow === 'hidden' && cs.position === 'absolute' && e.offsetWidth <= 1 && e.offsetHeight <= 1;
   const shown = (el) => {
     for (let e = el; e; e = e.parentElement) {
       if (e.hidden) return false;
       const cs = getComputedStyle(e);
-      if (cs.display === 'none' || Number(cs.opacity) < 0.05) return false;
+      if (cs.display === 'none' || Number(cs.opacity) < 0.05 || spokenOnly(e, cs)) return false;
       if (e === el && cs.visibility !== 'visible') return false;
     }
     return el.getClientRects().length > 0;

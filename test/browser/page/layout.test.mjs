@@ -34,8 +34,8 @@ const CASES = [
     want: { outside: ['Oyna'], texts: [] } },
   { name: 'rows scrolled out of a list are not in the picture', body: '<div style="height:40px;overflow-y:auto"><p style="margin:0">bir</p><p style="margin:0">iki</p><p style="margin:0">üç</p><p style="margin:0">dört</p></div>',
     want: { texts: ['bir', 'iki'] } },
-  { name: 'hidden, transparent and invisible texts are not in the picture', body: '<p hidden>gizli</p><p style="opacity:0">saydam</p><p style="visibility:hidden">görünmez</p><p>görünür</p>',
-    want: { texts: ['görünür'] } },
+  { name: 'hidden, transparent and invisible texts are not in the picture, nor text for screen readers alone', body: '<p hidden>gizli</p><p style="opacity:0">saydam</p><p style="visibility:hidden">görünmez</p><p>görünür</p><button>12 <span style="position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap">Kupa Yolu</span></button>',
+    want: { texts: ['görünür', '12'] } },
 ];
 
 test('the layout check finds texts over each other, cut off or outside the viewport, and only those', async () => {

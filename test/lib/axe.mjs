@@ -1,0 +1,31 @@
+// An outside checker of what assistive technology is told: axe-core run in the page as it stands.
+//
+//   const faults = await axeFaults(page);          // [] when nothing critical or serious is found
+//
+// One line per fault: "rule (impact): target · what is wrong". Only what is rendered is checked
+// (hidden layers are not). The checker's source is put into the tab once and stays until the tab
+// loads another document. It keeps time on the browser's own timers: a tab on Playwright's fake
+// clock, paused, would never let it finish, and moving that clock would move the game.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT } from './paths.mjs';
+
+const SOURCE = readFileSync(join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
+const GRAVE = ['critical', 'serious'];
+const REAL_TIMERS = `(function (setTimeout, clearTimeout, setInterval, clearInterval) {\n${SOURCE}\n}).apply(window, (function (b) {
+  return [b.setTimeout, b.clearTimeout, b.setInterval, b.clearInterval].map(function (f) { return f.bind(window); });
+})(window.__pwClock ? window.__pwClock.builtins : window))`;
+
+export async function axeFaults(page, { include = 'html' } = {}) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(REAL_TIMERS);
+  const violations = await page.evaluate(async (sel) => {
+    const res = await window.axe.run({ include: [sel] }, { resultTypes: ['violations'] });
+    return res.violations.map((v) => ({
+      id: v.id,
+      impact: v.impact,
+      nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: (n.failureSummary || '').replace(/\s+/g, ' ').trim() })),
+    }));
+  }, include);
+  return violations.filter((v) => GRAVE.includes(v.impact))
+    .flatMap((v) => v.nodes.map((n) => `${v.id} (${v.impact}): ${n.target} · ${n.summary.slice(0, 220)}`));
+}
