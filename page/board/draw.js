@@ -33,6 +33,7 @@ function bdFrameOf(g, t, glass) {
     q0,
     hint: bdHintTarget(),
     kbAge: kbRing >= 0 && kbRing <= 2 ? nowMs - kbAt : Infinity,
+    keySlot: bdKeySlot(),
     fading,
     plan,
     overKey: '',
@@ -76,6 +77,7 @@ function draw(t) {
     bdDrawHover(ctx, f);
     bdDrawHint(ctx, f);
     bdDrawKeyRing(ctx, f);
+    bdDrawKeySlot(ctx, f);
     bdDrawOver(ctx, f);
   }
 

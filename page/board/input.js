@@ -4,11 +4,15 @@
 let ptr = null;
 let kbRing = -1;
 let kbAt = 0;
+// The keyboard is in use: its selection marks the slot that Enter or Space fills. A pointer or
+// the wheel ends it, and so does a ring pointed at for a puzzle's hint.
+let kbUsed = false;
 
 // Points the keyboard's ring marker at ring r until `at` (a puzzle hint shows the ring to turn).
 function bdPointRing(r, at) {
   kbRing = r;
   kbAt = at;
+  kbUsed = false;
 }
 let whAcc = 0;
 let whT = -1e9;
@@ -125,6 +129,7 @@ function nudge(r, d) {
 function bdDown(e) {
   wake();
   bdAudioStart();
+  bdKeysOff();
   if (!bdInPlay()) return;
   if (ptr) {
     const old = ptr;
@@ -209,6 +214,7 @@ function bdWheel(e) {
     whAcc = 0;
     whT = now;
     kbRing = -1;
+    kbUsed = false;
     nudge(r, d);
   }
 }
@@ -238,10 +244,24 @@ function bdKey(e) {
   }
   if (!bdInPlay() || e.altKey || mod) return;
   const k = e.key;
-  if (k !== 'ArrowUp' && k !== 'ArrowDown' && k !== 'ArrowLeft' && k !== 'ArrowRight') return;
-  e.preventDefault();
   const now = bdNowMs();
   const fresh = kbRing >= 0 && now - kbAt <= BD_KB_MS;
+  if (k === 'Enter' || k === ' ') {
+    // A focused control takes its own key; held down, the key places once.
+    if (bdControl(e.target) || e.shiftKey) return;
+    e.preventDefault();
+    if (e.repeat) return;
+    kbUsed = true;
+    kbAt = now;
+    // Without a live selection the first press only shows where the next one places.
+    if (!fresh) kbRing = 2;
+    else bdKeyPlace(kbRing);
+    invalidate();
+    return;
+  }
+  if (k !== 'ArrowUp' && k !== 'ArrowDown' && k !== 'ArrowLeft' && k !== 'ArrowRight') return;
+  e.preventDefault();
+  kbUsed = true;
   if (k === 'ArrowUp' || k === 'ArrowDown') {
     kbRing = fresh ? Math.max(0, Math.min(2, kbRing + (k === 'ArrowUp' ? 1 : -1))) : 2;
     kbAt = now;
@@ -253,7 +273,44 @@ function bdKey(e) {
   invalidate();
 }
 
+// Controls that answer Enter and Space themselves (the board's canvas is not one of them).
+function bdControl(t) {
+  if (!t || t.nodeType !== 1 || typeof t.closest !== 'function') return false;
+  return !!t.closest('button, a[href], input, select, textarea, summary, [contenteditable="true"], [role="button"], [role="link"], [role="checkbox"], [role="switch"], [role="tab"], [role="menuitem"], [role="option"]');
+}
+
+// The slot of ring r at the top of the board once the ring rests: slot i sits at position
+// i + offset, and position 0 is 12 o'clock.
+function bdTopSlot(r) {
+  const v = bdView(r);
+  const g = bdG();
+  const rest = v ? Math.round(v.target / step) : g ? g.offs[r] : 0;
+  return { r, i: bdMod(-rest, bdN()), rest };
+}
+
+// The slot the keyboard would fill, while it is in use: {r, i}, or null.
+function bdKeySlot() {
+  if (!kbUsed || !(kbRing >= 0 && kbRing <= 2) || bdNowMs() - kbAt > BD_KB_MS || !bdInPlay()) return null;
+  return bdTopSlot(kbRing);
+}
+
+// Enter or Space: the selected ring's top slot, reported as a tap on it is, so the round takes
+// or refuses it as it would a tap.
+function bdKeyPlace(r) {
+  if (!bdInPlay() || ptr) return;
+  const s = bdTopSlot(r);
+  emit('tap', { r, i: s.i, rest: s.rest, moved: false });
+}
+
+function bdKeysOff() {
+  if (!kbUsed) return;
+  kbUsed = false;
+  kbRing = -1;
+  invalidate();
+}
+
 function bdHover(e) {
+  if (e.pointerType === 'mouse' && (e.movementX || e.movementY)) bdKeysOff();
   let next = null;
   const g = bdG();
   if (e.pointerType === 'mouse' && !ptr && bdInPlay() && g.queue && g.queue[0] !== undefined) {

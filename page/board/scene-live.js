@@ -43,6 +43,28 @@ function bdDrawKeyRing(ctx, f) {
   ctx.restore();
 }
 
+// The slot Enter or Space fills, while the keyboard is in use: a ring around it with the current
+// sphere faint inside, or a broken ring when the slot is taken (the key is refused there). It
+// fades with the ring's band.
+function bdDrawKeySlot(ctx, f) {
+  const s = f.keySlot;
+  if (!s || !(f.kbAge < 2600)) return;
+  const ring = f.g.rings[s.r];
+  if (!ring) return;
+  const p = slotPos(s.r, s.i);
+  const free = ring.slots[s.i] === -1 && cellColor(s.r, s.i) === -1;
+  const fade = Math.min(1, (2600 - f.kbAge) / 500);
+  if (free && f.q0 !== undefined) drawSprite(f.q0, p[0], p[1], 0.92, 0.38 * fade);
+  ctx.save();
+  ctx.globalAlpha = fade * 0.9;
+  ctx.lineWidth = Math.max(2, sr * 0.16);
+  ctx.strokeStyle = boardDark ? '#FFFFFF' : '#292B30';
+  if (!free) ctx.setLineDash([sr * 0.28, sr * 0.22]);
+  bdCircle(ctx, p[0], p[1], sr * 1.22);
+  ctx.stroke();
+  ctx.restore();
+}
+
 function bdFadeK(f) {
   return Math.min(1, Math.max(0, f.t - 4.5 * (f.delay || 0)));
 }

@@ -97,6 +97,7 @@ function boot() {
     pauseInit();
     backInit();
     keysInit();
+    focusInit();
   }, true);
   // 7. Achievements, the body class "reduced", the frame loop's saves on hide.
   bootStep(7);

@@ -5,7 +5,7 @@ const HOW_LIST = '<li><i class="howi h1"></i><span>Alttaki küreyi <b>boş bir y
   + '<li><i class="howi h4"></i><span>{1}</span></li>'
   + '<li><i class="howi h5"></i><span>Döndürerek birbirine değdirdiğin <b>3+ aynı renk de patlar</b>.{2}</span></li>'
   + '<li><i class="howi h6"></i><span>Art arda patlatmak <b>zincir</b> yapar, puanı katlar. Alan dolunca tur biter.</span></li>';
-const HOW_PC = 'Bilgisayarda: imleç bir halkanın üstündeyken <b>fare tekerleği</b> onu bir yuva çevirir. Klavyede <b>↑ ↓</b> halka seçer, <b>← →</b> çevirir, <b>Esc</b> duraklatır. Bulmacada <b>Ctrl+Z</b> geri alır, <b>H</b> ipucu verir.';
+const HOW_PC = 'Bilgisayarda: imleç bir halkanın üstündeyken <b>fare tekerleği</b> onu bir yuva çevirir. Klavyede <b>↑ ↓</b> halka seçer, <b>← →</b> çevirir, <b>Enter</b> ya da <b>Boşluk</b> küreyi halkanın en üstteki yuvasına koyar, <b>Esc</b> duraklatır. Bulmacada <b>Ctrl+Z</b> geri alır, <b>H</b> ipucu verir.';
 
 function renderRules() {
   const box = $('howList');

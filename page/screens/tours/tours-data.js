@@ -1,7 +1,10 @@
-// The guided tours: the menu tour and one tour per screen. A step is {t: target, title, text};
+// The guided tours: the menu tour and one tour per screen. A step is {t: target, title, text,
+// and a text `pc` in its place on a computer};
 // a target is a selector, or a list of selectors tried in order, looked up inside the screen.
 const TOUR = [
-  { t: '#play', title: 'Oyna', text: 'Seçili modu başlatır. Yarım kalan turun varsa buradan devam edersin.' },
+  // With a keyboard at hand (a pointer device), the first step also names the keys of a round.
+  { t: '#play', title: 'Oyna', text: 'Seçili modu başlatır. Yarım kalan turun varsa buradan devam edersin.',
+    pc: 'Seçili modu başlatır (klavyede Enter). Oyunda ↑ ↓ halka seçer, ← → çevirir, Enter ya da Boşluk küreyi halkanın en üstteki yuvasına koyar.' },
   { t: '#modeBtn', title: 'Mod değiştir', text: 'Normal oyun, günün turu, VS düello ya da günün bulmacası arasından seç.' },
   { t: '#starBtn', title: 'Altın ve mağaza', text: 'Altınla kutu alıp yeni görünümler açarsın. Altını maçlardan, görevlerden ve ödüllerden kazanırsın.' },
   { t: '#drawerBtn', title: 'Menü', text: 'Sıralama, arkadaşlar, mesajlar, paylaş, geri bildirim ve ayarlar burada.' },

@@ -96,7 +96,7 @@ function showTourStep() {
   const ti = $('mtTitle');
   if (ti) ti.textContent = uiKit.t(step.title);
   const tx = $('mtText');
-  if (tx) tx.textContent = uiKit.t(step.text);
+  if (tx) tx.textContent = uiKit.t(step.pc && typeof PC_PTR !== 'undefined' && PC_PTR ? step.pc : step.text);
   const nx = $('mtNext');
   if (nx) nx.textContent = uiKit.t(last ? (tourScreen === 'intro' ? 'Başla' : 'Tamam') : 'İleri');
   const vh = window.innerHeight;
