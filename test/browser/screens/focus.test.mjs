@@ -30,6 +30,13 @@ const focus = (t) => ev(t, () => {
   return { id: a ? a.id || a.tagName.toLowerCase() : '', in: home ? home.id : '' };
 });
 
+// A control reached by the keyboard and pressed with Enter.
+async function enter(t, sel) {
+  await t.page.locator(sel).focus();
+  await t.page.keyboard.press('Enter');
+  await tick(t, 100);
+}
+
 // Where Tab goes, n presses from here: the parts of the page the focus passes through.
 async function tabWalk(t, n = 40) {
   const seen = new Set();
@@ -44,9 +51,7 @@ async function tabWalk(t, n = 40) {
 test('what an opaque layer covers is out of reach: Tab stays on the menu, the first-profile form, the pause card and the drawer', async () => {
   const t = await start();
   assert.deepEqual(await tabWalk(t), ['dock', 'intro'], 'the menu and its dock, not the heads-up display under them');
-  await t.page.locator('#drawerBtn').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#drawerBtn');
   assert.deepEqual(await tabWalk(t, 16), ['drawer']);
   await t.page.keyboard.press('Escape');
   await ev(t, () => closeFloat());
@@ -68,40 +73,24 @@ test('what an opaque layer covers is out of reach: Tab stays on the menu, the fi
 test('a layer that opens takes the focus and gives it back where it was when it closes', async () => {
   const t = await start();
   // The drawer's settings: focus goes into the settings screen, and back to the drawer's button.
-  await t.page.locator('#drawerBtn').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
-  await t.page.locator('#setBtn').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#drawerBtn');
+  await enter(t, '#setBtn');
   assert.equal(await ev(t, () => curLayer()), 'settingsPanel');
   assert.equal((await focus(t)).in, 'settingsPanel');
   // On to the ball designer and back: the button that opened it has the focus again.
-  await t.page.locator('#ballBtn').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#ballBtn');
   assert.equal((await focus(t)).in, 'ballPanel');
-  await t.page.locator('#ballBack').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#ballBack');
   assert.deepEqual(await focus(t), { id: 'ballBtn', in: 'settingsPanel' });
-  await t.page.locator('#setClose').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#setClose');
   assert.deepEqual(await focus(t), { id: 'drawerBtn', in: 'intro' });
   // The pause card from the heads-up display's button, and back to it.
-  await t.page.locator('#play').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#play');
   assert.equal(await ev(t, () => state), 'play');
   assert.deepEqual(await focus(t), { id: 'cv', in: 'stage' }, 'a round puts the focus on the board');
-  await t.page.locator('#pauseBtn').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#pauseBtn');
   assert.equal((await focus(t)).in, 'pause');
-  await t.page.locator('#resume').focus();
-  await t.page.keyboard.press('Enter');
-  await tick(t, 100);
+  await enter(t, '#resume');
   assert.deepEqual(await focus(t), { id: 'pauseBtn', in: 'hud' });
   await t.close();
 });
