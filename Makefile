@@ -5,7 +5,7 @@ BUILD := build
 NATIVE := $(BUILD)/native
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DZUVRA_WERROR=ON,)
 
-.PHONY: run test setup page native serve bench fuzz structure clean
+.PHONY: run test setup page shipped-page program native install serve bench fuzz structure clean
 
 setup:
 	@bash scripts/setup.sh
@@ -13,16 +13,27 @@ setup:
 # The page as shipped (empty deployment settings) and the page the tests use (servers on 127.0.0.1).
 # READABLE=1 builds both with readable scripts and style sheets, for debugging.
 PAGE_FLAGS := $(if $(READABLE),--readable,)
-page: setup
+shipped-page: setup
 	@node tools/build-page.mjs $(PAGE_FLAGS) --out dist/index.html --names $(BUILD)/page-names.json
+page: shipped-page
 	@node tools/build-page.mjs $(PAGE_FLAGS) --settings config/settings.test.json --out $(BUILD)/page-test/index.html
 
-native: page
-	@if [ -f CMakeLists.txt ]; then \
-	  cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) >/dev/null && cmake --build $(NATIVE) -- --quiet; \
-	fi
+# What a player runs: the shipped page packed into the desktop program, and nothing else. The
+# test programs, benches and their helpers are many times that work: `make native` builds them.
+configure = cmake -S . -B $(NATIVE) $(CMAKE_FLAGS) >/dev/null
+program: shipped-page
+	@if [ -f CMakeLists.txt ]; then $(configure) && cmake --build $(NATIVE) --target zuvra -- --quiet; fi
 
-run: native
+native: page
+	@if [ -f CMakeLists.txt ]; then $(configure) && cmake --build $(NATIVE) -- --quiet; fi
+
+# The program, its desktop entry and its icons under PREFIX (default /usr/local; PREFIX=~/.local
+# for one user).
+PREFIX ?= /usr/local
+install: program
+	@cmake --install $(NATIVE) --prefix $(PREFIX) --strip
+
+run: program
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(NATIVE)/zuvra ]; then \
 	  exec $(NATIVE)/zuvra; \
 	else \
