@@ -13,6 +13,7 @@ PACKAGES=(
   chromium
   fonts-inter fonts-symbola python3-fonttools python3-brotli
   brotli imagemagick locales
+  desktop-file-utils
   lame
 )
 

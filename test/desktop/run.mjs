@@ -81,13 +81,17 @@ const cases = {
     }
   },
 
-  async window_shows_the_program_icons(display, home) {
+  async window_shows_the_program_icons_and_class(display, home) {
     const run = await start(display, home);
     // The window manager reads the icon list from the window: the packed sizes in bundle order
     // (GDK's X11 backend keeps the list under its size limit and leaves the 256-pixel one out).
     const icon = tryRun('xprop', ['-id', run.id, '_NET_WM_ICON'], display.env) || '';
     assert.deepEqual([...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`), ['32x32', '128x128'],
       icon.slice(0, 200));
+    // A desktop finds its name and icons through the window's class: the application id, as the
+    // installed desktop entry is named.
+    const wmClass = tryRun('xprop', ['-id', run.id, 'WM_CLASS'], display.env) || '';
+    assert.match(wmClass, /= "com\.zuvra\.game\.desktop", /, wmClass);
     await close(display, run);
   },
 

@@ -310,6 +310,9 @@ class GtkApp final : public App, public Runtime {
     // composites (the window stays blank); the shared-memory path works everywhere.
     if (!g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") && !has_render_node())
       g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    // The window's class (X11) and application id (Wayland): a desktop finds the program's name
+    // and icon in the entry named after it, "<identifier>.desktop".
+    g_set_prgname(config_.identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
       const char* d = g_getenv("DISPLAY");
       error = d && *d ? "cannot open display " + std::string(d) : std::string("no display (DISPLAY is not set)");
