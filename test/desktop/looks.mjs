@@ -159,7 +159,7 @@ const cases = {
       throw e;
     }
     const file = shoot(display, id, 'desk-collection.png');
-    assert.match(c.count, /^\d+ \/ 2400$/);
+    assert.match(c.count, /^\d+ \/ 2\.400$/, 'the count grouped as Turkish groups it');
     assert.ok(c.covers >= 3, `covers near the view: ${c.covers}`);
     // A cover is a small board in colour, not an empty disc.
     const cover = greyRange(file, { l: c.cover.l + 4, t: c.cover.t + 4, r: c.cover.r - 4, b: c.cover.b - 4 });
