@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
-import { openGame, startNormal, inPage } from './helpers.mjs';
+import { openGame, startNormal, inPage, installBoards } from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -35,16 +35,6 @@ function spySteps() {
   sfx.pops = wrap('clear effects', sfx.pops);
 }
 
-// Two spheres of the current colour beside slot 0 of the inner ring: placing there clears.
-function readyClear() {
-  const c = G.queue[0];
-  G.rings[0].slots[0] = -1;
-  G.rings[0].slots[1] = c;
-  G.rings[0].slots[2] = c;
-  G.rings[0].slots[G.n - 1] = (c + 1) % 4;
-  G.rings[1].slots[0] = -1;
-}
-
 async function steps(t, run) {
   await inPage(t, () => { window.__steps.length = 0; });
   await inPage(t, run);
@@ -56,14 +46,14 @@ test('a placement and a clearing turn run their steps in the round\'s order, in 
   const t = await openGame(browser);
   await startNormal(t);
   await inPage(t, spySteps);
-  const ready = `(${readyClear.toString()})()`;
-  const clearing = [ready, 'place(0, 0)'].join(';');
+  await installBoards(t);
+  const clearing = () => { window.__boards.readyClear(); place(0, 0); };
   const counted = ['clear effects', 'saveBest', 'checkLevel', 'missions', 'checkAch'];
 
-  assert.deepEqual(await steps(t, new Function(clearing)), ['Rec.move', 'validMove', 'effects', ...counted], 'normal');
+  assert.deepEqual(await steps(t, clearing), ['Rec.move', 'validMove', 'effects', ...counted], 'normal');
 
   await inPage(t, () => newGame('vs'));
-  assert.deepEqual(await steps(t, new Function(clearing)), ['Vs.op', 'Rec.move', 'validMove', 'effects', ...counted], 'versus');
+  assert.deepEqual(await steps(t, clearing), ['Vs.op', 'Rec.move', 'validMove', 'effects', ...counted], 'versus');
 
   await inPage(t, () => Puz.start(1));
   // Level 1: colour 1 in slot 1 of the inner ring clears with the middle ring's slot 5.
