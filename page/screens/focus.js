@@ -12,8 +12,9 @@
 const FOCUS_FLOATS = ['mtour', 'updOv', 'instOv', 'setDone', 'collPrev', 'msgAct', 'modeSheet', 'drawer'];
 // The board's surface: the heads-up display, the versus bar, the stage and the tray.
 const FOCUS_GAME = ['hud', 'vsBar', 'stage', 'puzQ', 'tray'];
-// Never made inert: the live regions every surface reports through.
-const FOCUS_LIVE = ['note', 'achToast'];
+// Never made inert: the live regions every surface reports through, and the account's notice,
+// which stays until read above every surface (it is added to the stage when there is a word).
+const FOCUS_LIVE = ['note', 'achToast', 'acctNote'];
 // Where a surface puts the focus when it opens, where its heading is not the place.
 const FOCUS_FIRST = { mtour: 'mtNext', game: 'cv' };
 
@@ -42,8 +43,10 @@ function focusSurface() {
   return { key: 'game', keep: FOCUS_GAME.map($).filter(Boolean) };
 }
 
-// Everything under the app root that lies off the paths to the kept elements becomes inert;
-// what this made inert before and is kept now is let go. Inertness set by others is left alone.
+// Everything shown under the app root that lies off the paths to the kept elements becomes inert;
+// what this made inert before and is kept now, or hidden now, is let go. A hidden element is out of
+// reach anyway, and must not be inert at the moment it is shown: its owner may focus a field in
+// it at once, before the observer runs. Inertness set by others is left alone.
 function focusCover(keep) {
   const app = $('app');
   if (!app) return;
@@ -55,7 +58,7 @@ function focusCover(keep) {
     for (const c of parent.children) {
       if (live.includes(c)) continue;
       if (path.has(c)) visit(c);
-      else want.add(c);
+      else if (!c.hidden) want.add(c);
     }
   };
   visit(app);
@@ -137,5 +140,12 @@ function focusInit() {
   for (const id of LAYERS.concat(FOCUS_FLOATS, ['dock'])) {
     const el = $(id);
     if (el) watch.observe(el, { attributes: true, attributeFilter: ['hidden'] });
+  }
+  // A live element added later (the account's notice, on the stage) is let out of the inert stage.
+  const stage = $('stage');
+  if (stage) {
+    new MutationObserver((list) => {
+      if (list.some((m) => [...m.addedNodes].some((n) => FOCUS_LIVE.includes(n.id)))) focusSync();
+    }).observe(stage, { childList: true });
   }
 }

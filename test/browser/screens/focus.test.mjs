@@ -95,6 +95,23 @@ test('a layer that opens takes the focus and gives it back where it was when it 
   await t.close();
 });
 
+test('a field focused by the code that opens its layer keeps the focus; the account\'s notice stays in reach over any layer', async () => {
+  const t = await start();
+  // Shown and focused in one go, before the focus keeper hears of the layer.
+  await ev(t, () => { openAuth(); document.getElementById('authUser').focus(); });
+  await tick(t, 100);
+  assert.deepEqual(await focus(t), { id: 'authUser', in: 'authPanel' });
+  await t.page.keyboard.type('deniz');
+  assert.equal(await t.page.locator('#authUser').inputValue(), 'deniz', 'every letter typed lands in the field');
+  // A word about the progress, raised while a layer covers the stage, and one raised before.
+  await ev(t, () => acctNotice('Bir söz'));
+  await tick(t, 100);
+  assert.equal(await ev(t, () => !!document.querySelector('#acctNote').closest('[inert]')), false);
+  await t.page.locator('#acctNote .acctnoteok').click({ timeout: 5000 });
+  assert.equal(await t.page.locator('#acctNote').count(), 0);
+  await t.close();
+});
+
 // The slot the keyboard fills and what is in it, as the page stands.
 const keySlot = (t) => ev(t, () => {
   const s = bdKeySlot();
