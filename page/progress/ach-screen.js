@@ -81,6 +81,7 @@ function achUseBtn(id, redraw) {
   b.addEventListener('click', () => {
     progSfx('ui');
     useReward(id);
+    if (rewardRefused) progUseRefused();
     redraw();
   });
   return b;
@@ -149,7 +150,9 @@ function achPalCard(p) {
   card.addEventListener('click', () => {
     if (!(typeof palOpen === 'function' ? palOpen(p) : rewardOpen('pal:' + p.id))) return;
     progSfx('ui');
-    if (typeof applyPalette === 'function') applyPalette(p.id);
+    const wear = () => { if (typeof applyPalette === 'function') applyPalette(p.id); };
+    if (typeof lookKeep !== 'function') wear();
+    else if (!lookKeep(wear)) progUseRefused();
     renderAch();
   });
   return card;

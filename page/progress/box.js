@@ -82,6 +82,7 @@ function bxShownStage(stage, res) {
       if (!rewardOn(res.id)) {
         progSfx('ui');
         useReward(res.id);
+        if (rewardRefused) bxMsg = __t('Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.');
       }
       renderBoxDetail();
     });

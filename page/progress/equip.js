@@ -73,11 +73,27 @@ function rewardOn(id) {
   return !!kind && typeof tro !== 'undefined' && !!tro && !!tro.equip && tro.equip[kind] === s;
 }
 
+// Whether the device refused the last look put on or off (nothing changed then).
+let rewardRefused = false;
+
 // Puts an open look in use, or takes the one in use off (a theme gives way to "light", a palette
-// to "vivid", anything else to "off"). A closed look does nothing. True when something changed.
+// to "vivid", anything else to "off"). A closed look does nothing. True when something changed;
+// false with rewardRefused when the device kept none of it (what it holds is in force again).
 function useReward(id) {
   const s = String(id);
+  rewardRefused = false;
   if (!rewardOpen(s)) return false;
+  let changed = false;
+  const wear = () => { changed = rewardWear(s); };
+  if (typeof lookKeep === 'function') rewardRefused = !lookKeep(wear);
+  else wear();
+  if (rewardRefused) changed = false;
+  eqCall('updateHUD');
+  eqCall('renderMenuBadge');
+  return changed;
+}
+
+function rewardWear(s) {
   const on = rewardOn(s);
   if (s.startsWith('ui:')) {
     if (eqCall('setUITheme', on ? 'light' : s.slice(3)) === false) return false;
@@ -94,7 +110,5 @@ function useReward(id) {
     if (typeof collReady !== 'undefined' && collReady) eqCall('applyLook');
     eqCall('invalidate');
   }
-  eqCall('updateHUD');
-  eqCall('renderMenuBadge');
   return true;
 }

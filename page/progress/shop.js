@@ -282,6 +282,7 @@ function shopInventoryEls() {
     if (!b) return;
     progSfx('ui');
     if (useReward(b.dataset.use)) shopUseRefresh($('shopPanel') || wrap);
+    else if (rewardRefused) progUseRefused();
   });
   const head = shopSection(__t('Envanter'), progNum(inv.open) + ' / ' + progNum(inv.all));
   head.classList.add('big');

@@ -16,6 +16,14 @@ function progReduced() {
   return typeof REDUCED !== 'undefined' && !!REDUCED;
 }
 
+// A look the device did not keep, said after the device's own word (which comes once, at the first
+// refusal, and would take the toast).
+function progUseRefused() {
+  setTimeout(() => {
+    if (typeof note === 'function') note(__t('Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.'));
+  }, 0);
+}
+
 function progHud() {
   try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* the display catches up on its next change */ }
 }

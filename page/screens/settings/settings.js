@@ -245,12 +245,15 @@ function toggleKey(k) {
   syncToggles();
 }
 
-// The two ball-colour shortcuts: change the setting, store it and apply it at once.
+// The two ball-colour shortcuts: change the setting, store it and apply it at once. A change the
+// device did not keep is undone and said, after the device's own word (which would take the toast).
 function ballsChange(fn) {
   try {
-    if (typeof BALLS === 'undefined' || !BALLS || typeof ballSave !== 'function') return false;
-    fn(BALLS);
-    ballSave();
+    if (typeof BALLS === 'undefined' || !BALLS || typeof bwKeep !== 'function') return false;
+    if (!bwKeep(fn)) {
+      setTimeout(() => uiKit.toast(uiKit.t('Top renkleri uygulanamadı: bu cihaz kaydı kabul etmedi. Oyundaki renkler olduğu gibi kaldı.')), 0);
+      return false;
+    }
     if (typeof ballApplyNow === 'function') ballApplyNow();
     return true;
   } catch (e) { return false; }

@@ -73,6 +73,30 @@ test('the ball designer: save, apply and delete say on the screen that nothing w
     } else {
       assert.deepEqual([await line(t, 'ballMsg'), kept.pals.length, kept.mode], [null, 2, 'theme'], how);
     }
+    // The settings' two shortcuts: the switch shows what is kept, and neither claims it applied.
+    await t.page.locator('#ballBack').click();
+    await tick(t, 300);
+    await refuse(t.page);
+    const setting = () => ev(t, () => ({
+      stored: JSON.parse(localStorage.getItem('zuvra.balls')), live: JSON.parse(JSON.stringify(BALLS)),
+      marks: document.getElementById('marksTog').getAttribute('aria-pressed'),
+    }));
+    for (const [button, done] of [['#marksTog', null], ['#cvdBtn', 'Renk körü dostu renkler uygulandı']]) {
+      const was = await setting();
+      const n = (await said(t)).length;
+      await t.page.locator(button).click();
+      await tick(t, 50);
+      const now = await setting();
+      const words = (await said(t)).slice(n);
+      assert.deepEqual(now.live, now.stored, `${how} ${button}: what is in force is what is stored`);
+      assert.equal(now.marks, now.live.marks === 'off' ? 'false' : 'true', `${how} ${button}`);
+      // A full storage takes a record that does not grow.
+      if (JSON.stringify(now.stored) === JSON.stringify(was.stored)) {
+        assert.deepEqual(words, ['Top renkleri uygulanamadı: bu cihaz kaydı kabul etmedi. Oyundaki renkler olduğu gibi kaldı.'], `${how} ${button}`);
+      } else {
+        assert.deepEqual([how.startsWith('full'), words], [true, done ? [done] : []], `${how} ${button}`);
+      }
+    }
     await t.close();
   }
 });
@@ -149,3 +173,61 @@ test('putting a look on: a part, a set, the default look and an interface theme 
     await t.close();
   }
 });
+
+test('putting a look on from the shop\'s inventory, a box\'s reveal and the achievements\' palettes says so when the device keeps nothing', async () => {
+  const REFUSED = 'Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.';
+  for (const [how, refuse] of REFUSALS) {
+    const tro = { v: 1, total: 0, unlocked: { ring_beads: true }, equip: {}, settled: [], history: [], protected: [] };
+    const wallet = { v: 2, gold: 0, boxes: [{ id: 'b1', type: 'bronze', src: 'test', t: 1 }], opened: [], seen: {} };
+    const t = await start(browser, { storage: seed('tr', { 'zuvra.trophy': JSON.stringify(tro), 'zuvra.wallet': JSON.stringify(wallet), 'zuvra.palette': 'vivid' }) });
+    await toastsFrom(t);
+    // What the device holds and what is worn: the same after a refused press.
+    const worn = () => ev(t, () => ({
+      equip: JSON.parse(localStorage.getItem('zuvra.trophy')).equip, live: { ...tro.equip },
+      palette: [localStorage.getItem('zuvra.palette'), palId],
+    }));
+    // Either the device took it (a full storage takes a record that shrinks), or the player is told.
+    const told = async (what, before, msg) => {
+      const now = await worn();
+      assert.deepEqual(now.live, now.equip, `${how} ${what}: what is worn is what is stored`);
+      assert.equal(now.palette[0], now.palette[1], `${how} ${what}`);
+      if (JSON.stringify(now) === JSON.stringify(before)) assert.equal(await msg(), REFUSED, `${how} ${what}`);
+      else assert.ok(how.startsWith('full'), `${how} ${what}: kept`);
+    };
+
+    // A box opened while the device takes writes; its look put on once it does not.
+    await ev(t, () => openBoxDetail('bronze'));
+    await tick(t, 300);
+    await t.page.locator('#bdOpen').click();
+    await tick(t, 1500);
+    let before = await worn();
+    await refuse(t.page);
+    await t.page.locator('.bd-use').click();
+    await tick(t, 50);
+    await told('box', before, () => line(t, 'bdMsg'));
+
+    // The shop's inventory.
+    await ev(t, () => { resetNav('intro'); openShop(); });
+    await tick(t, 300);
+    before = await worn();
+    await refuse(t.page);
+    await t.page.locator('#shopColl button[data-use="ring_beads"]').click();
+    await tick(t, 50);
+    await told('inventory', before, async () => (await said(t)).at(-1));
+    assert.equal(await ev(t, () => document.querySelector('#shopColl button[data-use="ring_beads"]').textContent), rewardOnText(before.live.ring === 'ring_beads'), how);
+
+    // A palette of the achievements screen.
+    await ev(t, () => { resetNav('intro'); openAch(); });
+    await tick(t, 300);
+    before = await worn();
+    await refuse(t.page);
+    await t.page.locator('#achPanel [data-pal="pastel"]').click();
+    await tick(t, 50);
+    await told('palette', before, async () => (await said(t)).at(-1));
+    await t.close();
+  }
+});
+
+function rewardOnText(on) {
+  return on ? 'Kullanılıyor' : 'Kullan';
+}

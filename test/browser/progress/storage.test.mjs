@@ -9,48 +9,16 @@ import { join } from 'node:path';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { openGame, inPage, installBoards, placeAny } from '../match/helpers.mjs';
+import { fillStorage as fillPage, emptyFill } from '../../lib/full-storage.mjs';
 
 const DIR = join(ROOT, 'build/screenshots');
 let browser;
 before(async () => { browser = await launchBrowser(); mkdirSync(DIR, { recursive: true }); });
 after(async () => { await browser?.close(); });
 
-// Filler keys: pieces of halving sizes while they fit, then a tail key grown by halving, so that
-// the quota is reached to the character; then `free` characters are given back. Pieces stay from
-// one call to the next (only the tail is grown again): each write of megabytes costs seconds.
-function fillStorage(t, free) {
-  return inPage(t, (leave) => {
-    localStorage.removeItem('zz.tail');
-    const pieces = Object.keys(localStorage).filter((k) => k.startsWith('zz.p'));
-    for (let step = 1 << 22; step >= 1 << 12; step >>= 1) {
-      for (;;) {
-        try {
-          localStorage.setItem('zz.p' + pieces.length, 'x'.repeat(step));
-          pieces.push('zz.p' + pieces.length);
-        } catch (e) {
-          break;
-        }
-      }
-    }
-    let len = 0;
-    for (let step = 1 << 12; step >= 1; step >>= 1) {
-      try {
-        localStorage.setItem('zz.tail', 'x'.repeat(len + step));
-        len += step;
-      } catch (e) { /* over the quota: a smaller step */ }
-    }
-    if (leave <= len) {
-      localStorage.setItem('zz.tail', 'x'.repeat(len - leave));
-    } else {
-      const big = pieces.reduce((a, k) => (localStorage.getItem(k).length > localStorage.getItem(a).length ? k : a));
-      localStorage.setItem(big, 'x'.repeat(localStorage.getItem(big).length - leave));
-    }
-  }, free);
-}
-
-function emptyStorageFill(t) {
-  return inPage(t, () => Object.keys(localStorage).filter((k) => k.startsWith('zz.')).forEach((k) => localStorage.removeItem(k)));
-}
+// Filled to the quota with `free` characters given back, and emptied again (test/lib).
+const fillStorage = (t, free) => fillPage(t.page, free);
+const emptyStorageFill = (t) => emptyFill(t.page);
 
 // Every text the toast showed, in order (the page's own element, watched from its first script).
 function watchNotes() {
