@@ -190,23 +190,11 @@ test('on a 1280 × 800 window the warning that appears is scrolled into view, an
   await slot.click();
   assert.equal(await ev(t, () => document.getElementById('ballPanel').scrollTop), 0);
   await t.page.locator('#ballSwatches [aria-label="Blue"]').first().click();
-  // The scroll may be smooth: wait until it settles where the warning shows (bounded).
-  let view = await warnView(t);
-  for (let i = 0; i < 100 && !(view.clear && view.hit); i++) {
-    await new Promise((ok) => setTimeout(ok, 30));
-    view = await warnView(t);
-  }
+  const { top, ...view } = await restingView(t);
   assert.deepEqual(view, {
     text: 'For colour-blind players Ball 1 (Blue) and Ball 2 (Blue) may look alike. We suggest keeping ball marks on.',
     clear: true, hit: true,
   });
-  // The warning can be in view before a smooth scroll has ended: read the resting place.
-  let top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
-  for (let i = 0, last = -1; i < 100 && top !== last; i++) {
-    await new Promise((ok) => setTimeout(ok, 50));
-    last = top;
-    top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
-  }
   // The swatch just pressed is still on screen, and the same warning again does not scroll.
   assert.ok(top > 0);
   assert.ok(await ev(t, () => {
@@ -220,7 +208,8 @@ test('on a 1280 × 800 window the warning that appears is scrolled into view, an
 
 // The warning where the panel's scroll comes to rest after an action. A smooth scroll may start a
 // few frames late on a busy machine, and the warning can already show while it still moves: wait
-// (bounded) for the warning to show, then for the scroll to stand still.
+// (bounded) for the warning to show, then for the scroll to stand still for a while (a stalled
+// frame or two on a loaded machine reads as still).
 async function restingView(t) {
   const pause = () => new Promise((ok) => setTimeout(ok, 50));
   let view = await warnView(t);
@@ -229,13 +218,13 @@ async function restingView(t) {
     view = await warnView(t);
   }
   let top = await ev(t, () => document.getElementById('ballPanel').scrollTop);
-  for (let i = 0, same = 0; i < 100 && same < 3; i++) {
+  for (let i = 0, same = 0; i < 100 && same < 6; i++) {
     await pause();
     const now = await ev(t, () => document.getElementById('ballPanel').scrollTop);
     same = now === top ? same + 1 : 0;
     top = now;
   }
-  return warnView(t);
+  return { ...(await warnView(t)), top };
 }
 
 test('every way of raising the warning brings it between the header and the footer, on a desk window and a phone', async () => {
