@@ -7,6 +7,10 @@ let kbAt = 0;
 // The keyboard is in use: its selection marks the slot that Enter or Space fills. A pointer or
 // the wheel ends it, and so does a ring pointed at for a puzzle's hint.
 let kbUsed = false;
+// Where the marked slot lies, in positions clockwise from the top. It is 0 (the top) unless the
+// round refuses ring turns (the tutorial's steps): there ← → move the marker round the ring in
+// place of the ring, so that Enter still reaches every slot.
+let kbPos = 0;
 
 // Points the keyboard's ring marker at ring r until `at` (a puzzle hint shows the ring to turn).
 function bdPointRing(r, at) {
@@ -36,9 +40,10 @@ function bdSetHint(r, i, at) {
   hintSlot = { r, i, at };
 }
 
-// A new board drops the drag in progress.
+// A new board drops the drag in progress, and the keyboard's marker goes back to the top.
 function bdDropPointer() {
   ptr = null;
+  kbPos = 0;
 }
 
 // The round ended under a drag: it is dropped, and each ring rests where it is.
@@ -254,7 +259,7 @@ function bdKey(e) {
     kbUsed = true;
     kbAt = now;
     // Without a live selection the first press only shows where the next one places.
-    if (!fresh) kbRing = 2;
+    if (!fresh) bdKeyHome();
     else bdKeyPlace(kbRing);
     invalidate();
     return;
@@ -263,14 +268,29 @@ function bdKey(e) {
   e.preventDefault();
   kbUsed = true;
   if (k === 'ArrowUp' || k === 'ArrowDown') {
-    kbRing = fresh ? Math.max(0, Math.min(2, kbRing + (k === 'ArrowUp' ? 1 : -1))) : 2;
+    if (fresh) kbRing = Math.max(0, Math.min(2, kbRing + (k === 'ArrowUp' ? 1 : -1)));
+    else bdKeyHome();
     kbAt = now;
   } else {
-    if (!fresh) kbRing = 2;
+    if (!fresh) bdKeyHome();
     kbAt = now;
-    nudge(kbRing, k === 'ArrowRight' ? 1 : -1);
+    const d = k === 'ArrowRight' ? 1 : -1;
+    if (bdTurnAllowed(kbRing)) nudge(kbRing, d);
+    else kbPos = bdMod(kbPos + d, bdN());
   }
   invalidate();
+}
+
+// A selection that lapsed starts again where a first key starts: the outer ring's top slot.
+function bdKeyHome() {
+  kbRing = 2;
+  kbPos = 0;
+}
+
+// Whether the round takes a turn of ring r now (the tutorial's steps take none, or one ring's).
+function bdTurnAllowed(r) {
+  const m = bdMode();
+  return !m.canTurn || !!bdTry(() => m.canTurn(r));
 }
 
 // Controls that answer Enter and Space themselves (the board's canvas is not one of them).
@@ -279,26 +299,26 @@ function bdControl(t) {
   return !!t.closest('button, a[href], input, select, textarea, summary, [contenteditable="true"], [role="button"], [role="link"], [role="checkbox"], [role="switch"], [role="tab"], [role="menuitem"], [role="option"]');
 }
 
-// The slot of ring r at the top of the board once the ring rests: slot i sits at position
-// i + offset, and position 0 is 12 o'clock.
-function bdTopSlot(r) {
+// The slot of ring r at position pos (0, the top, unless given) once the ring rests: slot i sits
+// at position i + offset, and position 0 is 12 o'clock, counted clockwise.
+function bdTopSlot(r, pos = 0) {
   const v = bdView(r);
   const g = bdG();
   const rest = v ? Math.round(v.target / step) : g ? g.offs[r] : 0;
-  return { r, i: bdMod(-rest, bdN()), rest };
+  return { r, i: bdMod(pos - rest, bdN()), rest };
 }
 
 // The slot the keyboard would fill, while it is in use: {r, i}, or null.
 function bdKeySlot() {
   if (!kbUsed || !(kbRing >= 0 && kbRing <= 2) || bdNowMs() - kbAt > BD_KB_MS || !bdInPlay()) return null;
-  return bdTopSlot(kbRing);
+  return bdTopSlot(kbRing, kbPos);
 }
 
-// Enter or Space: the selected ring's top slot, reported as a tap on it is, so the round takes
+// Enter or Space: the selected ring's marked slot, reported as a tap on it is, so the round takes
 // or refuses it as it would a tap.
 function bdKeyPlace(r) {
   if (!bdInPlay() || ptr) return;
-  const s = bdTopSlot(r);
+  const s = bdTopSlot(r, kbPos);
   emit('tap', { r, i: s.i, rest: s.rest, moved: false });
 }
 
@@ -306,6 +326,7 @@ function bdKeysOff() {
   if (!kbUsed) return;
   kbUsed = false;
   kbRing = -1;
+  kbPos = 0;
   invalidate();
 }
 

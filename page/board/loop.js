@@ -67,23 +67,29 @@ function bdBursting() {
   return typeof bursts !== 'undefined' && Array.isArray(bursts) && bursts.length > 0;
 }
 
-function bdAnimating() {
+// Something on the board is still moving: an effect, a ring coming to rest, a sphere growing in.
+// The keyboard's marker and a hint's pulse are not it (they last seconds and hold nothing up).
+function bdSettling() {
   if (fades.length || pops.length || waves.length || dots.length || confetti.length || flyers.length) return true;
   if (bdBursting()) return true;
   for (let r = 0; r < 3; r++) {
     const v = bdView(r);
     if (v && (v.drag || Math.abs(v.target - v.rot) > 0.0008)) return true;
   }
-  const now = bdNowMs();
-  if (kbRing >= 0 && now - kbAt < 2600) return true;
-  const hint = bdHintTarget();
-  if (hint && now - hint.at < 4000) return true;
   for (let r = 0; r < 3; r++) {
     const sc = scale[r];
     if (!sc) continue;
     for (let i = 0; i < sc.length; i++) if (sc[i] < 1) return true;
   }
   return false;
+}
+
+function bdAnimating() {
+  if (bdSettling()) return true;
+  const now = bdNowMs();
+  if (kbRing >= 0 && now - kbAt < 2600) return true;
+  const hint = bdHintTarget();
+  return !!hint && now - hint.at < 4000;
 }
 
 function bdAnimatedLook() {

@@ -65,11 +65,23 @@ function tutCfg() {
   return c;
 }
 
+// On a computer the card also says how the step is done with the keys: where the step takes no
+// turn, ← → move the marked slot round the ring instead.
+const TUT_KEYS_PLACE = 'Klavyede: ↑ ↓ halka seçer, ← → işareti halkada gezdirir, Enter küreyi koyar.';
+const TUT_KEYS_TURN = 'Klavyede: ↑ ↓ halka seçer, ← → seçili halkayı çevirir.';
+
 function tutShowCard(step, k) {
   const card = $('tut');
+  const covered = !!card && card.hidden === false && !card.classList.contains('final') && !!step.final;
   if (card) {
     card.hidden = false;
     card.classList.toggle('final', !!step.final);
+  }
+  const keys = $('tutKeys');
+  if (keys) {
+    const pc = typeof PC_PTR !== 'undefined' && PC_PTR && !step.final;
+    keys.hidden = !pc;
+    keys.textContent = pc ? uiKit.t(step.rot ? TUT_KEYS_TURN : TUT_KEYS_PLACE) : '';
   }
   const lbl = $('tutStep');
   if (lbl) lbl.textContent = `${k} / ${TUT_STEPS.length} · ${uiKit.t(step.title)}`;
@@ -79,6 +91,11 @@ function tutShowCard(step, k) {
   if (skip) skip.hidden = !!step.final;
   const go = $('tutGo');
   if (go) go.hidden = !step.final;
+  // The final card covers the board: the board's focus goes to its button.
+  if (covered && go) {
+    const a = document.activeElement;
+    if (!a || a === document.body || a.id === 'cv') go.focus({ preventScroll: true });
+  }
 }
 
 // A fresh practice board for step k (1…6), seeded with 11 + k; the round counts as settled.
@@ -135,7 +152,8 @@ function tutBusy() {
   try {
     if (typeof busy !== 'undefined' && busy) return true;
     if (typeof flyers !== 'undefined' && Array.isArray(flyers) && flyers.length) return true;
-    if (typeof bdAnimating === 'function') return !!bdAnimating();
+    // Not the keyboard's marker: it stays while the player is on the keys.
+    if (typeof bdSettling === 'function') return !!bdSettling();
   } catch (e) { return false; }
   return false;
 }
@@ -197,6 +215,8 @@ function tutEnd() {
   uiKit.snd('ui');
   TUT = null;
   const card = $('tut');
+  // The card's button that ended it hides with the card: the board it leaves takes the focus.
+  const had = !!card && card.contains(document.activeElement);
   if (card) card.hidden = true;
   store.set('zuvra.tutDone', '1');
   try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
@@ -204,6 +224,9 @@ function tutEnd() {
     if (typeof setPhase === 'function') setPhase('intro');
     if (typeof openMenu === 'function') openMenu();
     else uiKit.reset('intro');
+  } else if (had) {
+    const cv = $('cv');
+    if (cv) cv.focus({ preventScroll: true });
   }
 }
 

@@ -212,3 +212,69 @@ test('a round played to its end with the keyboard alone, started and started aga
     await t.close();
   }
 });
+
+// The tutorial's step as a player sees it: the slot that glows, the ring to turn, the card's
+// key line and where the keyboard's marker is.
+const tutView = (t) => ev(t, () => {
+  const s = TUT && TUT.step;
+  const k = bdKeySlot();
+  const keys = document.getElementById('tutKeys');
+  return {
+    step: TUT ? TUT.i + 1 : 0, hi: s && s.hi && !s.rot ? s.hi : null, rot: s && s.rot ? s.rot.r : -1, avoid: s && s.avoid,
+    final: !!(s && s.final), wait: !!(TUT && TUT.wait), mark: k && [k.r, k.i], free: k ? G.rings[k.r].slots[k.i] === -1 : false,
+    keys: keys && !keys.hidden ? keys.textContent : '',
+  };
+});
+
+// What the tutorial's card says of the keys on a computer, in each language.
+const TUT_KEYS = {
+  tr: { turn: 'Klavyede: ↑ ↓ halka seçer, ← → seçili halkayı çevirir.', place: 'Klavyede: ↑ ↓ halka seçer, ← → işareti halkada gezdirir, Enter küreyi koyar.' },
+  en: { turn: 'On the keyboard: ↑ ↓ picks a ring, ← → turns the selected ring.', place: 'On the keyboard: ↑ ↓ picks a ring, ← → moves the marker round it, Enter places the sphere.' },
+};
+
+test('a new player makes the first profile and plays the tutorial to its end with the keyboard alone', async () => {
+  for (const lang of ['tr', 'en']) {
+    const t = await start({ storage: { 'zuvrad.lang': lang, 'zuvrad.seen': '1' } });
+    await tick(t, 100);
+    assert.deepEqual(await focus(t), { id: 'pfName', in: 'profileForm' });
+    await t.page.keyboard.type('Deniz');
+    await t.page.keyboard.press('Tab');
+    await t.page.keyboard.press('Enter');
+    await tick(t, 300);
+    assert.equal((await tutView(t)).step, 1, `${lang}: the first profile starts the tutorial`);
+    assert.deepEqual(await focus(t), { id: 'cv', in: 'stage' });
+    const done = [];
+    const said = {};
+    for (let presses = 0; presses < 120; presses++) {
+      const v = await tutView(t);
+      if (v.final || !v.step) break;
+      if (v.wait) {
+        // The step succeeded: the next one comes.
+        done.push(v.step);
+        await tick(t, 1800);
+        continue;
+      }
+      said[v.step] = v.keys;
+      let key;
+      if (!v.mark) key = 'ArrowUp';
+      else if (v.rot >= 0) key = v.mark[0] < v.rot ? 'ArrowUp' : 'ArrowLeft';
+      else if (v.hi && v.mark[0] !== v.hi[0]) key = v.mark[0] < v.hi[0] ? 'ArrowUp' : 'ArrowDown';
+      else if (v.hi && v.mark[1] !== v.hi[1]) key = 'ArrowRight';
+      else if (!v.free || (v.avoid && v.mark[0] === v.avoid[0] && v.mark[1] === v.avoid[1])) key = 'ArrowRight';
+      else key = 'Enter';
+      await t.page.keyboard.press(key);
+      await tick(t, key === 'Enter' ? 700 : 60);
+    }
+    assert.deepEqual(done, [1, 2, 3, 4, 5], `${lang}: every step done with keys`);
+    const { turn, place } = TUT_KEYS[lang];
+    assert.deepEqual(said, { 1: place, 2: place, 3: turn, 4: place, 5: place }, `${lang}: each step's card names its keys`);
+    const end = await tutView(t);
+    assert.ok(end.final, `${lang}: the final card shows`);
+    assert.deepEqual(await focus(t), { id: 'tutGo', in: 'stage' }, `${lang}: the final card covers the board and takes its focus`);
+    await t.page.keyboard.press('Enter');
+    await tick(t, 300);
+    assert.deepEqual(await ev(t, () => [TUT, state, store.get('zuvra.tutDone'), Profiles.list.map((p) => p.name), document.activeElement.id]),
+      [null, 'play', '1', ['Deniz'], 'cv'], `${lang}: the round starts with the board focused`);
+    await t.close();
+  }
+});

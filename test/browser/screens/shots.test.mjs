@@ -59,3 +59,19 @@ test('the keyboard marks the slot Enter fills, on the light and the glass board'
     await t.close();
   }
 });
+
+test("the tutorial's first step on the keys: the marker on the glowing slot and the card's key line", async () => {
+  for (const lang of ['tr', 'en']) {
+    const t = await start(lang, { 'zuvra.tutDone': '' }, { width: 460, height: 820 });
+    await t.page.evaluate(() => tutStart());
+    await t.page.clock.runFor(300);
+    // The middle ring, four slots clockwise: the step's glowing slot.
+    for (const k of ['ArrowUp', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight']) await t.page.keyboard.press(k);
+    await t.page.clock.runFor(400);
+    const s = await t.page.evaluate(() => { const k = bdKeySlot(); return k && [k.r, k.i, TUT.step.hi]; });
+    assert.deepEqual(s, [1, 4, [1, 4]], `${lang}: the marker is on the glowing slot`);
+    await assertLayout(t.page, '#tut', { what: `${lang} tutorial card` });
+    await shot(t.page, `keys-tutorial-${lang}.png`);
+    await t.close();
+  }
+});
