@@ -1,5 +1,6 @@
-// Small Web Audio helpers shared by every voice of one engine: node makers, envelopes, panning
-// and the clean-up that disconnects a voice's nodes when its source ends.
+// Small Web Audio helpers shared by every voice of one engine: node makers, envelopes, panning,
+// the clean-up that disconnects a voice's nodes when its source ends, and the strips that let
+// the next voice of a kind reuse them instead.
 function mtof(n) {
   return 440 * Math.pow(2, (n - 69) / 12);
 }
@@ -8,8 +9,12 @@ function auClamp(v, lo, hi) {
   return v < lo ? lo : v > hi ? hi : v;
 }
 
+// Strips kept per kind and destination; more than this many free ones are let go.
+const AU_STRIPS_KEPT = 24;
+
 function auKit(ctx) {
   const canPan = typeof ctx.createStereoPanner === 'function';
+  const strips = new Map();
   const k = {
     ctx,
     gain(v = 1) {
@@ -76,6 +81,67 @@ function auKit(ctx) {
         s.stop(end);
       }
       k.done(sources[0], nodes);
+    },
+    // A voice's nodes but its sources (a strip), wired once to dest, panned where pan is not 0,
+    // as make() builds them: {head (the node that leads out), nodes, params: [[param, value of a
+    // new node], ...] (what the voice sets or automates)}. Once every source of the voice before
+    // has ended, its strip goes to the next voice of the same kind and destination, its params
+    // back at a new node's values: building a node costs a hundred times more than that.
+    strip(kind, dest, pan, make) {
+      const panned = canPan && !!pan;
+      let byKind = strips.get(dest);
+      if (!byKind) strips.set(dest, (byKind = new Map()));
+      const key = panned ? `${kind}~` : kind;
+      let free = byKind.get(key);
+      if (!free) byKind.set(key, (free = []));
+      let s = free.pop();
+      if (s) {
+        for (const [param, v] of s.params) {
+          param.cancelScheduledValues(0);
+          param.value = v;
+        }
+      } else {
+        s = make();
+        s.free = free;
+        if (panned) {
+          s.panner = ctx.createStereoPanner();
+          s.head.connect(s.panner);
+          s.panner.connect(dest);
+          s.nodes.push(s.panner);
+        } else {
+          s.head.connect(dest);
+        }
+      }
+      if (panned) s.panner.pan.value = auClamp(pan, -1, 1);
+      return s;
+    },
+    // Starts the sources of a strip's voice at t, stops them at end; when the first has ended
+    // (all end together) they are let go and the strip waits for the next voice.
+    playStrip(s, sources, t, end) {
+      for (const src of sources) {
+        src.start(t);
+        src.stop(end);
+      }
+      k.lend(s, sources);
+    },
+    lend(s, sources) {
+      if (!sources.length) {
+        k.giveBack(s, sources);
+        return;
+      }
+      sources[0].onended = () => k.giveBack(s, sources);
+    },
+    giveBack(s, sources) {
+      for (const src of sources) {
+        try { src.disconnect(); } catch (e) { /* already gone */ }
+      }
+      if (s.free.length < AU_STRIPS_KEPT) {
+        s.free.push(s);
+        return;
+      }
+      for (const n of s.nodes) {
+        try { n.disconnect(); } catch (e) { /* already gone */ }
+      }
     },
   };
   return k;

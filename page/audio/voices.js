@@ -10,17 +10,21 @@ function auVoices(E) {
 
   // The shared noise through a band-pass, from a random point of its first 0.8 s.
   function noiseHit(t, centre, q, dur, level, dest, pan) {
+    const s = k.strip('noise', dest, pan, () => {
+      const bp = k.filter('bandpass', centre, q);
+      const g = k.gain(0);
+      bp.connect(g);
+      return { bp, g, head: g, nodes: [bp, g], params: [[g.gain, 0]] };
+    });
+    s.bp.frequency.value = centre;
+    s.bp.Q.value = q;
     const src = ctx.createBufferSource();
     src.buffer = N.noise;
-    const bp = k.filter('bandpass', centre, q);
-    const g = k.gain(0);
-    const nodes = [src, bp, g];
-    k.chain(src, bp, g);
-    k.out(g, pan, dest, nodes);
-    k.perc(g.gain, t, level, 0.004, dur);
+    src.connect(s.bp);
+    k.perc(s.g.gain, t, level, 0.004, dur);
     src.start(t, rnd() * 0.8);
     src.stop(t + dur + 0.02);
-    k.done(src, nodes);
+    k.lend(s, [src]);
   }
 
   function padVoice(note, start, end, pan, cutoff, level) {
@@ -101,40 +105,39 @@ function auVoices(E) {
     }
     const f = mtof(note);
     const d = Math.max(0.7, 4.2 - 0.06 * (note - 48));
+    // The strip: the low-pass, the envelope, a release (at 1 unless the note is cut short) and
+    // the second string's level, which stays silent without a second string.
+    const s = k.strip('piano', dest, auClamp((note - 62) / 22, -0.6, 0.6), () => {
+      const lp = k.filter('lowpass', 1000, 0.4);
+      const g = k.gain(0);
+      const rel = k.gain(1);
+      const g2 = k.gain(0.35);
+      k.chain(g2, lp, g, rel);
+      return { lp, g, rel, g2, head: rel, nodes: [lp, g, rel, g2], params: [[lp.frequency, 1000], [g.gain, 0], [rel.gain, 1]] };
+    });
     const o = k.osc(pianoWave, f, rnd() * 4 - 2);
-    const lp = k.filter('lowpass', 1000, 0.4);
-    const g = k.gain(0);
-    const nodes = [o, lp, g];
     const sources = [o];
-    o.connect(lp);
-    k.glide(lp.frequency, t, Math.min(9000, 2 * f + 1400 + 4200 * vel), Math.max(1.3 * f, 600 + 900 * vel), Math.min(1.2, d / 2));
+    o.connect(s.lp);
+    k.glide(s.lp.frequency, t, Math.min(9000, 2 * f + 1400 + 4200 * vel), Math.max(1.3 * f, 600 + 900 * vel), Math.min(1.2, d / 2));
     const a = Math.max(0.0002, 0.22 * vel);
-    g.gain.setValueAtTime(0.0001, t);
-    g.gain.linearRampToValueAtTime(a, t + 0.003);
-    g.gain.exponentialRampToValueAtTime(0.4 * a, t + 0.3 * d);
-    g.gain.exponentialRampToValueAtTime(0.0001, t + 1.6 * d);
+    const g = s.g.gain;
+    g.setValueAtTime(0.0001, t);
+    g.linearRampToValueAtTime(a, t + 0.003);
+    g.exponentialRampToValueAtTime(0.4 * a, t + 0.3 * d);
+    g.exponentialRampToValueAtTime(0.0001, t + 1.6 * d);
     const stop = t + Math.min(1.6 * d, length + 0.45);
-    lp.connect(g);
-    let tail = g;
     if (stop < t + 1.6 * d) {
       // Cut short: a 40-ms release instead of a click.
-      const rel = k.gain(1);
-      rel.gain.setValueAtTime(1, Math.max(t + 0.004, stop - 0.04));
-      rel.gain.linearRampToValueAtTime(0, stop);
-      g.connect(rel);
-      nodes.push(rel);
-      tail = rel;
+      s.rel.gain.setValueAtTime(1, Math.max(t + 0.004, stop - 0.04));
+      s.rel.gain.linearRampToValueAtTime(0, stop);
     }
     if (vel > 0.45 && dest === N.piano) {
       const o2 = k.osc(pianoWave, f, (o.detune.value || 0) + 5);
-      const g2 = k.gain(0.35);
-      k.chain(o2, g2, lp);
-      nodes.push(o2, g2);
+      o2.connect(s.g2);
       sources.push(o2);
       noiseHit(t, 3000, 0.7, 0.015, 0.025 * vel, dest, 0);
     }
-    k.out(tail, auClamp((note - 62) / 22, -0.6, 0.6), dest, nodes);
-    k.play(sources, t, stop, nodes);
+    k.playStrip(s, sources, t, stop);
   }
 
   function bounceBass(note, t, len, level) {
@@ -259,49 +262,59 @@ function auVoices(E) {
   function mallet(note, t, len, level, pan, dest = N.sfx, bright = 1) {
     const f = mtof(note);
     const d = auClamp(len, 0.12, 0.25 + 260 / f);
-    const lp = k.filter('lowpass', Math.min(9000, 2200 + 2.2 * f * bright), 0.3);
-    const g = k.gain(level);
-    const nodes = [lp, g];
+    const cut = Math.min(9000, 2200 + 2.2 * f * bright);
+    // The three partials' levels into the low-pass, and the voice's level after it.
+    const s = k.strip('mallet', dest, pan, () => {
+      const lp = k.filter('lowpass', cut, 0.3);
+      const g = k.gain(level);
+      const pg = [k.gain(0), k.gain(0), k.gain(0)];
+      for (const x of pg) x.connect(lp);
+      lp.connect(g);
+      return { lp, g, pg, head: g, nodes: [lp, g, ...pg], params: pg.map((x) => [x.gain, 0]) };
+    });
+    s.lp.frequency.value = cut;
+    s.g.gain.value = level;
     const sources = [];
     const parts = [[1, 1, d], [3.98, 0.22 * bright, 0.35 * d], [9.9, 0.06 * bright, 0.045]];
-    for (const [mul, lv, dec] of parts) {
-      if (f * mul > 12000 || lv <= 0) continue;
+    parts.forEach(([mul, lv, dec], i) => {
+      if (f * mul > 12000 || lv <= 0) return;
       const o = k.osc('sine', f * mul);
-      const pg = k.gain(0);
-      k.chain(o, pg, lp);
-      k.perc(pg.gain, t, lv, 0.004, dec);
+      o.connect(s.pg[i]);
+      k.perc(s.pg[i].gain, t, lv, 0.004, dec);
       o.start(t);
       o.stop(t + dec + 0.02);
-      nodes.push(o, pg);
       sources.push(o);
-    }
-    lp.connect(g);
-    k.out(g, pan, dest, nodes);
+    });
     // The fundamental lasts longest; its end frees the voice.
-    if (sources.length) k.done(sources[0], nodes);
+    k.lend(s, sources);
   }
 
   function bubble(note, t, level, pan, dest = N.sfx) {
     const f = mtof(note);
+    const s = k.strip('bubble', dest, pan, () => {
+      const g = k.gain(0);
+      return { g, head: g, nodes: [g], params: [[g.gain, 0]] };
+    });
     const o = k.osc('sine', f);
-    const g = k.gain(0);
-    const nodes = [o, g];
-    o.connect(g);
-    k.out(g, pan, dest, nodes);
+    o.connect(s.g);
     k.glide(o.frequency, t, 0.55 * f, f, 0.05);
-    k.perc(g.gain, t, level, 0.006, 0.11);
-    k.play([o], t, t + 0.12, nodes);
+    k.perc(s.g.gain, t, level, 0.006, 0.11);
+    k.playStrip(s, [o], t, t + 0.12);
   }
 
   function thump(note, t, level, dest = N.sfx) {
     const f = mtof(note);
+    const s = k.strip('thump', dest, 0, () => {
+      const lp = k.filter('lowpass', 1400);
+      const g = k.gain(0);
+      lp.connect(g);
+      return { lp, g, head: g, nodes: [lp, g], params: [[g.gain, 0]] };
+    });
     const o = k.osc('triangle', f);
-    const lp = k.filter('lowpass', 1400);
-    const g = k.gain(0);
-    k.chain(o, lp, g, dest);
+    o.connect(s.lp);
     k.glide(o.frequency, t, 1.5 * f, f, 0.03);
-    k.perc(g.gain, t, level, 0.005, 0.28);
-    k.play([o], t, t + 0.29, [o, lp, g]);
+    k.perc(s.g.gain, t, level, 0.005, 0.28);
+    k.playStrip(s, [o], t, t + 0.29);
   }
 
   return {

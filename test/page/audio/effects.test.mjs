@@ -147,3 +147,57 @@ test('every percussion kind plays up to four hits; the record lifts the ambient 
   eng.sfx.record();
   assert.equal(eng.st.lift, 1);
 });
+
+// What a source sounds like: its own settings and every node on its way to the engine's graph,
+// each parameter as its value and the automation since it was last cleared.
+function sound(src, graph) {
+  const param = (p) => {
+    const from = p.events.map((e) => e.type).lastIndexOf('cancel') + 1;
+    return [p.value, p.events.slice(from)];
+  };
+  const node = (n) => {
+    if (graph.has(n)) return graph.get(n);
+    if (!n.outputs) return `${graph.get(n.owner) || n.owner.kind}: ${n.name}`;
+    const params = Object.keys(n).filter((k) => n[k] && n[k].events).sort().map((k) => [k, param(n[k])]);
+    return { kind: n.kind, type: n.type, buffer: n.buffer && 'buffer', params, to: n.outputs.map((o) => node(o.dest)) };
+  };
+  return { ...node(src), start: src.startAt, stop: src.stopAt, offset: src.offset, wave: src.wave };
+}
+
+test('a voice on the nodes of an ended one sounds as one on new nodes, in every style and pack', () => {
+  for (const style of ['piano', 'ambient', 'zuvra']) {
+    for (const perc of [null, 'drum', 'crunch', 'bell', 'coin']) {
+      // The same seed and the same calls: in the one, sources never end, so every voice builds
+      // its own nodes; in the other they end as the clock passes, and the next voices reuse theirs.
+      const fresh = engine({ style });
+      const reused = engine({ style });
+      // Each source is heard as it starts: an ended one is let go.
+      const play = ({ ctx, eng }, ends) => {
+        const heard = [];
+        const graph = new Map(Object.entries(eng.nodes).map(([k, n]) => [n, k]));
+        const listen = () => {
+          for (const src of ctx.started.slice(heard.length)) heard.push(sound(src, graph));
+        };
+        eng.setPack(perc && { perc });
+        eng.setGame({ state: 'play', fill: 0.4, streak: 2, moves: 30 });
+        for (let round = 0; round < 3; round++) {
+          for (const name of EVENTS) {
+            eng.sfx[name](3, 2, 0.04);
+            eng.pump();
+            listen();
+            const t = ctx.currentTime + 0.7;
+            if (ends) ctx.finish(t);
+            else ctx.currentTime = t;
+          }
+        }
+        return heard;
+      };
+      const a = play(fresh, false);
+      const b = play(reused, true);
+      const made = (ctx) => (ctx.created.gain || 0) + (ctx.created.biquad || 0);
+      assert.ok(made(reused.ctx) < made(fresh.ctx) / 2, `${style}/${perc}: reused ${made(reused.ctx)} of ${made(fresh.ctx)} nodes`);
+      assert.equal(b.length, a.length);
+      a.forEach((want, i) => assert.deepEqual(b[i], want, `${style}/${perc}: source ${i} (${want.kind})`));
+    }
+  }
+});

@@ -193,16 +193,33 @@ test('the pump stays 0.45 s ahead and drops beats it missed instead of playing t
   assert.ok(calls.length < 40, `a stall plays only the look-ahead, not a burst (${calls.length} notes)`);
 });
 
-test('every voice frees its nodes when its source ends', () => {
+test('every voice lets its sources go when they end; its other nodes wait for the next voice of its kind', () => {
   const { ctx, eng } = engine();
   eng.setGame({ state: 'play', fill: 0.3, streak: 3, moves: 50 });
-  run(ctx, eng, 8);
-  for (const n of ['place', 'pops', 'chord', 'record', 'tick', 'grab', 'land', 'stone', 'blocked', 'alarm', 'end']) eng.sfx[n](5, 3, 0.04);
-  ctx.finish(1000);
+  const events = ['place', 'pops', 'chord', 'record', 'tick', 'grab', 'land', 'stone', 'blocked', 'alarm', 'end'];
+  const play = () => {
+    run(ctx, eng, 8);
+    const before = { ...ctx.created };
+    for (const n of events) eng.sfx[n](5, 3, 0.04);
+    const made = Object.fromEntries(Object.keys(ctx.created).map((k) => [k, ctx.created[k] - (before[k] || 0)]));
+    ctx.finish(ctx.currentTime + 1000);
+    return made;
+  };
   const graph = new Set(Object.values(eng.nodes));
-  const live = ctx.nodes.filter((n) => !graph.has(n) && n.kind !== 'destination' && n.outputs.length > 0);
-  assert.deepEqual(live.map((n) => n.kind), [], 'no voice node stays connected');
+  const sources = new Set(['oscillator', 'buffersource']);
+  const live = () => ctx.nodes.filter((n) => !graph.has(n) && n.kind !== 'destination' && n.outputs.length > 0);
+  const first = play();
+  assert.deepEqual(live().filter((n) => sources.has(n.kind)).map((n) => n.kind), [], 'no source stays connected');
   assert.equal(eng.nodes.lfoDepth.outputs.length, 0, 'the pad filters are let go by the modulator');
+  // What stays are the effect voices' strips, waiting: the same effects again build no filter, gain or panner.
+  const waiting = live().length;
+  assert.ok(waiting > 0);
+  const again = play();
+  for (const kind of ['biquad', 'gain', 'panner']) {
+    assert.ok(first[kind] > 0, `${kind}: the effects make some the first time`);
+    assert.equal(again[kind] || 0, 0, `${kind}: ${first[kind]} made the first time, ${again[kind]} the second`);
+  }
+  assert.ok(live().length <= waiting + 12, `waiting nodes ${waiting}, then ${live().length}`);
 });
 
 test('the page engine: made on the first start, fed the kept game state, pack and intro; pumps every 120 ms', () => {
