@@ -61,8 +61,8 @@
       frames++;
       lastAt = now;
     }
-    if (plan && now > plan.end && !out.result) finish();
-    if (!out.result) requestAnimationFrame(tick);
+    if (plan && now > plan.end) finish();
+    else requestAnimationFrame(tick);
   }
   function finish() {
     var g = gaps.slice().sort(function (a, b) { return a - b; });
@@ -145,7 +145,14 @@
       }, C.tapMs || 330);
       setTimeout(announce, C.warm || 1500);
     });
-    report('menu', { play: [Math.round(innerWidth / 2), Math.round(innerHeight / 2)], vw: innerWidth, vh: innerHeight });
+    // A window not shown yet has no size (the desktop program shows it at desk_ready).
+    var shown = setInterval(function () {
+      if (!innerWidth) return;
+      clearInterval(shown);
+      size();
+      var b = cv.getBoundingClientRect();
+      report('menu', { play: [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)], vw: innerWidth, vh: innerHeight });
+    }, 50);
   }
 
   // --- the game ------------------------------------------------------------------------------
