@@ -2,7 +2,7 @@
 // blur (filter or backdrop filter) in any interface theme or look, since a renderer without a GPU
 // then composites the whole window again each frame; the glass theme's blobs, painted as
 // gradients instead of blurred, look as the blurred discs did; their drift waits under the
-// screens and dialogs and stands still where nothing is composited.
+// screens, dialogs and the tutorial's last card and stands still where nothing is composited.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -20,8 +20,9 @@ const open = (opts = {}) => openPage(browser, {
 });
 
 // Every element in the window that shows (itself, ::before or ::after) with a blur in its filter
-// or any backdrop filter.
+// or any backdrop filter, once the animations that bring it in have ended.
 function liveFilters() {
+  for (const a of document.getAnimations()) if (a.effect && a.effect.getTiming().iterations !== Infinity) a.finish();
   const out = [];
   const name = (e) => `${e.tagName.toLowerCase()}${e.id ? `#${e.id}` : ''}${typeof e.className === 'string' && e.className ? `.${e.className.trim().split(/\s+/).join('.')}` : ''}`;
   for (const e of document.querySelectorAll('body, body *')) {
@@ -42,7 +43,7 @@ function liveFilters() {
 
 const HEAVY = { bg: 'bg_galaxy', ring: 'ring_neon', pop: 'pop_burger', burst: 'burst_galaxy', aura: 'aura_galaxy' };
 
-test('a round shows no live blur in any interface theme, nor in the heaviest look', async () => {
+test('a round shows no live blur in any interface theme, nor in the heaviest look, nor on the cards of the play modes', async () => {
   const t = await open({ viewport: { width: 390, height: 844 } });
   await t.page.locator('#play').click();
   const themes = await t.page.evaluate(() => UI_THEMES.map((x) => x.id));
@@ -62,11 +63,26 @@ test('a round shows no live blur in any interface theme, nor in the heaviest loo
   }, HEAVY);
   const heavy = await t.page.evaluate(liveFilters);
   if (heavy.length) found['glass, heaviest look'] = heavy;
+  // The cards of the other play modes: the versus bar, the puzzle strip, an achievement's toast,
+  // then the tutorial's card.
+  await t.page.evaluate(() => {
+    for (const id of ['vsBar', 'puzQ', 'achToast']) document.getElementById(id).hidden = false;
+    document.getElementById('achToast').textContent = 'x';
+  });
+  const cards = await t.page.evaluate(liveFilters);
+  if (cards.length) found['glass, play-mode cards'] = cards;
+  await t.page.evaluate(() => {
+    for (const id of ['vsBar', 'puzQ', 'achToast']) document.getElementById(id).hidden = true;
+    tutStart();
+  });
+  assert.equal(await t.page.evaluate(() => document.getElementById('tut').hidden), false);
+  const tut = await t.page.evaluate(liveFilters);
+  if (tut.length) found['glass, tutorial'] = tut;
   assert.deepEqual(found, {});
   await t.close();
 });
 
-test('the glass blobs wait under screens and dialogs, drift in a round, and stand still where nothing is composited', async () => {
+test("the glass blobs wait under screens, dialogs and the tutorial's last card, drift in a round, and stand still where nothing is composited", async () => {
   const blob = () => {
     const a = getComputedStyle(document.body, '::before'), b = getComputedStyle(document.body, '::after');
     return [a.animationName, a.animationPlayState, b.animationName, b.animationPlayState].join(' ');
@@ -79,6 +95,11 @@ test('the glass blobs wait under screens and dialogs, drift in a round, and stan
   await t.page.locator('#pauseBtn').click();
   assert.equal(await t.page.evaluate(() => curLayer()), 'pause');
   assert.equal(await t.page.evaluate(blob), 'blobA paused blobB paused', 'under the pause card');
+  // The tutorial's last card covers the board and keeps its blur: the blobs wait there too.
+  await t.page.evaluate(() => { showLayer(null); tutStart(); });
+  assert.equal(await t.page.evaluate(blob), 'blobA running blobB running', 'under a step of the tutorial');
+  await t.page.evaluate(() => tutSetup(TUT_STEPS.length));
+  assert.equal(await t.page.evaluate(blob), 'blobA paused blobB paused', "under the tutorial's last card");
   await t.close();
 
   // A renderer that composites no layers: it knows the 3D-transform feature and answers no.
