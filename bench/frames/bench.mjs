@@ -2,16 +2,17 @@
 // (of the desktop program's process tree under Xvfb, and of Xvfb itself) while bench/frames/driver.js
 // plays a round with taps, in every interface theme and in the heaviest look, on a phone
 // (390x844 at pixel ratio 2) and in a desk window (1280x800), beside a simple canvas page (one
-// canvas of the board's size redrawn every frame, tapped alike) measured in the same run. Every figure is
-// also given as a ratio against the simple page's runs nearest to it, which makes the noise of a
-// shared machine matter less; the load average is printed with the figures.
+// canvas of the board's size redrawn every frame, tapped alike) measured in the same run. Every
+// figure is also given as a ratio against the simple page's runs nearest to it, which makes the
+// noise of a shared machine matter less; the load average is printed with the figures.
 //
 //   node bench/frames/bench.mjs [--quick] [--themes=glass,light] [--sizes=phone,desk]
 //     [--renderers=chromium,desktop] [--seconds=N] [--repeat=N] [--against=OLD.html] [--no-heavy]
 //
 // --against weighs other builds of the page (main's, say; a comma-separated list of files, or of
-// name=file) in the same run, each case of them right after the same case of this one. The desktop side runs both pages in the page-file program
-// (build/native/zuvra-pagefile: the desktop program with its page read from a file).
+// name=file) in the same run, each case of them right after the same case of this one. The
+// desktop side runs every page in the page-file program (build/native/zuvra-pagefile: the desktop
+// program with its page read from a file).
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -202,6 +203,13 @@ async function series(label, o, runOne, cases, kindsShown) {
   console.log(`== ${label} (load average ${loadavg()})`);
   const got = new Map(cases.map((c) => [c.key, []]));
   const simples = [];
+  // A dot on stderr for every run, so that a long series shows it is going.
+  const one = runOne;
+  runOne = async (c) => {
+    const r = await one(c);
+    process.stderr.write('.');
+    return r;
+  };
   for (let rep = 0; rep < o.repeat; rep++) {
     // A simple-page run before every few cases and one at the end; a case is weighed against the
     // simple runs on both sides of its block.
@@ -219,6 +227,7 @@ async function series(label, o, runOne, cases, kindsShown) {
       before = after;
     }
   }
+  process.stderr.write('\n');
   const fpsS = median(simples.map((s) => s.fps));
   const coreS = median(simples.map((s) => cores(s)));
   const split = (rs) => kindsShown.map((k) => `${k} ${median(rs.map((r) => (r.cpu[k] || 0) / r.wall)).toFixed(2)}`).join(', ');
