@@ -1,6 +1,7 @@
 // An outside checker of what assistive technology is told: axe-core run in the page as it stands.
 //
 //   const faults = await axeFaults(page);          // [] when nothing critical or serious is found
+//   await axeFaults(page, { rules: ['color-contrast'] })   // those rules alone (much quicker)
 //
 // One line per fault: "rule (impact): target · what is wrong". Only what is rendered is checked
 // (hidden layers are not). The checker's source is put into the tab once and stays until the tab
@@ -16,16 +17,18 @@ const REAL_TIMERS = `(function (setTimeout, clearTimeout, setInterval, clearInte
   return [b.setTimeout, b.clearTimeout, b.setInterval, b.clearInterval].map(function (f) { return f.bind(window); });
 })(window.__pwClock ? window.__pwClock.builtins : window))`;
 
-export async function axeFaults(page, { include = 'html' } = {}) {
+export async function axeFaults(page, { include = 'html', rules = null } = {}) {
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(REAL_TIMERS);
-  const violations = await page.evaluate(async (sel) => {
-    const res = await window.axe.run({ include: [sel] }, { resultTypes: ['violations'] });
+  const violations = await page.evaluate(async ([sel, only]) => {
+    const opts = { resultTypes: ['violations'] };
+    if (only) opts.runOnly = { type: 'rule', values: only };
+    const res = await window.axe.run({ include: [sel] }, opts);
     return res.violations.map((v) => ({
       id: v.id,
       impact: v.impact,
       nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: (n.failureSummary || '').replace(/\s+/g, ' ').trim() })),
     }));
-  }, include);
+  }, [include, rules]);
   return violations.filter((v) => GRAVE.includes(v.impact))
     .flatMap((v) => v.nodes.map((n) => `${v.id} (${v.impact}): ${n.target} · ${n.summary.slice(0, 220)}`));
 }

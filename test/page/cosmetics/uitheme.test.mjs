@@ -60,23 +60,24 @@ test('sixteen themes in order with their prices, rarities, tones and the given k
   assert.ok(list.find((t) => t.id === 'auto').auto);
 });
 
-test('every theme reads: ink and muted text 4.5:1 on its surfaces, the toast on ink, dark themes with light ink', () => {
+test('every theme reads: its text colours 4.5:1 on the surfaces they are put on, the toast on ink, dark themes with light ink', () => {
   const list = page().json('UI_THEMES').filter((t) => !t.auto);
   const low = [];
+  const behind = ['bg', 'surface', 'surface2', 'accent-soft'];
   for (const t of list) {
     const v = t.v;
     for (const k of Object.keys(v)) if (k !== 'shade') assert.match(v[k], /^#[0-9a-fA-F]{6}$/, `${t.id} ${k}`);
     assert.match(v.shade, /^\d{1,3},\d{1,3},\d{1,3}$/, t.id);
     assert.equal(lum(v.ink) > lum(v.bg), t.dark, `${t.id}: ${t.dark ? 'dark with light ink' : 'light with dark ink'}`);
-    const pairs = [['ink', 'bg'], ['ink', 'surface'], ['ink', 'surface2'], ['muted', 'surface'], ['muted', 'bg'], ['on-ink', 'ink']];
+    const pairs = [...behind.flatMap((b) => [['ink', b], ['muted', b]]), ['on-ink', 'ink']];
+    // The glass theme paints its buttons, soft buttons and links with its own glass colours; in
+    // every other theme the accent's text (links, "Değiştir", soft buttons) and the buttons' label
+    // are palette colours. A button's 15-18 px bold label is not large text: 4.5:1 there too.
+    if (t.id !== 'glass') pairs.push(...behind.map((b) => ['accent-d', b]), ['on-accent', 'accent']);
     for (const [a, b] of pairs) {
       const c = contrast(v[a], v[b]);
       if (c < 4.5) low.push(`${t.id}: ${a} on ${b} ${c.toFixed(2)}`);
     }
-    // Buttons carry large bold text: 3:1 is the bar there (glass and light keep the page's own
-    // white on orange).
-    const cb = contrast(v['on-accent'], v.accent);
-    if (t.id !== 'glass' && t.id !== 'light' && cb < 3) low.push(`${t.id}: on-accent on accent ${cb.toFixed(2)}`);
   }
   assert.deepEqual(low, []);
 });

@@ -1,0 +1,74 @@
+// Every interface theme's own colours read: axe-core's contrast rule alone (the whole sweep runs in
+// the default theme only, axe.test.mjs) on the layers that show most of a palette — the menu, the
+// play-mode sheet, a round, its pause card and settings — in each theme.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from '../../lib/browser.mjs';
+import { axeFaults } from '../../lib/axe.mjs';
+import { textContrast } from '../../lib/a11y.mjs';
+import { start, ev, tick } from './axe-kit.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const LAYERS = [
+  ['menu', () => {}, 'intro'],
+  ['play-mode sheet', () => openModeSheet(), 'modeSheet'],
+  ['the round', () => document.getElementById('play').click(), 'hud'],
+  ['pause', () => { document.getElementById('play').click(); openPause(true); }, 'pause'],
+  ['settings', () => openSettings(), 'settingsPanel'],
+];
+
+// Colour changes run on the browser's own clock, and an inherited colour moves down the tree one
+// element's transition after another: wait (bounded, on real timers) until none has run for a while.
+const settle = (t) => ev(t, async () => {
+  const later = (ms) => new Promise((ok) => (window.__pwClock ? window.__pwClock.builtins : window).setTimeout(ok, ms));
+  for (let i = 0, quiet = 0; i < 60 && quiet < 3; i++) {
+    const running = document.getAnimations().filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity && a.playState === 'running');
+    quiet = running.length ? 0 : quiet + 1;
+    await Promise.all(running.map((a) => a.finished.catch(() => {})));
+    await later(30);
+  }
+});
+
+test('text reads at 4.5:1 (3:1 when large) in every interface theme on the menu, the mode sheet, a round, the pause card and settings', async () => {
+  const t = await start(browser, 'tr');
+  // "auto" shows "light" or "dark", both in the list.
+  const themes = await ev(t, () => UI_THEMES.filter((x) => !x.auto).map((x) => x.id));
+  const faults = [];
+  for (const id of themes) {
+    for (const [name, open, shown] of LAYERS) {
+      const ended = await ev(t, (x) => {
+        const going = state === 'play' || state === 'paused';
+        if (going) endMatch();
+        adminAll = true;
+        setUITheme(x);
+        adminAll = false;
+        openMenu();
+        return going;
+      }, id);
+      await tick(t, ended ? 1200 : 100);
+      await ev(t, () => openMenu());
+      await ev(t, open);
+      await tick(t, 400);
+      await settle(t);
+      assert.ok(await ev(t, (i) => { const e = document.getElementById(i); return !!e && !e.hidden && e.getClientRects().length > 0; }, shown), `${id} ${name}: #${shown} shows`);
+      assert.equal(await ev(t, () => curUI.id), id);
+      for (const f of await axeFaults(t.page, { rules: ['color-contrast'] })) faults.push(`${id} ${name}: ${f}`);
+      if (name === 'menu' && id !== 'glass') {
+        // Held down, the play button's label still reads (glass paints its own on a gradient).
+        const box = await t.page.locator('#play').boundingBox();
+        await t.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await t.page.mouse.down();
+        await settle(t);
+        const c = await textContrast(t.page, '#play .lbl');
+        if (!(c.ratio >= 4.5)) faults.push(`${id} menu: #play held down ${c.ratio}`);
+        await t.page.mouse.move(1, 1);
+        await t.page.mouse.up();
+      }
+    }
+  }
+  assert.deepEqual(faults, []);
+  await t.close();
+});
