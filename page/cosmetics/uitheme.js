@@ -24,6 +24,28 @@ const UI_THEME_ROWS = [
   ['gold', 'Altın', 5000, 'legend', 1, '#17140D #221E14 #2C271B #383223 #463F2D #F6EEDA #B5AA8E #857C66 #E3B341 #C99A2C #3A2F14 #7ED08A #F08070 #F2C65A #17140D #17140D 0,0,0'],
 ];
 
+// Gold, green and red are fills (coins, bars, the confirm button) and text. On a light theme's
+// surfaces a fill is too pale to read as text, so its text takes the fill leaned toward the ink,
+// just enough for 4.6:1 on bg, surface, surface2 and the fill's own 16 % tint of surface (the chips
+// that carry it): gold, good and bad in that order. A theme not listed reads its fills as they are.
+const UI_TEXT_TONES = {
+  light: '#826730 #257656 #B24045',
+  dark: '#F2C04C #3CCB8A #F68282',
+  minimal: '#856311 #237637 #C40316',
+  lavender: '#83602F #23745C #B13B53',
+  sand: '#836120 #3E7242 #AA4436',
+  forest: '#78651E #2B743C #AA4337',
+  ocean: '#776629 #1B735D #A74454',
+  sunset: '#8B5D25 #327254 #B23644',
+  candy: '#8C5E2A #327259 #B4354C',
+};
+
+// The text form of each fill: --gold-text, --good-text, --bad-text.
+function uiTextTones(t) {
+  const own = UI_TEXT_TONES[t.id] ? UI_TEXT_TONES[t.id].split(' ') : [];
+  return { gold: own[0] || t.v.gold, good: own[1] || t.v.good, bad: own[2] || t.v.bad };
+}
+
 function uiThemeRow(row) {
   const [id, name, price, rar, dark, vars] = row;
   const vals = vars.split(' ');
@@ -142,6 +164,8 @@ function uiDocument(t) {
   if (typeof document === 'undefined' || !document.documentElement) return;
   const root = document.documentElement;
   for (const n of UI_VAR_NAMES) root.style.setProperty('--' + n, t.v[n]);
+  const tones = uiTextTones(t);
+  for (const n of Object.keys(tones)) root.style.setProperty('--' + n + '-text', tones[n]);
   root.style.colorScheme = t.dark ? 'dark' : 'light';
   root.setAttribute('data-ui', t.id);
   root.classList.toggle('ui-dark', !!t.dark);

@@ -31,10 +31,12 @@ std::string crash_page(lang::Lang lang) {
          "font:16px/1.45 'Poppins','Nunito Sans',system-ui,sans-serif;text-align:center}"
          "main{max-width:320px;padding:24px}"
          "h1{font-size:22px;margin:0 0 10px}"
-         "p{margin:0 0 22px;color:#777873}"
-         "button{font:inherit;font-weight:600;color:#FFF;background:#FF7A45;border:0;border-radius:16px;"
+         // The game's light colours as they read at 4.5:1: white on the orange is 2.6:1, so the
+         // label is the ink, and a hover or focus shows as a ring, not a darker fill under it.
+         "p{margin:0 0 22px;color:#696A66}"
+         "button{font:inherit;font-weight:600;color:#292B30;background:#FF7A45;border:0;border-radius:16px;"
          "padding:12px 28px;cursor:pointer}"
-         "button:hover,button:focus-visible{background:#E8642F}"
+         "button:hover,button:focus-visible{outline:3px solid #B94314;outline-offset:2px}"
          "</style><main><h1>" + t.title + "</h1><p>" + t.body + "</p>"
          "<button id=\"reload\" type=\"button\" autofocus onclick=\"location.reload()\">" + t.button +
          "</button></main></html>";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "shell/crash_guard.h"
@@ -96,6 +98,60 @@ TEST(CrashPage, BothLanguagesWithAReloadButtonAndNothingFromOutside) {
     EXPECT_NE(page.find("onclick=\"location.reload()\""), std::string::npos);
     EXPECT_NE(page.find("autofocus"), std::string::npos) << "Enter reloads at once";
     for (const char* outside : {"http:", "https:", "src=", "url("}) EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+}
+
+// The value of one property in the page's rule for exactly that selector ("" when it has none).
+std::string declared(const std::string& page, const std::string& selector, const std::string& prop) {
+  const auto from = page.find("<style>") + 7;
+  const std::string sheet = page.substr(from, page.find("</style>") - from);
+  for (std::size_t at = 0, open; (open = sheet.find('{', at)) != std::string::npos; at = sheet.find('}', open) + 1) {
+    if (sheet.substr(at, open - at) != selector) continue;
+    const std::string rule = ";" + sheet.substr(open + 1, sheet.find('}', open) - open - 1) + ";";
+    const auto p = rule.find(";" + prop + ":");
+    if (p == std::string::npos) return "";
+    const auto v = p + prop.size() + 2;
+    return rule.substr(v, rule.find(';', v) - v);
+  }
+  return "";
+}
+
+double luminance(std::string hex) {
+  if (hex.size() == 4) hex = std::string("#") + hex[1] + hex[1] + hex[2] + hex[2] + hex[3] + hex[3];
+  double l = 0;
+  const double w[] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; i++) {
+    const double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+    l += w[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
+double contrast(const std::string& a, const std::string& b) {
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(CrashPage, ItsTextReadsAtFourAndAHalfToOne) {
+  const std::string page = window::crash_page(lang::Lang::En);
+  const std::string ground = declared(page, "body", "background");
+  const std::string fill = declared(page, "button", "background");
+  // Hovered or focused (it is focused from the start) the button may change its fill, not its label.
+  std::string held = declared(page, "button:hover,button:focus-visible", "background");
+  if (held.empty()) held = fill;
+  struct Case {
+    const char* what;
+    std::string text, ground;
+  } cases[] = {
+      {"the title", declared(page, "body", "color"), ground},
+      {"the message", declared(page, "p", "color"), ground},
+      {"the button", declared(page, "button", "color"), fill},
+      {"the button hovered or focused", declared(page, "button", "color"), held},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.text.size() == 7 || c.text.size() == 4, true) << c.what << ": \"" << c.text << "\"";
+    ASSERT_EQ(c.ground.size() == 7 || c.ground.size() == 4, true) << c.what << ": \"" << c.ground << "\"";
+    EXPECT_GE(contrast(c.text, c.ground), 4.5) << c.what << ": " << c.text << " on " << c.ground;
   }
 }
 

@@ -23,6 +23,18 @@ export async function start(browser, lang, extra = {}) {
 export const ev = (t, fn, arg) => t.page.evaluate(fn, arg);
 export const tick = (t, ms) => t.page.clock.runFor(ms);
 
+// Colour changes run on the browser's own clock, and an inherited colour moves down the tree one
+// element's transition after another: wait (bounded, on real timers) until none has run for a while.
+export const settle = (t) => ev(t, async () => {
+  const later = (ms) => new Promise((ok) => (window.__pwClock ? window.__pwClock.builtins : window).setTimeout(ok, ms));
+  for (let i = 0, quiet = 0; i < 60 && quiet < 3; i++) {
+    const running = document.getAnimations().filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity && a.playState === 'running');
+    quiet = running.length ? 0 : quiet + 1;
+    await Promise.all(running.map((a) => a.finished.catch(() => {})));
+    await later(30);
+  }
+});
+
 // Each layer: its name, what opens it from the menu, and the element that then shows.
 const OPENED = [
   ['menu', () => {}, 'intro'],

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { axeFaults } from '../../lib/axe.mjs';
 import { textContrast } from '../../lib/a11y.mjs';
-import { start, ev, tick } from './axe-kit.mjs';
+import { start, ev, tick, settle } from './axe-kit.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -19,18 +19,6 @@ const LAYERS = [
   ['pause', () => { document.getElementById('play').click(); openPause(true); }, 'pause'],
   ['settings', () => openSettings(), 'settingsPanel'],
 ];
-
-// Colour changes run on the browser's own clock, and an inherited colour moves down the tree one
-// element's transition after another: wait (bounded, on real timers) until none has run for a while.
-const settle = (t) => ev(t, async () => {
-  const later = (ms) => new Promise((ok) => (window.__pwClock ? window.__pwClock.builtins : window).setTimeout(ok, ms));
-  for (let i = 0, quiet = 0; i < 60 && quiet < 3; i++) {
-    const running = document.getAnimations().filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity && a.playState === 'running');
-    quiet = running.length ? 0 : quiet + 1;
-    await Promise.all(running.map((a) => a.finished.catch(() => {})));
-    await later(30);
-  }
-});
 
 test('text reads at 4.5:1 (3:1 when large) in every interface theme on the menu, the mode sheet, a round, the pause card and settings', async () => {
   const t = await start(browser, 'tr');
@@ -56,8 +44,9 @@ test('text reads at 4.5:1 (3:1 when large) in every interface theme on the menu,
       assert.ok(await ev(t, (i) => { const e = document.getElementById(i); return !!e && !e.hidden && e.getClientRects().length > 0; }, shown), `${id} ${name}: #${shown} shows`);
       assert.equal(await ev(t, () => curUI.id), id);
       for (const f of await axeFaults(t.page, { rules: ['color-contrast'] })) faults.push(`${id} ${name}: ${f}`);
-      if (name === 'menu' && id !== 'glass') {
-        // Held down, the play button's label still reads (glass paints its own on a gradient).
+      if (name === 'menu') {
+        // Held down, the play button's label still reads; on glass's gradient axe cannot tell (it
+        // leaves gradients for review), so every stop of it counts.
         const box = await t.page.locator('#play').boundingBox();
         await t.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
         await t.page.mouse.down();

@@ -82,6 +82,27 @@ test('every theme reads: its text colours 4.5:1 on the surfaces they are put on,
   assert.deepEqual(low, []);
 });
 
+test('gold, green and red as text: 4.5:1 on the surfaces and on the fill\'s own tint, the fills themselves unchanged', () => {
+  const p = page();
+  const rows = p.json('UI_THEMES.filter((t) => !t.auto).map((t) => [t.id, t.v, uiTextTones(t)])');
+  // The fill at 16 % over the surface: the chips that carry the text (the editor's message, "+0").
+  const tint = (hex, over) => '#' + [0, 2, 4].map((i) => Math.round(parseInt(hex.substr(1 + i, 2), 16) * 0.16
+    + parseInt(over.substr(1 + i, 2), 16) * 0.84).toString(16).padStart(2, '0')).join('');
+  const low = [];
+  for (const [id, v, tones] of rows) {
+    for (const k of ['gold', 'good', 'bad']) {
+      assert.match(tones[k], /^#[0-9a-fA-F]{6}$/, `${id} ${k}`);
+      for (const [name, ground] of [['bg', v.bg], ['surface', v.surface], ['surface2', v.surface2], ['its tint', tint(v[k], v.surface)]]) {
+        const c = contrast(tones[k], ground);
+        if (c < 4.5) low.push(`${id}: ${k} text ${tones[k]} on ${name} ${c.toFixed(2)}`);
+      }
+    }
+  }
+  assert.deepEqual(low, []);
+  const light = rows.find(([id]) => id === 'light')[1];
+  assert.deepEqual([light.gold, light.good, light.bad], ['#E3A72F', '#22A06B', '#E5484D']);
+});
+
 test('open rule: free themes, unlocked items, the admin mode; unknown ids never', () => {
   const p = page({ unlocked: { 'ui:neon': true } });
   assert.deepEqual(p.json(`['glass','auto','oled','neon','galaxy','nope'].map(uiOpen)`), [true, true, true, true, false, false]);
