@@ -13,9 +13,13 @@ import { ROOT } from './paths.mjs';
 
 const SOURCE = readFileSync(join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
 const GRAVE = ['critical', 'serious'];
+// Without noHtml axe copies the markup of every node it reports on, passes included: for the
+// document's root that is the whole page with its embedded fonts, 2 MB, on every run (about a
+// third of a run's script time on the menu). The reports name nodes by selector, which stays.
 const REAL_TIMERS = `(function (setTimeout, clearTimeout, setInterval, clearInterval) {\n${SOURCE}\n}).apply(window, (function (b) {
   return [b.setTimeout, b.clearTimeout, b.setInterval, b.clearInterval].map(function (f) { return f.bind(window); });
-})(window.__pwClock ? window.__pwClock.builtins : window))`;
+})(window.__pwClock ? window.__pwClock.builtins : window));
+window.axe.configure({ noHtml: true });`;
 
 export async function axeFaults(page, { include = 'html', rules = null } = {}) {
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(REAL_TIMERS);

@@ -35,34 +35,24 @@ export const settle = (t) => ev(t, async () => {
   }
 });
 
-// Each layer: its name, what opens it from the menu, and the element that then shows.
+// Each layer: its name, what opens it from the menu, and the element that then shows. Two lists,
+// each swept in a page of its own, side by side: an axe run costs in proportion to the whole
+// document, and the layers of the second list each leave thousands of nodes behind (cards,
+// previews, medals), which would make every later run on one page twice as dear or more.
 const OPENED = [
   ['menu', () => {}, 'intro'],
   ['drawer', () => openDrawer(), 'drawer'],
   ['play-mode sheet', () => openModeSheet(), 'modeSheet'],
   ['tasks', () => document.getElementById('dockTasks').click(), 'tasksPage'],
-  ['puzzle editor', () => PuzEdit.open(), 'puzEdit'],
-  ['puzzles', () => puzOpen(), 'puzPanel'],
   ['versus', () => vsOpen(), 'vsPanel'],
-  ['collection: sets', () => { openColl(); document.querySelector('#collTabs [data-tab="sets"]').click(); }, 'collPanel'],
-  ['collection: parts', () => { openColl(); document.querySelector('#collTabs [data-tab="parts"]').click(); }, 'collPanel'],
-  ['collection: interface', () => { openColl(); document.querySelector('#collTabs [data-tab="ui"]').click(); }, 'collPanel'],
-  ['collection preview', () => { openColl(); document.querySelector('#collTabs [data-tab="sets"]').click(); document.querySelector('#collList .coll-set').click(); }, 'collPrev'],
-  ['themes', () => openUIThemes(), 'uiPanel'],
-  ['ball designer', () => { openSettings(); openBalls(); }, 'ballPanel'],
   ['share', () => openShare(), 'sharePanel'],
   ['developer lock', () => { openSettings(); openLock(); }, 'lockOv'],
   ['feedback', () => openFeedback(), 'feedbackPanel'],
-  ['profile page', () => openProfilePage(), 'profilePage'],
   ['account', () => openAuth(), 'authPanel'],
   ['login reward', () => openReward(), 'rewardPanel'],
-  ['shop', () => openShop(), 'shopPanel'],
-  ['box', () => { openShop(); openBoxDetail('bronze'); }, 'boxDetail'],
   ['win streak', () => openStreakPanel(), 'streakPanel'],
   ['settings', () => openSettings(), 'settingsPanel'],
   ['how to play', () => { openSettings(); document.getElementById('howBtn').click(); }, 'howPanel'],
-  ['achievements', () => openAch(), 'achPanel'],
-  ['trophy road', () => openRoad(), 'roadPanel'],
   ['leaderboard', () => openLb(), 'lbPanel'],
   ['friends', () => openFr(), 'frPanel'],
   ['messages', () => msgOpen(), 'msgPanel'],
@@ -74,18 +64,34 @@ const OPENED = [
   ['the round', () => document.getElementById('play').click(), 'hud'],
   ['pause', () => { document.getElementById('play').click(); openPause(true); }, 'pause'],
   ['tutorial', () => tutStart(), 'tut'],
+  ['puzzle editor', () => PuzEdit.open(), 'puzEdit'],
+  ['puzzles', () => puzOpen(), 'puzPanel'],
+];
+const OPENED_BIG = [
+  ['themes', () => openUIThemes(), 'uiPanel'],
+  ['ball designer', () => { openSettings(); openBalls(); }, 'ballPanel'],
+  ['profile page', () => openProfilePage(), 'profilePage'],
+  ['trophy road', () => openRoad(), 'roadPanel'],
+  ['collection: interface', () => { openColl(); document.querySelector('#collTabs [data-tab="ui"]').click(); }, 'collPanel'],
+  ['collection: parts', () => { openColl(); document.querySelector('#collTabs [data-tab="parts"]').click(); }, 'collPanel'],
+  ['collection: sets', () => { openColl(); document.querySelector('#collTabs [data-tab="sets"]').click(); }, 'collPanel'],
+  ['collection preview', () => { openColl(); document.querySelector('#collTabs [data-tab="sets"]').click(); document.querySelector('#collList .coll-set').click(); }, 'collPrev'],
+  ['shop', () => openShop(), 'shopPanel'],
+  ['box', () => { openShop(); openBoxDetail('bronze'); }, 'boxDetail'],
+  ['achievements', () => openAch(), 'achPanel'],
 ];
 
 const showing = (t, id) => ev(t, (i) => { const e = document.getElementById(i); return !!e && !e.hidden && e.getClientRects().length > 0; }, id);
 
-export async function sweep(browser, lang) {
+// Opens each layer of the list in turn from the menu and checks it; the round's and a solved
+// puzzle's results and the menu tour close the first list.
+async function sweepPage(browser, lang, list, faults, ends) {
   const t = await start(browser, lang);
-  const faults = [];
   const check = async (name, id) => {
     assert.ok(await showing(t, id), `${lang} ${name}: #${id} shows`);
     for (const f of await axeFaults(t.page)) faults.push(`${lang} ${name}: ${f}`);
   };
-  for (const [name, open, id] of OPENED) {
+  for (const [name, open, id] of list) {
     const ended = await ev(t, () => {
       closeCollPrev();
       if (typeof TUT !== 'undefined' && TUT) tutEnd();
@@ -100,6 +106,10 @@ export async function sweep(browser, lang) {
     await ev(t, open);
     await tick(t, 400);
     await check(name, id);
+  }
+  if (!ends) {
+    await t.close();
+    return;
   }
   // The result of a round that was played and left.
   await ev(t, () => { openMenu(); document.getElementById('play').click(); });
@@ -121,13 +131,27 @@ export async function sweep(browser, lang) {
   await ev(t, () => { localStorage.setItem('t.tour', '1'); localStorage.removeItem('zuvrad.menuTour'); openMenu(); });
   await tick(t, 800);
   await check('menu tour', 'mtour');
-  // The first-profile form of a new player.
   await t.close();
+}
+
+// The first-profile form of a new player.
+async function sweepFirstProfile(browser, lang, faults) {
   const fresh = await openPage(browser, { html: shippedHtml(), storage: { 'zuvrad.lang': lang, 'zuvrad.seen': '1' }, test: { noTour: true }, clock: { time: T0 }, viewport: { width: 390, height: 820 }, reducedMotion: 'reduce' });
   await fresh.page.clock.runFor(1500);
   assert.ok(await showing(fresh, 'profileForm'), `${lang} first profile: the form shows`);
   for (const f of await axeFaults(fresh.page)) faults.push(`${lang} first profile: ${f}`);
   await fresh.close();
-  return faults;
 }
 
+// Every fault found, in the order of the lists (each page keeps its own).
+export async function sweep(browser, lang) {
+  const found = [[], [], []];
+  const runs = await Promise.allSettled([
+    sweepPage(browser, lang, OPENED, found[0], true),
+    sweepPage(browser, lang, OPENED_BIG, found[1], false),
+    sweepFirstProfile(browser, lang, found[2]),
+  ]);
+  const failed = runs.find((r) => r.status === 'rejected');
+  if (failed) throw failed.reason;
+  return found.flat();
+}
