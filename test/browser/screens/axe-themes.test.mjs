@@ -12,6 +12,17 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
+// WCAG's ratio of a text colour over a translucent pill laid on a background (rgb()/rgba() texts).
+function withPill(ink, pill, under) {
+  const rgba = (x) => { const [r, g, b, a = 1] = /rgba?\(([^)]+)\)/.exec(x)[1].split(/[\s,/]+/).filter(Boolean).map(Number); return [r, g, b, a]; };
+  const lum = (c) => { const l = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; }; return 0.2126 * l(c[0]) + 0.7152 * l(c[1]) + 0.0722 * l(c[2]); };
+  const p = rgba(pill.color);
+  const a = p[3] * pill.opacity;
+  const bg = rgba(under).slice(0, 3).map((v, i) => p[i] * a + v * (1 - a));
+  const [hi, lo] = [lum(rgba(ink)), lum(bg)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 const LAYERS = [
   ['menu', () => {}, 'intro'],
   ['play-mode sheet', () => openModeSheet(), 'modeSheet'],
@@ -55,6 +66,16 @@ test('text reads at 4.5:1 (3:1 when large) in every interface theme on the menu,
         if (!(c.ratio >= 4.5)) faults.push(`${id} menu: #play held down ${c.ratio}`);
         await t.page.mouse.move(1, 1);
         await t.page.mouse.up();
+        // The dock's current tab: its label sits on a soft pill painted by ::before, which axe
+        // leaves for review, so the pill is laid over what the protocol reports behind the label.
+        const tab = '#dock > button.on > span:not(.dot):not(.ripple)';
+        const bare = await textContrast(t.page, tab);
+        const pill = await ev(t, () => {
+          const s = getComputedStyle(document.querySelector('#dock > button.on'), '::before');
+          return { color: s.backgroundColor, opacity: Number(s.opacity) };
+        });
+        const onPill = bare.backgrounds.map((b) => withPill(bare.color, pill, b));
+        if (!(Math.min(bare.ratio, ...onPill) >= 4.5)) faults.push(`${id} menu: the dock's current tab ${Math.min(bare.ratio, ...onPill).toFixed(2)}`);
       }
     }
   }
