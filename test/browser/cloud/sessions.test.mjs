@@ -85,6 +85,17 @@ test('two tabs on one storage keep one session through its refreshes, one after 
 });
 
 // A newer cloud copy over unsent changes at start-up: the page after the reload that replaced them.
+// From settings' account button to the account screen's register form, filled in as "deniz".
+async function registerForm(p) {
+  await ev(p, () => openSettings());
+  await p.locator('#acctBtn').click();
+  await until(p, () => !document.getElementById('authPanel').hidden);
+  await p.locator('#authSeg [data-auth="up"]').click();
+  await p.locator('#authUser').fill('deniz');
+  await p.locator('#authPass').fill('secret1');
+  await p.locator('#authPass2').fill('secret1');
+}
+
 async function cloudCopyOverUnsent() {
   cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', avatar: 2, snapshot: { 'zuvra.best4.n': '4000', 'zuvra.__at': '900' } }]);
   const acct = cloud.account('deniz');
@@ -162,13 +173,7 @@ test('creating an account whose answer is lost on the way: signed in to it, at o
   const t = await openPage(browser, { html: cloudPage(cloud), storage: seed(), test: { noTour: true }, expectErrors: NET_ERRORS });
   const p = t.page;
   await ready(p);
-  await ev(p, () => openSettings());
-  await p.locator('#acctBtn').click();
-  await until(p, () => !document.getElementById('authPanel').hidden);
-  await p.locator('#authSeg [data-auth="up"]').click();
-  await p.locator('#authUser').fill('deniz');
-  await p.locator('#authPass').fill('secret1');
-  await p.locator('#authPass2').fill('secret1');
+  await registerForm(p);
   // The account is made; its answer never comes back (the browser may send the request again
   // by itself, and hear that the name is taken).
   cloud.fault({ target: 'zuvra_register', after: true, drop: true });
@@ -193,13 +198,7 @@ test('a name another player owns: the refusal with a sign-in beside it, and only
   const t = await openPage(browser, { html: cloudPage(cloud), storage: seed({ 'zuvra.best4.n': '321' }), test: { noTour: true }, expectErrors: NET_ERRORS });
   const p = t.page;
   await ready(p);
-  await ev(p, () => openSettings());
-  await p.locator('#acctBtn').click();
-  await until(p, () => !document.getElementById('authPanel').hidden);
-  await p.locator('#authSeg [data-auth="up"]').click();
-  await p.locator('#authUser').fill('deniz');
-  await p.locator('#authPass').fill('secret1');
-  await p.locator('#authPass2').fill('secret1');
+  await registerForm(p);
   await p.locator('#authSubmit').click();
   const taken = p.locator('#authTaken');
   await taken.waitFor({ state: 'visible' });
@@ -262,12 +261,7 @@ test('screenshots of the kept copy\'s notice and of a taken name in both languag
     await assertLayout(p, '#acctNote', { texts: KEPT_TEXTS[lang].note, what: `the kept copy's notice (${lang})` });
     await p.screenshot({ path: join(SHOTS, `cloud-kept-notice-${lang}.png`) });
     await p.locator('#acctNote .acctnoteok').click();
-    await ev(p, () => openSettings());
-    await p.locator('#acctBtn').click();
-    await p.locator('#authSeg [data-auth="up"]').click();
-    await p.locator('#authUser').fill('deniz');
-    await p.locator('#authPass').fill('secret1');
-    await p.locator('#authPass2').fill('secret1');
+    await registerForm(p);
     await p.locator('#authSubmit').click();
     await p.locator('#authTaken').waitFor({ state: 'visible' });
     await assertLayout(p, '#authPanel', { texts: KEPT_TEXTS[lang].taken, what: `a taken name (${lang})` });
