@@ -218,7 +218,13 @@
   }
 
   function wear() {
-    if (C.look !== 'heavy' || typeof tro === 'undefined' || !tro) return;
+    if (typeof tro === 'undefined' || !tro) return;
+    // A priced theme shows only when owned: without this the page falls back to glass.
+    if (C.theme && typeof applyUITheme === 'function') {
+      tro.unlocked['ui:' + C.theme] = true;
+      applyUITheme(C.theme);
+    }
+    if (C.look !== 'heavy') return;
     var heavy = { bg: 'bg_galaxy', ring: 'ring_neon', pop: 'pop_burger', burst: 'burst_galaxy', aura: 'aura_galaxy' };
     for (var k in heavy) tro.unlocked[heavy[k]] = true;
     var eq = {};
