@@ -2,10 +2,12 @@
 // look-page.mjs. On the first run it seeds a returning player who has not seen the menu tour; then
 // it reports what the page shows through open_url ("https://example.test/look/<scene>?<json>"),
 // which the test's fake browser logs. The test answers with real presses: the tour's "İleri" for
-// every step, then the drawer button.
+// every step, then the drawer button. The first-run page (look-page.mjs --first-run) seeds nothing:
+// a new player meets the first-profile form and then the tutorial.
 (function () {
   'use strict';
-  if (!localStorage.getItem('look.seeded')) {
+  var firstRun = typeof LOOK_FIRST_RUN !== 'undefined' && LOOK_FIRST_RUN === true;
+  if (!firstRun && !localStorage.getItem('look.seeded')) {
     localStorage.clear();
     var seed = {
       'zuvrap.list': JSON.stringify([{ id: 'p1', name: 'Deniz', av: 2, created: 1 }]),
@@ -175,5 +177,46 @@
     }
     setTimeout(watchMenuAgain, 100);
   }
-  window.addEventListener('load', function () { setTimeout(watchTour, 100); });
+
+  // The first-run case: the form once it stands and every change of its name and of the focus
+  // there, then the tutorial and what the keys do in it.
+  function focusId() { var a = document.activeElement; return a && a !== document.body ? a.id || a.tagName : ''; }
+  function watchForm() {
+    var s = el('splash');
+    var splashGone = !s || s.hidden || getComputedStyle(s).display === 'none';
+    if (splashGone && shown('profileForm') && el('pfName')) {
+      settled(['profileForm'], function () { watchName(''); watchTutorial(); });
+      return;
+    }
+    setTimeout(watchForm, 100);
+  }
+  function watchName(last) {
+    if (!shown('profileForm')) return;
+    var v = JSON.stringify({ value: el('pfName').value, focus: focusId() });
+    if (v !== last) report('form', JSON.parse(v));
+    setTimeout(function () { watchName(v); }, 50);
+  }
+  function tutView() {
+    var s = TUT.step;
+    var k = bdKeySlot();
+    var keys = el('tutKeys');
+    return {
+      step: TUT.i + 1, wait: !!TUT.wait, hi: s.hi && !s.rot ? s.hi : null, mark: k && [k.r, k.i],
+      free: k ? G.rings[k.r].slots[k.i] === -1 : false, focus: focusId(), keys: keys && !keys.hidden ? keys.textContent : '',
+      profiles: Profiles.list.map(function (p) { return p.name; }),
+    };
+  }
+  // Every change of the view is reported, so the test can answer each with the next key.
+  var lastView = '';
+  function watchTutorial() {
+    if (typeof TUT === 'object' && TUT && !bdSettling()) {
+      var v = JSON.stringify(tutView());
+      if (v !== lastView) {
+        lastView = v;
+        report('tut', JSON.parse(v));
+      }
+    }
+    setTimeout(watchTutorial, 100);
+  }
+  window.addEventListener('load', function () { setTimeout(firstRun ? watchForm : watchTour, 100); });
 })();

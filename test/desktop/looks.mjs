@@ -1,8 +1,9 @@
 // The game page as a player meets it, in the real program under Xvfb (WebKitGTK, the
 // shared-memory renderer when there is no GPU):
-//   node test/desktop/looks.mjs CASE LOOK_PROGRAM
+//   node test/desktop/looks.mjs CASE LOOK_PROGRAM PAGEFILE_PROGRAM FIRST_RUN_PAGE
 // LOOK_PROGRAM packs the game page with look-scene.js in front; the scene reports what the page
-// shows through the fake browser and the case answers with real presses. Screenshots:
+// shows through the fake browser and the case answers with real presses. PAGEFILE_PROGRAM shows
+// FIRST_RUN_PAGE, the same with storage left as a new player's. Screenshots:
 // build/screenshots/desk-*.png. Exit 0 = pass, anything else = failure.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
@@ -12,7 +13,7 @@ import { findWindow, geometry, launch, runCase, sleep, until, xdo, tryRun } from
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SHOTS = join(ROOT, 'build', 'screenshots');
-const [name, lookBin] = process.argv.slice(2);
+const [name, lookBin, pagefileBin, firstRunPage] = process.argv.slice(2);
 
 // The reports of one scene, oldest first, as the page sent them.
 function reports(home, scene) {
@@ -166,6 +167,58 @@ const cases = {
     assert.ok(cover.hi - cover.lo >= 0.25, `the first cover is drawn: grey ${cover.lo}…${cover.hi}`);
     const head = greyRange(file, { l: c.head.l + 8, t: c.head.t + 8, r: c.head.r - 8, b: c.head.b - 8 });
     assert.ok(head.hi - head.lo >= 0.3, `the progress card shows its texts: grey ${head.lo}…${head.hi}`);
+    run.child.kill();
+    await run.exited;
+  },
+
+  // A new player by keys alone: the first-profile form takes the typed name whole (its field has
+  // the focus when the form stands, and keeps it), Tab and Return create the profile, the
+  // tutorial starts with the board focused, and arrows and Enter put the sphere on the glowing
+  // slot, so its first step is done.
+  async keys_first_profile_tutorial(display, home) {
+    assert.ok(pagefileBin && existsSync(pagefileBin) && firstRunPage && existsSync(firstRunPage), 'the first-run program and page');
+    const run = launch(pagefileBin, [], { ...display.env, ZUVRA_TEST_PAGE: firstRunPage });
+    const id = await findWindow(display, run.child.pid, 60000);
+    const press = (k) => { xdo(display, 'windowactivate', '--sync', id); xdo(display, 'key', '--clearmodifiers', k); };
+    const form = () => reports(home, 'form');
+    await until('the first-profile form', () => form()[0], { timeout: 60000 });
+    xdo(display, 'windowactivate', '--sync', id);
+    xdo(display, 'type', '--delay', '40', 'Deniz');
+    press('Tab');
+    // Every letter in the field, and Tab from there on the create button; a focus taken away
+    // meanwhile loses letters or sends Tab elsewhere.
+    const want = { value: 'Deniz', focus: 'pfSave' };
+    await until('the name typed and Tab on the create button', () => form().some((f) => f.value === want.value && f.focus === want.focus), { timeout: 10000 })
+      .catch(() => {});
+    shoot(display, id, 'desk-keys-form.png');
+    assert.deepEqual(form().at(-1), want, `the form's name and focus: ${JSON.stringify(form())}`);
+    press('Return');
+    const views = () => reports(home, 'tut');
+    const first = await until('the tutorial', () => views()[0], { timeout: 30000 });
+    assert.deepEqual(first.profiles, ['Deniz']);
+    assert.equal(first.step, 1);
+    assert.equal(first.focus, 'cv', 'the board has the focus');
+    assert.match(first.keys, /←/, 'the card names the keys');
+    // Each key answers the view the last one left: ↑ ↓ to the glowing slot's ring, → round it.
+    let seen = 0;
+    for (let presses = 0; ; presses++) {
+      const v = await until('the view after a key', () => views()[seen] && views().at(-1), { timeout: 15000 });
+      seen = views().length;
+      if (v.wait || v.step > 1) break;
+      assert.ok(presses < 40, `step 1 not done in 40 keys: ${JSON.stringify(v)}`);
+      assert.ok(v.hi, `step 1 has a glowing slot: ${JSON.stringify(v)}`);
+      let k;
+      if (!v.mark) k = 'Up';
+      else if (v.mark[0] !== v.hi[0]) k = v.mark[0] < v.hi[0] ? 'Up' : 'Down';
+      else if (v.mark[1] !== v.hi[1]) k = 'Right';
+      else {
+        assert.ok(v.free, `the glowing slot is free: ${JSON.stringify(v)}`);
+        shoot(display, id, 'desk-keys-marker.png');
+        k = 'Return';
+      }
+      press(k);
+    }
+    shoot(display, id, 'desk-keys-placed.png');
     run.child.kill();
     await run.exited;
   },
