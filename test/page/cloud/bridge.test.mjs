@@ -525,7 +525,8 @@ test('sign-out against a logout that does not answer: one sign-out, shown, over 
   assert.deepEqual(paths(), [rpcPath('zuvra_save'), 'POST /auth/v1/logout']);
   assert.equal(c.get('zuvra.__sess'), null);
   assert.deepEqual([c.api.signed, c.api.busy, c.api.msg], [false, false, '']);
-  await c.advance(100);
+  // The logout still hangs: settling would wait for its request to end.
+  await c.clock.advance(100, tick);
   assert.equal(c.reloads.length, 1);
   assert.equal(c.get('zuvra.__kept'), null, 'the upload went through: nothing to keep');
 });
