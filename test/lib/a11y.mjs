@@ -118,6 +118,17 @@ export async function textContrast(page, selector) {
   }
 }
 
+// WCAG's ratio of a text colour over a translucent layer (its colour at an extra opacity) laid on
+// a background: for what axe and the protocol leave out, such as a pill painted by ::before.
+export function contrastOver(ink, layer, opacity, under) {
+  const p = cssRgba(layer);
+  const a = p[3] * opacity;
+  const bg = cssRgba(under).slice(0, 3).map((v, i) => p[i] * a + v * (1 - a));
+  const fg = cssRgba(ink);
+  const [hi, lo] = [luminance(fg), luminance(bg)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 // rgb(), rgba(), color(srgb …) and oklab(), as computed styles write them (the last two for mixed
 // colours and for colours caught half-way through a transition).
 function cssRgba(text) {

@@ -5,23 +5,12 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../../lib/browser.mjs';
 import { axeFaults } from '../../lib/axe.mjs';
-import { textContrast } from '../../lib/a11y.mjs';
+import { textContrast, contrastOver } from '../../lib/a11y.mjs';
 import { start, ev, tick, settle } from './axe-kit.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-// WCAG's ratio of a text colour over a translucent pill laid on a background (rgb()/rgba() texts).
-function withPill(ink, pill, under) {
-  const rgba = (x) => { const [r, g, b, a = 1] = /rgba?\(([^)]+)\)/.exec(x)[1].split(/[\s,/]+/).filter(Boolean).map(Number); return [r, g, b, a]; };
-  const lum = (c) => { const l = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; }; return 0.2126 * l(c[0]) + 0.7152 * l(c[1]) + 0.0722 * l(c[2]); };
-  const p = rgba(pill.color);
-  const a = p[3] * pill.opacity;
-  const bg = rgba(under).slice(0, 3).map((v, i) => p[i] * a + v * (1 - a));
-  const [hi, lo] = [lum(rgba(ink)), lum(bg)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
-}
 
 const LAYERS = [
   ['menu', () => {}, 'intro'],
@@ -74,7 +63,7 @@ test('text reads at 4.5:1 (3:1 when large) in every interface theme on the menu,
           const s = getComputedStyle(document.querySelector('#dock > button.on'), '::before');
           return { color: s.backgroundColor, opacity: Number(s.opacity) };
         });
-        const onPill = bare.backgrounds.map((b) => withPill(bare.color, pill, b));
+        const onPill = bare.backgrounds.map((b) => contrastOver(bare.color, pill.color, pill.opacity, b));
         if (!(Math.min(bare.ratio, ...onPill) >= 4.5)) faults.push(`${id} menu: the dock's current tab ${Math.min(bare.ratio, ...onPill).toFixed(2)}`);
       }
     }
