@@ -12,7 +12,8 @@
 // --against weighs other builds of the page (main's, say; a comma-separated list of files, or of
 // name=file) in the same run, each case of them right after the same case of this one. The
 // desktop side runs every page in the page-file program (build/native/zuvra-pagefile: the desktop
-// program with its page read from a file).
+// program with its page read from a file); FRAMES_DESK_ENV="NAME=value,..." adds to its
+// environment (to weigh a renderer's setting), FRAMES_THREADS=1 splits the CPU by thread.
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -106,12 +107,14 @@ function casePage(html, c, o) {
   return withScript(html, `window.__FRAMES_CASE__ = ${JSON.stringify(kase)};\n${DRIVER}`);
 }
 
-// The simple page: one canvas of about the board's size (the game column is at most 520 px wide,
-// with a header and a tray above and below the board) on a plain background, redrawn every frame.
+// The simple page: one canvas of the board's size and place within a few pixels (the board is
+// the game column's width, at most 488 px, less 12 px each side, under the header and over the
+// tray: 366x653 at 12,75 on the phone, 488x605 at 396,79 on the desk) on a plain background,
+// redrawn every frame. A frame that paints fewer pixels is cheaper where nothing is composited.
 const SIMPLE_PAGE = '<!doctype html><html><head><meta charset=utf-8><title>simple canvas</title>' +
   '<meta name="viewport" content="width=device-width,initial-scale=1">' +
   '<style>html,body{margin:0;height:100%;overflow:hidden;background:#0b0e14}' +
-  'canvas{display:block;position:absolute;left:50%;top:84px;transform:translateX(-50%);width:min(100vw - 32px,488px);height:calc(100vh - 230px);touch-action:none}</style>' +
+  'canvas{display:block;position:absolute;left:calc(50% - min(50vw - 12px,244px));top:77px;width:min(100vw - 24px,488px);height:calc(100vh - 193px);touch-action:none}</style>' +
   '</head><body><canvas id="cv"></canvas></body></html>';
 
 // --- one measured run in each renderer -------------------------------------------------------
@@ -163,7 +166,7 @@ async function desktopRun(desk, page, size) {
   writeFileSync(file, page);
   writeFileSync(home.windowStateFile, `40 40 ${size.width} ${size.height} 0\n`);
   const seen = home.opened().length;
-  const env = { ...display.env, ZUVRA_TEST_PAGE: file };
+  const env = { ...display.env, ...desk.env, ZUVRA_TEST_PAGE: file };
   if (size.dpr !== 1) env.GDK_SCALE = String(size.dpr);
   const run = launch(desk.program, [], env);
   try {
@@ -315,7 +318,8 @@ async function main() {
     const display = await harness.startDisplay(home, { screen: '1600x1800x24' });
     const { mkdirSync } = await import('node:fs');
     mkdirSync(join(home.windowStateFile, '..'), { recursive: true });
-    const desk = { harness, home, display, program, n: 0 };
+    const extra = Object.fromEntries((process.env.FRAMES_DESK_ENV || '').split(',').filter(Boolean).map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)]));
+    const desk = { harness, home, display, program, n: 0, env: extra };
     try {
       for (const s of o.sizes) {
         const size = SIZES[s];

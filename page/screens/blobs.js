@@ -38,11 +38,12 @@ function blobBlurAt(f, rEnd, rho, sigma) {
   return out;
 }
 
-// A radial gradient of the blurred disc for a box of `side` px: its colours are the CSS colours
-// given, each stop a mix of them. stops: [[colour, at (share of the gradient's length)], ...],
-// the last one fading to transparent. The gradient reaches 3 sigma past the disc, where the box of
-// glass.css ends.
-function blobGradient(side, colours, stops, sigma = BLOB_SIGMA) {
+// The stops of the blurred disc's radial gradient for a box of `side` px: at each, its distance
+// from the centre (px), the weight of each colour and their sum (the stop's opacity).
+// stops: where each colour's share is whole (a share of the gradient's length), the last one
+// fading to transparent. The gradient reaches 3 sigma past the disc, where the box of glass.css
+// ends.
+function blobStops(side, colours, stops, sigma = BLOB_SIGMA) {
   const len = (side / Math.SQRT2) * BLOB_FADE;
   const at = stops.map((s) => s * len);
   // Weight of each colour at radius r: the gradient's linear steps between its stops.
@@ -60,18 +61,25 @@ function blobGradient(side, colours, stops, sigma = BLOB_SIGMA) {
     return w;
   };
   const reach = len + 3 * sigma;
-  const parts = [];
+  const out = [];
   for (let i = 0; i <= BLOB_STOPS; i++) {
     const rho = (reach * i) / BLOB_STOPS;
     const w = i === BLOB_STOPS ? colours.map(() => 0) : blobBlurAt(f, len, rho, sigma);
-    const alpha = w.reduce((s, x) => s + x, 0);
-    const pct = (x) => `${(Math.min(1, Math.max(0, x)) * 100).toFixed(2)}%`;
+    out.push({ rho, w, alpha: w.reduce((s, x) => s + x, 0) });
+  }
+  return out;
+}
+
+// The same as a CSS radial gradient; its colours are the CSS colours given.
+function blobGradient(side, colours, stops, sigma = BLOB_SIGMA) {
+  const pct = (x) => `${(Math.min(1, Math.max(0, x)) * 100).toFixed(2)}%`;
+  const parts = blobStops(side, colours, stops, sigma).map(({ rho, w, alpha }) => {
     let colour = colours[0];
     // Mixed in premultiplied sRGB, as the gradient and the blur mix: the first two colours by
     // their weights (the blobs have at most two).
     if (colours.length > 1 && alpha > 0) colour = `color-mix(in srgb, ${colours[0]} ${pct(w[0] / alpha)}, ${colours[1]})`;
-    parts.push(`color-mix(in srgb, ${colour} ${pct(alpha)}, transparent) ${rho.toFixed(1)}px`);
-  }
+    return `color-mix(in srgb, ${colour} ${pct(alpha)}, transparent) ${rho.toFixed(1)}px`;
+  });
   return `radial-gradient(circle closest-side, ${parts.join(', ')})`;
 }
 
@@ -89,9 +97,95 @@ function blobApply() {
   root.setProperty('--blob-b', blobGradient(side, ['#4f6bff', 'var(--accent-cyan)'], [0, 0.3 / BLOB_FADE]));
 }
 
+// Where nothing is composited (the class "no-blur") the blobs stand still, and every frame of the
+// board paints again what lies under it: the body's gradient and both blobs, three gradients the
+// size of the window. There the backdrop is painted once per window size into one picture
+// (#blobStill, glass.css) that a frame only copies. Its geometry is glass.css's: the boxes'
+// centres, moved by the transforms they stand still at.
+let blobStillKey = '';
+
+function blobHex(text) {
+  const m = /^\s*#([0-9a-f]{6})\s*$/i.exec(text || '');
+  return m ? [0, 2, 4].map((i) => parseInt(m[1].slice(i, i + 2), 16)) : null;
+}
+
+// One blob: its stops from blobStops, scaled by k about the centre, at opacity .26 (glass.css).
+function blobDisc(x, cx, cy, k, stops, colours) {
+  const r = stops[stops.length - 1].rho * k;
+  const g = x.createRadialGradient(cx, cy, 0, cx, cy, r);
+  let last = colours[0];
+  for (const { rho, w, alpha } of stops) {
+    // A stop without opacity keeps the colour before it: a gradient may mix unpremultiplied.
+    if (alpha > 0) last = colours[0].map((_, ch) => colours.reduce((s, c, i) => s + c[ch] * w[i], 0) / alpha);
+    const [r8, g8, b8] = last.map((v) => Math.round(Math.min(255, Math.max(0, v))));
+    g.addColorStop(Math.min(1, (rho * k) / r), `rgba(${r8},${g8},${b8},${Math.min(1, alpha).toFixed(4)})`);
+  }
+  x.globalAlpha = 0.26;
+  x.fillStyle = g;
+  x.fillRect(cx - r, cy - r, 2 * r, 2 * r);
+  x.globalAlpha = 1;
+}
+
+function blobStillPaint() {
+  const root = document.documentElement;
+  if (!root || !document.body) return;
+  if (!root.classList.contains('no-blur') || root.getAttribute('data-ui') !== 'glass') return;
+  const w = window.innerWidth || 0, h = window.innerHeight || 0, d = window.devicePixelRatio || 1;
+  const key = `${w}x${h}@${d}`;
+  if (!w || !h || key === blobStillKey) return;
+  const css = getComputedStyle(root);
+  const grad = /^\s*radial-gradient\(\s*120% 80% at 50% 0%\s*,\s*(#[0-9a-f]{6}) 0%\s*,\s*(#[0-9a-f]{6}) 100%\s*\)\s*$/i
+    .exec(css.getPropertyValue('--bg-gradient'));
+  const main = blobHex(css.getPropertyValue('--bg-main'));
+  const orange = blobHex(css.getPropertyValue('--accent-orange'));
+  const cyan = blobHex(css.getPropertyValue('--accent-cyan'));
+  // Tokens this picture cannot paint: the style sheet's gradients stay.
+  if (!grad || !main || !orange || !cyan) {
+    root.classList.remove('blob-still');
+    return;
+  }
+  let c = document.getElementById('blobStill');
+  if (!c) {
+    c = document.createElement('canvas');
+    c.id = 'blobStill';
+    c.setAttribute('aria-hidden', 'true');
+    document.body.insertBefore(c, document.body.firstChild);
+  }
+  c.width = Math.round(w * d);
+  c.height = Math.round(h * d);
+  const x = c.getContext('2d', { alpha: false });
+  x.setTransform(d, 0, 0, d, 0, 0);
+  x.fillStyle = `rgb(${main.join(',')})`;
+  x.fillRect(0, 0, w, h);
+  // The body's gradient: an ellipse 120% by 80% of the window about its top centre.
+  const rx = 1.2 * w, ry = 0.8 * h;
+  x.save();
+  x.scale(1, ry / rx);
+  const g = x.createRadialGradient(w / 2, 0, 0, w / 2, 0, rx);
+  g.addColorStop(0, grad[1]);
+  g.addColorStop(1, grad[2]);
+  x.fillStyle = g;
+  x.fillRect(0, 0, w, (h * rx) / ry);
+  x.restore();
+  const vmax = Math.max(w, h) / 100;
+  const side = BLOB_SIDE * 100 * vmax;
+  blobDisc(x, 13 * vmax - 8.4 * vmax, 7 * vmax - 5.6 * vmax, 1, blobStops(side, [orange], [0]), [orange]);
+  blobDisc(x, w - 9 * vmax + 7 * vmax, h - 5 * vmax + 8.4 * vmax, 1.1,
+    blobStops(side, [[0x4f, 0x6b, 0xff], cyan], [0, 0.3 / BLOB_FADE]), [[0x4f, 0x6b, 0xff], cyan]);
+  blobStillKey = key;
+  root.classList.add('blob-still');
+}
+
 if (typeof onBoot === 'function') {
   onBoot(5, () => {
     blobApply();
-    window.addEventListener('resize', blobApply);
+    window.addEventListener('resize', () => {
+      blobApply();
+      blobStillPaint();
+    });
+    // After the first frame: until then the style sheet's gradients show the same picture.
+    requestAnimationFrame(() => setTimeout(blobStillPaint, 0));
+    // A theme chosen later, and the class surfaces.js sets.
+    new MutationObserver(blobStillPaint).observe(document.documentElement, { attributes: true, attributeFilter: ['data-ui', 'class'] });
   });
 }

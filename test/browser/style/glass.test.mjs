@@ -114,6 +114,43 @@ test("the glass blobs wait under screens, dialogs and the tutorial's last card, 
   await f.close();
 });
 
+// A renderer that composites no layers: it knows the 3D-transform feature and answers no.
+const flatRenderer = () => {
+  const mm = window.matchMedia.bind(window);
+  window.matchMedia = (q) => (q === 'not all and (-webkit-transform-3d)' ? { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : mm(q));
+};
+
+test('where nothing is composited, the backdrop standing still is one picture that looks as its gradients, follows the window and the theme', async () => {
+  for (const size of [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 }, { viewport: { width: 1280, height: 800 } }]) {
+    const t = await open({ init: flatRenderer, ...size });
+    await t.page.locator('#play').click();
+    await t.page.waitForFunction(() => document.documentElement.classList.contains('blob-still'));
+    const shown = () => t.page.evaluate(() => {
+      const c = document.getElementById('blobStill');
+      const cs = getComputedStyle(document.body, '::before');
+      return { still: getComputedStyle(c).display, px: `${c.width}x${c.height}`, blob: cs.content, body: getComputedStyle(document.body).backgroundImage };
+    });
+    const w = size.viewport.width * (size.deviceScaleFactor || 1), h = size.viewport.height * (size.deviceScaleFactor || 1);
+    assert.deepEqual(await shown(), { still: 'block', px: `${w}x${h}`, blob: 'none', body: 'none' });
+    // Only the backdrop: the picture, then the gradients it stands for.
+    await t.page.addStyleTag({ content: '#app{visibility:hidden !important}' });
+    const still = await t.page.screenshot();
+    await t.page.evaluate(() => document.documentElement.classList.remove('blob-still'));
+    const painted = await t.page.screenshot();
+    const most = await maxDiff(t.page, still, painted);
+    assert.ok(most <= 3, `${w}x${h}: a channel differs by ${most}/255`);
+    await t.page.evaluate(() => document.documentElement.classList.add('blob-still'));
+    // Another theme hides it; a new size paints it again.
+    await t.page.evaluate(() => applyUITheme('light'));
+    assert.equal((await shown()).still, 'none');
+    await t.page.evaluate(() => applyUITheme('glass'));
+    await t.page.setViewportSize({ width: 700, height: 600 });
+    await t.page.waitForFunction(() => document.getElementById('blobStill').width === 700 * devicePixelRatio);
+    assert.equal((await shown()).still, 'block');
+    await t.close();
+  }
+});
+
 // The largest difference of any channel between two pictures of the same size, in the browser.
 async function maxDiff(page, a, b) {
   return page.evaluate(async ([x, y]) => {
