@@ -258,6 +258,7 @@ async function series(label, o, runOne, cases, kindsShown) {
     console.log(line([c.label, fps.toFixed(1), `${fr.toFixed(2)}x`, p90.toFixed(0), worst.toFixed(0), c0.toFixed(2), `${cr.toFixed(2)}x`, taps], widths) +
       `   ${split(rs.map((x) => x.r))}` + (rs[0].r.ui && c.theme && rs[0].r.ui !== c.theme ? `  (page shows ${rs[0].r.ui})` : ''));
     if (THREADS) console.log(`    threads: ${threads(rs.map((x) => x.r))}`);
+    for (const x of rs) if (x.r.extra) console.log(`    extra: ${JSON.stringify(x.r.extra)}`);
   }
   const bad = rows.filter((x) => !x.c.other && x.fr < GOAL_FPS);
   console.log(bad.length ? `goal (>= ${GOAL_FPS}x the simple page's frames) missed by: ${bad.map((x) => x.c.label).join(', ')}`

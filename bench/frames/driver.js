@@ -7,7 +7,9 @@
 // window of wall-clock time it announces in advance, so that the bench can read the CPU of the
 // whole process tree over the same window. On the simple page it taps a plain canvas instead.
 // Reports go to window.__frames (Chromium) and out through open_url to the fake browser (desktop):
-// "https://example.test/frames/<kind>/<i>/<n>?<json in pieces>".
+// "https://example.test/frames/<kind>/<i>/<n>?<json in pieces>". A page under study may leave
+// figures of its own in window.__framesExtra (the time its draw calls took, say): the result
+// carries them and the bench prints them under the case.
 (function () {
   'use strict';
   var C = window.__FRAMES_CASE__ || {};
@@ -77,6 +79,7 @@
       draws: (typeof drawCount === 'number' ? drawCount : 0) - draws0,
       taps: taps, placed: placed, rounds: rounds, audio: ctxState,
       ui: document.documentElement.getAttribute('data-ui') || '',
+      extra: window.__framesExtra || null,
       noBlur: document.documentElement.classList.contains('no-blur'),
       vw: innerWidth, vh: innerHeight, dpr: devicePixelRatio,
     });
