@@ -2,7 +2,8 @@
 // (of the desktop program's process tree under Xvfb, and of Xvfb itself) while bench/frames/driver.js
 // plays a round with taps, in every interface theme and in the heaviest look, on a phone
 // (390x844 at pixel ratio 2) and in a desk window (1280x800), beside a simple canvas page (one
-// canvas of the board's size redrawn every frame, tapped alike) measured in the same run. Every
+// canvas of the board's size redrawn every frame, tapped alike) measured in the same run, with the
+// memory (PSS) the same processes hold at the end of the window (the display server apart). Every
 // figure is also given as a ratio against the simple page's runs nearest to it, which makes the
 // noise of a shared machine matter less; the load average is printed with the figures.
 //
@@ -82,6 +83,20 @@ function cpuNow(kindOf) {
   }
   return by;
 }
+// PSS (MB) of the same processes but the display server: the memory the game holds during play.
+function pssNow(kindOf) {
+  let kb = 0;
+  for (const pid of processTree(process.pid).slice(1)) {
+    const p = processCpu(pid);
+    const k = p && kindOf(pid, p.comm);
+    if (!k || k === 'Xvfb') continue;
+    try {
+      const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (m) kb += Number(m[1]);
+    } catch {}
+  }
+  return kb / 1024;
+}
 const cpuDelta = (a, b) => Object.fromEntries(Object.keys(b).map((k) => [k, b[k] - (a[k] || 0)]));
 
 function chromiumKind(pid) {
@@ -136,8 +151,9 @@ async function chromiumRun(browser, page, size) {
     const a = cpuNow(chromiumKind);
     await sleepUntil(plan.end);
     const b = cpuNow(chromiumKind);
+    const pss = pssNow(chromiumKind);
     const result = await report('result');
-    return { ...result, cpu: cpuDelta(a, b), wall: plan.end - plan.start };
+    return { ...result, cpu: cpuDelta(a, b), pss, wall: plan.end - plan.start };
   } finally {
     await context.close();
   }
@@ -185,8 +201,9 @@ async function desktopRun(desk, page, size) {
     const a = cpuNow(desktopKind);
     await sleepUntil(plan.end);
     const b = cpuNow(desktopKind);
+    const pss = pssNow(desktopKind);
     const result = await report('result');
-    return { ...result, cpu: cpuDelta(a, b), wall: plan.end - plan.start, window: `${g.width}x${g.height}` };
+    return { ...result, cpu: cpuDelta(a, b), pss, wall: plan.end - plan.start, window: `${g.width}x${g.height}` };
   } finally {
     run.child.kill('SIGTERM');
     await withTimeout(run.exited, 20000, 'the program to end').catch(() => run.child.kill('SIGKILL'));
@@ -240,10 +257,11 @@ async function series(label, o, runOne, cases, kindsShown) {
       .sort((a, b) => b[1] - a[1]).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
   };
   console.log(`simple canvas page: ${fpsS.toFixed(1)} frames/s, CPU ${coreS.toFixed(2)} cores (${split(simples)}), ` +
+    `PSS ${median(simples.map((s) => s.pss)).toFixed(0)} MB, ` +
     `${simples.length} runs of ${o.seconds} s; load average now ${loadavg()}`);
   if (THREADS) console.log(`    threads: ${threads(simples)}`);
-  const widths = [28, 7, 7, 6, 6, 7, 7, 10];
-  console.log(line(['case', 'fps', 'x simple', 'p90 ms', 'worst', 'CPU', 'x simple', 'taps/placed'], widths) + '   CPU by process (cores)');
+  const widths = [28, 7, 7, 6, 6, 7, 7, 6, 10];
+  console.log(line(['case', 'fps', 'x simple', 'p90 ms', 'worst', 'CPU', 'x simple', 'PSS MB', 'taps/placed'], widths) + '   CPU by process (cores)');
   const rows = [];
   for (const c of cases) {
     const rs = got.get(c.key);
@@ -255,7 +273,8 @@ async function series(label, o, runOne, cases, kindsShown) {
     const c0 = median(rs.map((x) => cores(x.r)));
     const taps = rs.map((x) => `${x.r.taps}/${x.r.placed}`).join(' ');
     rows.push({ c, fr, cr });
-    console.log(line([c.label, fps.toFixed(1), `${fr.toFixed(2)}x`, p90.toFixed(0), worst.toFixed(0), c0.toFixed(2), `${cr.toFixed(2)}x`, taps], widths) +
+    const pss = median(rs.map((x) => x.r.pss));
+    console.log(line([c.label, fps.toFixed(1), `${fr.toFixed(2)}x`, p90.toFixed(0), worst.toFixed(0), c0.toFixed(2), `${cr.toFixed(2)}x`, pss.toFixed(0), taps], widths) +
       `   ${split(rs.map((x) => x.r))}` + (rs[0].r.ui && c.theme && rs[0].r.ui !== c.theme ? `  (page shows ${rs[0].r.ui})` : ''));
     if (THREADS) console.log(`    threads: ${threads(rs.map((x) => x.r))}`);
     for (const x of rs) if (x.r.extra) console.log(`    extra: ${JSON.stringify(x.r.extra)}`);
