@@ -51,6 +51,13 @@ export const CHROMIUM_ARGS = [
   ].join(',')}`,
 ];
 
+// An init script (openPage's `init`) for a renderer that composites no layers, as WebKitGTK without
+// a GPU: it knows the 3D-transform feature and answers no.
+export function flatRenderer() {
+  const mm = window.matchMedia.bind(window);
+  window.matchMedia = (q) => (q === 'not all and (-webkit-transform-3d)' ? { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : mm(q));
+}
+
 export async function launchBrowser() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 }

@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage, serveHtml } from '../../lib/browser.mjs';
+import { flatRenderer, launchBrowser, openPage, serveHtml } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 
@@ -102,23 +102,12 @@ test("the glass blobs wait under screens, dialogs and the tutorial's last card, 
   assert.equal(await t.page.evaluate(blob), 'blobA paused blobB paused', "under the tutorial's last card");
   await t.close();
 
-  // A renderer that composites no layers: it knows the 3D-transform feature and answers no.
-  const flat = () => {
-    const mm = window.matchMedia.bind(window);
-    window.matchMedia = (q) => (q === 'not all and (-webkit-transform-3d)' ? { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : mm(q));
-  };
-  const f = await open({ init: flat });
+  const f = await open({ init: flatRenderer });
   await f.page.locator('#play').click();
   assert.equal(await f.page.evaluate(() => document.documentElement.classList.contains('no-blur')), true);
   assert.equal(await f.page.evaluate(blob), 'none running none running', 'no drift at all');
   await f.close();
 });
-
-// A renderer that composites no layers: it knows the 3D-transform feature and answers no.
-const flatRenderer = () => {
-  const mm = window.matchMedia.bind(window);
-  window.matchMedia = (q) => (q === 'not all and (-webkit-transform-3d)' ? { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : mm(q));
-};
 
 test('where nothing is composited, the backdrop standing still is one picture that looks as its gradients, follows the window and the theme', async () => {
   for (const size of [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 }, { viewport: { width: 1280, height: 800 } }]) {

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser } from '../../lib/browser.mjs';
+import { flatRenderer, launchBrowser } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { start, seed, ev, tick } from '../settings/kit.mjs';
 
@@ -247,12 +247,8 @@ test('surfaces keep their blur where it paints; where it does not, they turn opa
   await shot(t, 'drawer-chromium');
   await t.close();
 
-  // A renderer that composites no layers: it knows the 3D-transform feature and answers no.
-  const flat = () => {
-    const mm = window.matchMedia.bind(window);
-    window.matchMedia = (q) => (q === 'not all and (-webkit-transform-3d)' ? { matches: true, media: q, addEventListener() {}, removeEventListener() {} } : mm(q));
-  };
-  const f = await start(browser, { init: flat });
+  // A renderer that composites no layers.
+  const f = await start(browser, { init: flatRenderer });
   const plain = await ev(f, surfaces);
   assert.equal(plain.noBlur, true);
   assert.equal(plain.drawer.a, 1, 'the drawer is opaque');
