@@ -51,6 +51,7 @@ function draw(t) {
     bdDrawDue = true;
     return;
   }
+  if (bdDamageDraw(t)) return;
   bdSized();
   const ctx = bdCanvasCtx();
   if (!ctx || !bdCanvas) return;
@@ -96,4 +97,68 @@ function draw(t) {
     bdTry(bdOverlay, t);
     ctx.restore();
   }
+}
+
+// Where nothing is composited the frame is drawn whole into a picture of its own, and only the box
+// of what differs from the last frame is copied onto the board's canvas (damage.js). A picture of
+// the board painted elsewhere (bdPaintInto) draws as ever.
+const bdDamage = { rec: null, fb: null, vis: null, last: null };
+
+function bdDamageOn() {
+  return typeof document !== 'undefined' && !!document.documentElement && document.documentElement.classList.contains('no-blur');
+}
+
+// The board's canvas was cleared or replaced: the next frame copies all of it.
+function bdDamageForget() {
+  bdDamage.last = null;
+}
+
+function bdDamageDraw(t) {
+  const D = bdDamage;
+  // A picture painted elsewhere (and this frame itself, drawn into the recorder) leaves the
+  // board's canvas as it is.
+  if (bdTarget) return false;
+  if (!bdDamageOn()) {
+    D.last = null;
+    return false;
+  }
+  bdSized();
+  const vis = bdCanvasCtx();
+  if (!vis || !bdCanvas) return false;
+  const w = bdCanvas.width;
+  const h = bdCanvas.height;
+  if (!D.fb || D.fb.width !== w || D.fb.height !== h) {
+    bdDamageWatchCanvases(window);
+    D.fb = bdOffscreen(w, h, true);
+    D.rec = new BdDamageCtx(D.fb.getContext('2d', { alpha: false }));
+    D.last = null;
+  }
+  if (D.vis !== bdCanvas) {
+    D.vis = bdCanvas;
+    D.last = null;
+  }
+  // Every frame starts from the same cleared picture, so that equal calls paint equal pixels.
+  const x = D.rec.x;
+  x.save();
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  x.globalAlpha = 1;
+  x.globalCompositeOperation = 'source-over';
+  x.clearRect(0, 0, w, h);
+  x.restore();
+  D.rec.begin();
+  bdPaintInto(D.rec, () => draw(t));
+  const cur = { keys: D.rec.keys, boxes: D.rec.boxes };
+  const box = bdDamageBox(D.last, cur, w, h) || [0, 0, w, h];
+  D.last = cur;
+  if (box[2] > 0 && box[3] > 0) {
+    vis.save();
+    vis.setTransform(1, 0, 0, 1, 0, 0);
+    vis.globalAlpha = 1;
+    vis.globalCompositeOperation = 'source-over';
+    vis.shadowColor = 'transparent';
+    vis.filter = 'none';
+    vis.drawImage(D.fb, box[0], box[1], box[2], box[3], box[0], box[1], box[2], box[3]);
+    vis.restore();
+  }
+  return true;
 }

@@ -133,6 +133,7 @@ function bdMeasure() {
     cv.height = Math.max(1, Math.round(H * dpr));
     cv.style.width = `${W}px`;
     cv.style.height = `${H}px`;
+    bdDamageForget();
   }
   cx = W / 2;
   cy = H / 2;
