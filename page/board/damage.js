@@ -178,7 +178,7 @@ class BdDamageCtx {
     for (const p of BD_DAMAGE_PROPS) s += `|${bdDamageStyleKey(x[p])}`;
     let id = this.stateIds.get(s);
     if (!id) {
-      if (this.stateIds.size > 4096) this.stateIds.clear();
+      if (this.stateIds.size > 1024) this.stateIds.clear();
       id = `#${++this.stateSeq}`;
       this.stateIds.set(s, id);
     }
