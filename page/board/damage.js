@@ -469,25 +469,25 @@ class BdDamageCtx {
     return [Infinity, Infinity, -Infinity, -Infinity];
   }
 
-  fillRect(x, y, w, h) {
-    this.x.fillRect(x, y, w, h);
+  rectCall(tag, x, y, w, h, pad) {
     const b = this.box();
     this.rectBox(x, y, w, h, b);
-    this.note(`F${x},${y},${w},${h}`, b, 0);
+    this.note(`${tag}${x},${y},${w},${h}`, b, pad);
+  }
+
+  fillRect(x, y, w, h) {
+    this.x.fillRect(x, y, w, h);
+    this.rectCall('F', x, y, w, h, 0);
   }
 
   strokeRect(x, y, w, h) {
     this.x.strokeRect(x, y, w, h);
-    const b = this.box();
-    this.rectBox(x, y, w, h, b);
-    this.note(`S${x},${y},${w},${h}`, b, this.strokePad());
+    this.rectCall('S', x, y, w, h, this.strokePad());
   }
 
   clearRect(x, y, w, h) {
     this.x.clearRect(x, y, w, h);
-    const b = this.box();
-    this.rectBox(x, y, w, h, b);
-    this.note(`X${x},${y},${w},${h}`, b, 0);
+    this.rectCall('X', x, y, w, h, 0);
   }
 
   textBox(text, x, y, pad) {
