@@ -9,13 +9,15 @@
 //
 //   node bench/frames/bench.mjs [--quick] [--themes=glass,light] [--sizes=phone,desk]
 //     [--renderers=chromium,desktop] [--seconds=N] [--repeat=N] [--against=OLD.html] [--no-heavy]
+//     [--shots]
 //
 // --against weighs other builds of the page (main's, say; a comma-separated list of files, or of
 // name=file) in the same run, each case of them right after the same case of this one. The
 // desktop side runs every page in the page-file program (build/native/zuvra-pagefile: the desktop
 // program with its page read from a file); FRAMES_DESK_ENV="NAME=value,..." adds to its
-// environment (to weigh a renderer's setting), FRAMES_THREADS=1 splits the CPU by thread.
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+// environment (to weigh a renderer's setting), FRAMES_THREADS=1 splits the CPU by thread. --shots
+// pictures every case's window mid-round, after its measured window (build/screenshots/frames-*.png).
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { withScript } from '../desktop/bench.mjs';
@@ -23,15 +25,16 @@ import { processCpu, processTree } from '../proc.mjs';
 
 const ROOT = fileURLToPath(new URL('../..', import.meta.url));
 const DRIVER = readFileSync(new URL('./driver.js', import.meta.url), 'utf8');
+const SHOTS = join(ROOT, 'build', 'screenshots');
 
 const SIZES = {
-  phone: { name: 'phone 390x844 @2', width: 390, height: 844, dpr: 2, touch: true },
-  desk: { name: 'desk 1280x800', width: 1280, height: 800, dpr: 1, touch: false },
+  phone: { key: 'phone', name: 'phone 390x844 @2', width: 390, height: 844, dpr: 2, touch: true },
+  desk: { key: 'desk', name: 'desk 1280x800', width: 1280, height: 800, dpr: 1, touch: false },
 };
 const GOAL_FPS = 0.95;
 
 function options(argv) {
-  const o = { quick: false, themes: null, sizes: ['phone', 'desk'], renderers: ['chromium', 'desktop'], seconds: 0, repeat: 0, against: null, heavy: true };
+  const o = { quick: false, themes: null, sizes: ['phone', 'desk'], renderers: ['chromium', 'desktop'], seconds: 0, repeat: 0, against: null, heavy: true, shots: false };
   for (const a of argv) {
     const [k, v] = a.includes('=') ? [a.slice(0, a.indexOf('=')), a.slice(a.indexOf('=') + 1)] : [a, ''];
     if (k === '--quick') o.quick = true;
@@ -42,6 +45,7 @@ function options(argv) {
     else if (k === '--repeat') o.repeat = Number(v);
     else if (k === '--against') o.against = v;
     else if (k === '--no-heavy') o.heavy = false;
+    else if (k === '--shots') o.shots = true;
     else throw new Error(`unknown option ${a} (see bench/frames/run)`);
   }
   for (const s of o.sizes) if (!SIZES[s]) throw new Error(`unknown size ${s}: phone or desk`);
@@ -134,7 +138,15 @@ const SIMPLE_PAGE = '<!doctype html><html><head><meta charset=utf-8><title>simpl
 
 // --- one measured run in each renderer -------------------------------------------------------
 
-async function chromiumRun(browser, page, size) {
+// With --shots each case's window is pictured once its measured window has passed, mid-round:
+// build/screenshots/frames-<renderer>-<size>-<case>.png.
+function shotFile(o, renderer, size, c) {
+  if (!o.shots || !c) return null;
+  mkdirSync(SHOTS, { recursive: true });
+  return join(SHOTS, `frames-${renderer}-${size.key}-${c.label.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase()}.png`);
+}
+
+async function chromiumRun(browser, page, size, shot) {
   const { serveHtml } = await import('../../test/lib/browser.mjs');
   const context = await browser.newContext({
     viewport: { width: size.width, height: size.height }, deviceScaleFactor: size.dpr, hasTouch: size.touch,
@@ -152,6 +164,7 @@ async function chromiumRun(browser, page, size) {
     await sleepUntil(plan.end);
     const b = cpuNow(chromiumKind);
     const pss = pssNow(chromiumKind);
+    if (shot) await tab.screenshot({ path: shot });
     const result = await report('result');
     return { ...result, cpu: cpuDelta(a, b), pss, wall: plan.end - plan.start };
   } finally {
@@ -175,8 +188,8 @@ function deskReport(opened, kind) {
   return JSON.parse(decodeURIComponent(parts.join('')));
 }
 
-async function desktopRun(desk, page, size) {
-  const { launch, findWindow, geometry, xdo, until, withTimeout } = desk.harness;
+async function desktopRun(desk, page, size, shot) {
+  const { launch, findWindow, geometry, xdo, until, withTimeout, tryRun } = desk.harness;
   const { home, display } = desk;
   const file = join(home.root, `case-${++desk.n}.html`);
   writeFileSync(file, page);
@@ -202,6 +215,7 @@ async function desktopRun(desk, page, size) {
     await sleepUntil(plan.end);
     const b = cpuNow(desktopKind);
     const pss = pssNow(desktopKind);
+    if (shot) tryRun('import', ['-window', id, shot], display.env);
     const result = await report('result');
     return { ...result, cpu: cpuDelta(a, b), pss, wall: plan.end - plan.start, window: `${g.width}x${g.height}` };
   } finally {
@@ -319,7 +333,7 @@ async function main() {
       for (const s of o.sizes) {
         const size = SIZES[s];
         const cases = caseList(size);
-        const runOne = (c) => chromiumRun(browser, casePage(c ? c.html : SIMPLE_PAGE, c || { simple: true, touch: size.touch }, o), size);
+        const runOne = (c) => chromiumRun(browser, casePage(c ? c.html : SIMPLE_PAGE, c || { simple: true, touch: size.touch }, o), size, shotFile(o, 'chromium', size, c));
         await series(`Chromium without a GPU, ${size.name}`, o, runOne, cases, ['renderer', 'gpu-process', 'browser']);
       }
     } finally {
@@ -344,7 +358,7 @@ async function main() {
       for (const s of o.sizes) {
         const size = SIZES[s];
         const cases = caseList(size);
-        const runOne = (c) => desktopRun(desk, casePage(c ? c.html : SIMPLE_PAGE, c || { simple: true, touch: size.touch }, o), size);
+        const runOne = (c) => desktopRun(desk, casePage(c ? c.html : SIMPLE_PAGE, c || { simple: true, touch: size.touch }, o), size, shotFile(o, 'desktop', size, c));
         await series(`desktop program under Xvfb (WebKitGTK, no GPU), ${size.name}`, o, runOne, cases, ['web', 'program', 'Xvfb']);
       }
     } finally {

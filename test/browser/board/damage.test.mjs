@@ -22,14 +22,15 @@ function instrument() {
   window.__differs = () => {
     const W = bdCanvas.width;
     const H = bdCanvas.height;
-    const shown = bdCtx.getImageData(0, 0, W, H).data;
-    const whole = bdDamage.rec.x.getImageData(0, 0, W, H).data;
+    // Both canvases are opaque: a pixel is one 32-bit word.
+    const shown = new Uint32Array(bdCtx.getImageData(0, 0, W, H).data.buffer);
+    const whole = new Uint32Array(bdDamage.rec.x.getImageData(0, 0, W, H).data.buffer);
     let n = 0;
     let at = null;
-    for (let i = 0; i < shown.length; i += 4) {
-      if (shown[i] !== whole[i] || shown[i + 1] !== whole[i + 1] || shown[i + 2] !== whole[i + 2]) {
+    for (let i = 0; i < shown.length; i++) {
+      if (shown[i] !== whole[i]) {
         n++;
-        if (!at) at = [(i / 4) % W, Math.floor(i / 4 / W)];
+        if (!at) at = [i % W, Math.floor(i / W)];
       }
     }
     return n ? { n, at } : null;
