@@ -208,10 +208,13 @@ class BdDamageCtx {
     this.pt(x + w, y + h, b);
   }
 
-  // The longest a user-space unit gets in device pixels under the transform.
+  // The longest a user-space unit gets in device pixels under the transform: the longer axis
+  // when the axes stay square (scales, turns), else a bound on it.
   scaleMax() {
     const m = this.m;
-    return Math.max(Math.hypot(m[0], m[1]), Math.hypot(m[2], m[3]));
+    const a = Math.hypot(m[0], m[1]);
+    const b = Math.hypot(m[2], m[3]);
+    return Math.abs(m[0] * m[2] + m[1] * m[3]) < 1e-9 * (a * b + 1) ? Math.max(a, b) : Math.hypot(a, b);
   }
 
   // Notes a call: its key and its box, padded by pad device pixels and by the shadow it casts.
@@ -236,7 +239,7 @@ class BdDamageCtx {
   }
 
   strokePad() {
-    const x = this.x;
+    const x = this.vals;
     const half = (x.lineWidth / 2) * this.scaleMax();
     const joins = x.lineJoin === 'miter' ? Math.max(1, x.miterLimit) : 1;
     return half * Math.max(joins, x.lineCap === 'square' ? Math.SQRT2 : 1);

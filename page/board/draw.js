@@ -129,6 +129,10 @@ function bdDamageDraw(t) {
   const h = bdCanvas.height;
   if (!D.fb || D.fb.width !== w || D.fb.height !== h) {
     bdDamageWatchCanvases(window);
+    // A text drawn alike looks different once its font has come: the next frame copies all.
+    if (!D.fb && document.fonts && typeof document.fonts.addEventListener === 'function') {
+      document.fonts.addEventListener('loadingdone', bdDamageForget);
+    }
     D.fb = bdOffscreen(w, h, true);
     D.rec = new BdDamageCtx(D.fb.getContext('2d', { alpha: false }));
     D.last = null;

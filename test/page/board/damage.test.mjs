@@ -73,6 +73,7 @@ const BOXES = [
   ['a circle', 'beginPath(); arc(50, 60, 10, 0, 7); fill()', [38, 48, 62, 72]],
   ['a stroke adds half its width times the miter limit', 'lineWidth = 4; beginPath(); moveTo(10, 10); lineTo(50, 10); stroke()', [-12, -12, 72, 32]],
   ['a round-joined stroke adds half its width', 'lineWidth = 4; lineJoin = "round"; beginPath(); moveTo(10, 10); lineTo(50, 10); stroke()', [6, 6, 54, 14]],
+  ['a sheared stroke is padded by a bound on the longest axis', 'transform(1, 0, 1, 1, 0, 0); lineWidth = 4; lineJoin = "round"; beginPath(); moveTo(0, 0); lineTo(10, 0); stroke()', [-5, -5, 15, 5]],
   ['a curve holds its control points', 'beginPath(); moveTo(0, 0); quadraticCurveTo(50, 80, 100, 0); fill()', [-2, -2, 102, 82]],
   ['a shadow adds its blur and offset', 'shadowColor = "#000"; shadowBlur = 5; shadowOffsetY = 10; fillRect(10, 10, 10, 10)', [-4, 6, 34, 44]],
   ['a transparent shadow adds nothing', 'shadowBlur = 5; shadowOffsetY = 10; fillRect(10, 10, 10, 10)', [8, 8, 22, 22]],
