@@ -140,6 +140,8 @@ function bdDamageDraw(t) {
   if (D.vis !== bdCanvas) {
     D.vis = bdCanvas;
     D.last = null;
+    // A canvas whose pixels the browser dropped comes back blank.
+    bdCanvas.addEventListener('contextrestored', bdDamageForget);
   }
   // Every frame starts from the same cleared picture, so that equal calls paint equal pixels.
   const x = D.rec.x;

@@ -105,10 +105,18 @@ for (const c of [
       await act(t.page);
       checked += await frames(t, what);
     }
-    // A font that has come draws the same texts otherwise: the next frame copies all of it.
-    const before = await t.page.evaluate(() => { document.fonts.dispatchEvent(new Event('loadingdone')); invalidate(); return window.__copied.length; });
-    checked += await frames(t, 'a font come', 48);
-    assert.equal(await t.page.evaluate((n) => window.__copied[n], before), 1, 'the frame after a font came copies all');
+    // A font that has come draws the same texts otherwise, and a canvas whose pixels were dropped
+    // comes back blank: the next frame copies all of it.
+    for (const [what, event] of [['a font come', 'fonts:loadingdone'], ['pixels dropped', 'cv:contextrestored']]) {
+      const before = await t.page.evaluate((e) => {
+        const [on, type] = e.split(':');
+        (on === 'fonts' ? document.fonts : bdCanvas).dispatchEvent(new Event(type));
+        invalidate();
+        return window.__copied.length;
+      }, event);
+      checked += await frames(t, what, 48);
+      assert.equal(await t.page.evaluate((n) => window.__copied[n], before), 1, `the frame after ${what} copies all`);
+    }
     // A new window size clears the canvas: the next frame copies all of it.
     await t.page.setViewportSize({ width: c.viewport.width - 40, height: c.viewport.height - 60 });
     checked += await frames(t, 'a new window size', 200);
