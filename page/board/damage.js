@@ -131,6 +131,7 @@ class BdDamageCtx {
   constructor(ctx) {
     this.x = ctx;
     this.m = [1, 0, 0, 1, 0, 0];
+    this.mk = '';
     this.clipKey = '';
     this.stack = [];
     this.vals = {};
@@ -161,6 +162,17 @@ class BdDamageCtx {
     this.stateKey = '';
   }
 
+  // The transform changed: with the state, its text (which every path command's key reads).
+  moved() {
+    this.mk = '';
+    this.stateKey = '';
+  }
+
+  mKey() {
+    if (!this.mk) this.mk = this.m.join(',');
+    return this.mk;
+  }
+
   // The state as the context holds it (it drops values it does not take), kept here so that a
   // call's key does not ask the context for every property.
   readState() {
@@ -174,7 +186,7 @@ class BdDamageCtx {
   state() {
     if (this.stateKey) return this.stateKey;
     const x = this.vals;
-    let s = `${this.m.join(',')}|${this.clipKey}|${this.dash}`;
+    let s = `${this.mKey()}|${this.clipKey}|${this.dash}`;
     for (const p of BD_DAMAGE_PROPS) s += `|${bdDamageStyleKey(x[p])}`;
     let id = this.stateIds.get(s);
     if (!id) {
@@ -260,7 +272,7 @@ class BdDamageCtx {
       this.vals = s.vals;
       this.dash = s.dash;
     }
-    this.dirty();
+    this.moved();
   }
 
   reset() {
@@ -270,7 +282,7 @@ class BdDamageCtx {
     this.stack = [];
     this.readState();
     this.beginPath();
-    this.dirty();
+    this.moved();
   }
 
   setTransform(a, b, c, d, e, f) {
@@ -285,7 +297,7 @@ class BdDamageCtx {
       this.x.setTransform(a, b, c, d, e, f);
       this.m = [a, b, c, d, e, f].map(Number);
     }
-    this.dirty();
+    this.moved();
   }
 
   resetTransform() {
@@ -303,7 +315,7 @@ class BdDamageCtx {
       m[0] * e + m[2] * f + m[4],
       m[1] * e + m[3] * f + m[5],
     ];
-    this.dirty();
+    this.moved();
   }
 
   translate(tx, ty) {
@@ -311,7 +323,7 @@ class BdDamageCtx {
     const m = this.m;
     m[4] += m[0] * tx + m[2] * ty;
     m[5] += m[1] * tx + m[3] * ty;
-    this.dirty();
+    this.moved();
   }
 
   scale(sx, sy) {
@@ -321,7 +333,7 @@ class BdDamageCtx {
     m[1] *= sx;
     m[2] *= sy;
     m[3] *= sy;
-    this.dirty();
+    this.moved();
   }
 
   rotate(a) {
@@ -330,7 +342,7 @@ class BdDamageCtx {
     const s = Math.sin(a);
     const m = this.m;
     this.m = [m[0] * c + m[2] * s, m[1] * c + m[3] * s, m[2] * c - m[0] * s, m[3] * c - m[1] * s, m[4], m[5]];
-    this.dirty();
+    this.moved();
   }
 
   getTransform() {
@@ -350,7 +362,7 @@ class BdDamageCtx {
   // --- paths --------------------------------------------------------------------------------
   // The path's key holds its commands in user space with the transform they were given under.
   pathCmd(s) {
-    const m = this.m.join(',');
+    const m = this.mKey();
     if (m !== this.pathM) {
       this.pathM = m;
       this.path += `T${m}`;
