@@ -1,5 +1,5 @@
 // Audio preferences: one JSON record under the device key zuvra.audio, written to local storage
-// directly, so it stays with the device and never travels with a profile.
+// directly (store.local), so it stays with the device and never travels with a profile.
 const AU_PREF_KEY = 'zuvra.audio';
 const AU_PREF_DEFAULTS = Object.freeze({
   master: 0.85, music: 0.6, sfx: 0.9, muted: false, style: 'piano', musicOn: true, sfxOn: true,
@@ -31,31 +31,19 @@ function auPrefsParse(text) {
   return out;
 }
 
-function auStorage() {
-  try { return typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { return null; }
-}
-
 function auPrefsSave(p) {
-  try {
-    const ls = auStorage();
-    if (ls) ls.setItem(AU_PREF_KEY, JSON.stringify(p));
-  } catch (e) { /* kept for this page only */ }
+  store.local.setJson(AU_PREF_KEY, p);
 }
 
 // Loaded once, before the main script reads it. Devices from before the piano style had the
 // track as their style: they move to the piano once, marked by zuvrad.piano31.
 function auPrefsLoad() {
-  const ls = auStorage();
-  let text = null;
-  try { text = ls ? ls.getItem(AU_PREF_KEY) : null; } catch (e) { text = null; }
-  const p = auPrefsParse(text);
-  try {
-    if (ls && ls.getItem('zuvrad.piano31') === null) {
-      if (p.style === 'zuvra') p.style = 'piano';
-      ls.setItem('zuvrad.piano31', '1');
-      ls.setItem('zuvrad.theme29', '1');
-      auPrefsSave(p);
-    }
-  } catch (e) { /* no storage: nothing to migrate */ }
+  const p = auPrefsParse(store.local.get(AU_PREF_KEY));
+  if (store.local.get('zuvrad.piano31') === null) {
+    if (p.style === 'zuvra') p.style = 'piano';
+    store.local.set('zuvrad.piano31', '1');
+    store.local.set('zuvrad.theme29', '1');
+    auPrefsSave(p);
+  }
   return p;
 }

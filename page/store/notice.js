@@ -1,18 +1,19 @@
-// The one word to the player when the device keeps nothing more: at the first profile write it
-// refused, once per visit, and the game goes on. Operations that could not be stored say so on
-// their own screens; this tells why.
+// The one word to the player when the device keeps nothing more: at the first write it refused,
+// once a visit, and again whenever something the player asked to keep was refused (in that
+// caller's words when it gave some). The game goes on; operations that could not be stored say
+// so on their own screens too.
 
 const STORE_NOTE_MS = 4500;
 const STORE_NOTE_WAIT_MS = 400;
 
-function storeNotice() {
+function storeNotice(text) {
   // Under the splash nobody would read it: it waits for the splash to go.
   if ($('splash')) {
-    setTimeout(storeNotice, STORE_NOTE_WAIT_MS);
+    setTimeout(() => storeNotice(text), STORE_NOTE_WAIT_MS);
     return;
   }
-  note(__t('İlerlemen bu cihaza kaydedilemiyor'), STORE_NOTE_MS);
+  note(text || __t('İlerlemen bu cihaza kaydedilemiyor'), STORE_NOTE_MS);
 }
 
 // After the operation that met the refusal, so that its own toast does not replace this one.
-store.onRefused(() => setTimeout(storeNotice, 0));
+store.onRefused((text) => setTimeout(() => storeNotice(text), 0));

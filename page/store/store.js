@@ -6,7 +6,11 @@
 // for the cloud copy. store.local: local storage directly, no mark: device keys, account records.
 // store.whole(fn): an operation that writes several profile records lands whole or not at all;
 // store.onLanded(fn) runs what it promises the player once it has.
-// store.onRefused(fn): told once, at the first profile write the device refused.
+// Every refusal is read here, whoever wrote: store.refused turns true and store.onRefused(fn) is
+// told, once a visit; store.kept(answer, text) tells it again for a write the player asked for
+// (a profile, a language, a round's result). store.local.ifRoom: a copy kept only when it fits,
+// whose refusal its caller reads and which says nothing of the device (the update's backup).
+// Nothing else on the page touches local storage (a test walks the page's sources for it).
 // store.hold(): the page is about to start again over keys that are no longer its own (another
 // tab or operation replaced them); from here on profile writes are not made.
 // store.isOwn/isProgress: the key families that move with a profile and go up with its progress.
@@ -21,7 +25,7 @@ const store = (() => {
   let op = null;
   let refused = false;
   let held = false;
-  const onRefused = [];
+  const listeners = [];
 
   function stored(key) {
     try {
@@ -73,16 +77,24 @@ const store = (() => {
     }
   }
 
-  function tell() {
-    if (refused) return;
+  // The first refusal of the visit is told; a later one only when the player asked for that write
+  // (again), with what its caller says of it.
+  function tell(again, text) {
+    if (refused && !again) return;
     refused = true;
-    for (const fn of onRefused.splice(0)) {
+    for (const fn of listeners) {
       try {
-        fn();
+        fn(text);
       } catch (e) {
         // the word is decoration; the write's answer already said no
       }
     }
+  }
+
+  function localWrite(key, value) {
+    const ok = value === null ? erase(key) : write(key, value);
+    if (!ok) tell();
+    return ok;
   }
 
   // A profile write (value null: a removal). Inside an operation it is staged: the operation's
@@ -191,14 +203,24 @@ const store = (() => {
       if (op) op.landed.push(fn);
       else runLanded([fn]);
     },
-    // fn runs once, at the first refused profile write (at once when there was one already).
+    // fn(text) runs at the first refused write of the visit (at once when there was one already),
+    // and again for each refused write the player asked for (kept), with its caller's text.
     onRefused(fn) {
       if (typeof fn !== 'function') return;
+      listeners.push(fn);
       if (refused) {
         try {
           fn();
         } catch (e) { /* decoration */ }
-      } else onRefused.push(fn);
+      }
+    },
+    // The answer of a write or operation the player asked to keep (true, or whole's {ok}): when it
+    // was refused the refusal is told again, with text (translated) for what could not be kept.
+    // Answers whether it held. A held store says nothing: the page is starting again.
+    kept(answer, text) {
+      const ok = answer === true || (!!answer && typeof answer === 'object' && answer.ok === true);
+      if (!ok && !held) tell(true, typeof text === 'string' && text ? text : undefined);
+      return ok;
     },
     get refused() {
       return refused;
@@ -226,10 +248,11 @@ const store = (() => {
     },
     local: {
       get: stored,
-      set: write,
-      remove: erase,
+      set: (key, value) => localWrite(key, String(value)),
+      remove: (key) => localWrite(key, null),
       json: (key) => parse(stored(key)),
-      setJson: (key, value) => write(key, JSON.stringify(value)),
+      setJson: (key, value) => localWrite(key, JSON.stringify(value)),
+      ifRoom: (key, value) => write(key, String(value)),
     },
   };
 })();

@@ -110,7 +110,8 @@ function updBackup() {
   }
   const text = JSON.stringify({ v: 1, t: Date.now(), from: APP_VERSION, data });
   if (text.length >= UPD_BAK_MAX) return false;
-  return store.local.set(UPD_BAK, text);
+  // Only when it fits: a copy too large for the device says nothing of the progress itself.
+  return store.local.ifRoom(UPD_BAK, text);
 }
 
 // At sign-out and account deletion: a backup taken earlier (or by an older version that kept
@@ -130,5 +131,6 @@ function updScrubBackup() {
     if (kept !== v) changed = true;
     if (kept !== null) data[k] = kept;
   }
-  if (changed) store.local.setJson(UPD_BAK, Object.assign({}, rec, { data }));
+  // A copy that cannot be cut down goes whole: what it must not hold never stays at rest.
+  if (changed && !store.local.ifRoom(UPD_BAK, JSON.stringify(Object.assign({}, rec, { data })))) store.local.remove(UPD_BAK);
 }

@@ -208,13 +208,13 @@ test('what an operation promises the player runs once it has landed, never when 
   assert.equal(p.run("store.set('zuvra.a', 'a4'); localStorage.getItem('zuvra.a')"), 'a4');
 });
 
-test('the first refused profile write is told once; local writes the caller handles are not', () => {
+test('the first refused profile write is told once; a copy kept only when it fits is not', () => {
   const storage = makeStorage();
   const p = page({ storage });
   p.run("globalThis.told = 0; store.onRefused(() => { told++; }); store.onRefused(() => { throw new Error('listener'); })");
   storage.failing = true;
   storage.failOn = new Set(['setItem']);
-  assert.equal(p.run("store.local.set('zuvrabak', 'big copy')"), false);
+  assert.equal(p.run("store.local.ifRoom('zuvrabak', 'big copy')"), false);
   assert.deepEqual(p.json('[told, store.refused]'), [0, false]);
   assert.equal(p.run("store.setJson('zuvra.wallet', { gold: 1 })"), false);
   assert.equal(p.run("store.set('zuvra.life', '{}'); store.whole(() => store.set('zuvra.x', '1')).ok"), false);
@@ -256,4 +256,55 @@ test('once held, profile writes are not made and an operation lands nothing, unt
   assert.equal(p.run('store.refused'), false, 'no word of a full device');
   assert.equal(p.run('store.local.set("zuvrad.x", "4")'), true);
   assert.deepEqual(storage.dump(), { 'zuvra.a': '1', 'zuvrad.x': '4' });
+});
+
+// Whoever writes, the refusal is read in one place: device keys, account records and the profile
+// registry (written past the profile wrapper) as much as progress.
+test('every way to write reads its refusal: store.refused turns true and the device is told once a visit', () => {
+  const cases = [
+    ['store.set("zuvra.a", "1")', ['setItem']],
+    ['store.setJson("zuvra.a", {})', ['setItem']],
+    ['store.remove("zuvra.k")', ['removeItem']],
+    ['store.local.set("zuvrad.lang", "tr")', ['setItem']],
+    ['store.local.setJson("zuvrap.list", [])', ['setItem']],
+    ['store.local.remove("zuvrad.k")', ['removeItem']],
+    ['store.whole(() => store.set("zuvra.a", String(Math.random()))).ok', ['setItem']],
+  ];
+  for (const [code, fails] of cases) {
+    const storage = makeStorage({ 'zuvra.k': 'v', 'zuvrad.k': 'v' });
+    const p = page({ storage });
+    p.run('globalThis.told = []; store.onRefused((text) => told.push(text === undefined ? "-" : text))');
+    assert.equal(p.run(code), true, `${code}: writes while the device takes them`);
+    assert.deepEqual(p.json('[told, store.refused]'), [[], false], code);
+    storage.failing = true;
+    storage.failOn = new Set(fails);
+    assert.equal(p.run(code), false, code);
+    assert.equal(p.run(code), false, code);
+    assert.deepEqual(p.json('[told, store.refused]'), [['-'], true], `${code}: told once however often it is refused`);
+  }
+});
+
+test('a refused write the player asked to keep is told again, in its caller\'s words; a kept one and a held store say nothing', () => {
+  const storage = makeStorage();
+  const p = page({ storage });
+  p.run('globalThis.told = []; store.onRefused((text) => told.push(text === undefined ? "-" : text))');
+  assert.deepEqual(p.json('[store.kept(store.local.set("zuvrad.lang", "tr"), "Dil"), store.kept(store.whole(() => store.set("zuvra.a", "1")))]'), [true, true]);
+  assert.deepEqual(p.json('told'), []);
+  storage.failing = true;
+  storage.failOn = new Set(['setItem']);
+  // The first refusal of the visit, then the caller's own word for it.
+  assert.equal(p.run('store.kept(store.local.set("zuvrad.lang", "en"), "Dil seçimi kaydedilemedi")'), false);
+  assert.equal(p.run('store.set("zuvra.b", "2")'), false);
+  assert.equal(p.run('store.kept(store.whole(() => store.set("zuvra.a", "2")))'), false);
+  assert.equal(p.run('store.kept(store.whole(() => store.set("zuvra.a", "2")), "")'), false);
+  assert.deepEqual(p.json('told'), ['-', 'Dil seçimi kaydedilemedi', '-', '-']);
+  // Anything but a yes is a no: a missing answer, an operation's refusal.
+  for (const answer of ['undefined', 'null', 'false', '{ ok: false, keys: [] }', '"yes"', '1']) {
+    assert.equal(p.run(`store.kept(${answer})`), false, answer);
+  }
+  assert.equal(p.json('told').length, 10);
+  // The page is starting again over keys that are not its own: nothing it asked for is said.
+  p.run('store.hold(); told.length = 0');
+  assert.equal(p.run('store.kept(store.set("zuvra.a", "3"), "x")'), false);
+  assert.deepEqual(p.json('told'), []);
 });
