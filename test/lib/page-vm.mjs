@@ -77,7 +77,7 @@ export function makeStorage(initial = {}) {
 // The page's storage owner: in the page it opens the first script element built from files.
 export const STORE_FILE = 'page/store/store.js';
 // The owner of writing numbers, in the same first script: every folder calls it unguarded.
-export const NUM_FILE = 'page/screens/i18n-num.js';
+export const NUM_FILE = 'page/screens/base/i18n-num.js';
 
 // Loads the named script elements into a fresh context, then single source `files` (paths from the
 // project root, with build values filled in) for code of the main script that can be tried alone.

@@ -7,7 +7,7 @@ export function loadAudio({ stored = {}, storage = makeStorage(stored), globals 
   const timers = makeTimers();
   const page = loadPage({
     scripts,
-    files: ['page/screens/dom.js', ...files],
+    files: ['page/screens/base/dom.js', ...files],
     storage,
     globals: {
       atob,

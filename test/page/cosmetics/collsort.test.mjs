@@ -8,7 +8,7 @@ import { COSMETICS, troWith } from './sets-kit.mjs';
 import { CORE_FILES, fill } from '../progress/helpers.mjs';
 
 function collPage(stored = {}, lang = 'tr-TR') {
-  const files = ['page/screens/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
+  const files = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
     'page/cosmetics/uitheme.js', 'page/cosmetics/collsort.js', ...CORE_FILES.map((f) => `page/progress/${f}`)];
   const p = loadPage({ scripts: ['settings', 'trophies'], storage: makeStorage(stored), files, globals: { __t: fill, LOC: lang } });
   for (const s of ['4', '9', '11', '14.1', '14.2']) p.run(`runBootHooks(${JSON.stringify(s)})`);

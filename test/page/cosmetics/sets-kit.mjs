@@ -10,7 +10,7 @@ export const COSMETICS = ['colors.js', 'palettes.js', 'balls.js', 'current.js', 
 
 // A page with the collection built. `boot` false stops before step 11; `steps` picks the steps run.
 export function setsPage({ storage = makeStorage(), globals = {}, before = '', steps = ['4', '9', '11', '14.1', '14.2'] } = {}) {
-  const files = ['page/screens/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS, ...CORE_FILES.map((f) => `page/progress/${f}`)];
+  const files = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS, ...CORE_FILES.map((f) => `page/progress/${f}`)];
   const p = loadPage({ scripts: ['settings', 'trophies'], storage, files, globals: { __t: fill, LOC: 'tr-TR', ...globals } });
   if (before) p.run(before);
   for (const s of steps) p.run(`runBootHooks(${JSON.stringify(s)})`);

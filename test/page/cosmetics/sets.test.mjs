@@ -166,7 +166,7 @@ test('admin mode: a part open only to the admin is worn while the mode lasts and
 });
 
 test('the achievements know every part by the collection\'s metadata; a look they already name keeps theirs', () => {
-  const files = ['page/screens/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
+  const files = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
     ...[...CORE_FILES, 'ach.js'].map((f) => `page/progress/${f}`)];
   const p = loadPage({ scripts: ['settings', 'trophies'], storage: makeStorage(), files, globals: { __t: fill, LOC: 'tr-TR' } });
   p.run("ACH_REWARDS.bg_fruit = { kind: 'bg', name: 'Eski ad', desc: 'Eski' }");

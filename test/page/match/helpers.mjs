@@ -16,5 +16,5 @@ export function fill(text, args) {
 
 export function matchPage({ storage = makeStorage(), globals = {}, scripts = ['settings', 'engine', 'dda'] } = {}) {
   // The element lookup and the interface locale come with the page's first script.
-  return loadPage({ scripts, storage, files: ['page/host/hooks.js', 'page/screens/dom.js', ...MATCH_FILES], globals: { __t: fill, LOC: 'tr-TR', ...globals } });
+  return loadPage({ scripts, storage, files: ['page/host/hooks.js', 'page/screens/base/dom.js', ...MATCH_FILES], globals: { __t: fill, LOC: 'tr-TR', ...globals } });
 }

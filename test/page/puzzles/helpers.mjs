@@ -13,7 +13,7 @@ export function puzzlePage({ storage = makeStorage(), globals = {} } = {}) {
   return loadPage({
     scripts: ['settings', 'engine'],
     storage,
-    files: ['page/host/hooks.js', 'page/screens/dom.js', 'page/match/daily.js', ...PUZZLE_FILES],
+    files: ['page/host/hooks.js', 'page/screens/base/dom.js', 'page/match/daily.js', ...PUZZLE_FILES],
     globals: { __t: (s) => s, LOC: 'tr-TR', ...globals },
   });
 }

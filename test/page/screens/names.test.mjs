@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import { testPage } from '../../lib/page-vm.mjs';
 
 const OURS = {
-  'page/screens/i18n.js': ['LANG', 'LOC', 'I18N_EN', '__t', 't2', 'translateDom'],
-  'page/screens/i18n-num.js': ['i18nNum', 'i18nInt', 'i18nFinite'],
-  'page/screens/dom.js': ['$', 'note', 'disarm', 'confirmPress'],
-  'page/screens/nav.js': ['LAYERS', 'TAB_OF', 'navStack', 'navCur', 'curLayer', 'showLayer', 'go', 'back', 'resetNav', 'syncDock', 'endTourSoft', 'keepHistory'],
+  'page/screens/base/i18n.js': ['LANG', 'LOC', 'I18N_EN', '__t', 't2', 'translateDom'],
+  'page/screens/base/i18n-num.js': ['i18nNum', 'i18nInt', 'i18nFinite'],
+  'page/screens/base/dom.js': ['$', 'note', 'disarm', 'confirmPress'],
+  'page/screens/base/nav.js': ['LAYERS', 'TAB_OF', 'navStack', 'navCur', 'curLayer', 'showLayer', 'go', 'back', 'resetNav', 'syncDock', 'endTourSoft', 'keepHistory'],
   'page/screens/floats.js': ['closeFloat'],
   'page/screens/modes.js': ['PLAY_MODES', 'PLAY_MODE_BTN', 'pmSel', 'pmRender'],
   'page/screens/menu.js': ['openMenu', 'renderMenu', 'renderHeroStrip'],
