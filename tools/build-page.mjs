@@ -3,6 +3,9 @@
 //
 //   node tools/build-page.mjs [--settings config/settings.json] [--out dist/index.html]
 //                             [--names build/page-names.json] [--set name=value ...] [--readable]
+//                             [--sizes]
+//
+// It prints the page's bytes by element; --sizes adds them by folder and the largest files.
 //
 // The scripts and style sheets are minified; --readable keeps their names, statements and layout
 // (comments dropped) for reading and debugging in the browser's tools.
@@ -420,7 +423,9 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       owners.set(n, label);
     }
   };
-  const scriptText = (files) => {
+  // Bytes of each source file in the page, by element: the build's size report (`sizes`).
+  const fileSizes = [];
+  const scriptText = (files, key) => {
     const parts = [];
     for (const file of files) {
       const text = load(file);
@@ -432,6 +437,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       const code = compact(text, label, { readable, ast });
       // The readable form names each file; the minified one keeps a file a line, no more.
       parts.push(readable ? `// ${label}\n${code}` : code);
+      fileSizes.push({ element: key, file: label, bytes: Buffer.byteLength(parts.at(-1)) + 1 });
     }
     return parts.join('\n');
   };
@@ -445,7 +451,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   // of each script, on the page's performance timeline.
   const scripts = [{ text: `${pageMark('first')}\n${s1}\n${pageMark('end:settings')}` }];
   for (const key of scriptKeys) {
-    scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key))}\n${pageMark(`end:${key}`)}` });
+    scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key), key)}\n${pageMark(`end:${key}`)}` });
   }
   const guards = checkGuards(guardScans, owners.keys());
   if (memberVerdict) {
@@ -493,19 +499,32 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
     }
   }
   const dictText = jsonAscii(dataScriptText(JSON.stringify(dict, null, 0)));
+  // An entry in two folders' dictionaries counts once, for the last.
+  const dictBytes = new Map();
+  for (const [k, v] of Object.entries(dict)) {
+    const n = jsonAscii(dataScriptText(`${JSON.stringify(k)}:${JSON.stringify(v)}`)).length + 1;
+    dictBytes.set(dictOwner[k], (dictBytes.get(dictOwner[k]) || 0) + n);
+  }
+  for (const [file, bytes] of dictBytes) fileSizes.push({ element: 'dictionary', file, bytes });
 
-  const cssOf = (files) => files.map((f) => {
+  const cssOf = (files, element) => files.map((f) => {
     const t = load(f);
     checkNoClose(t, 'style', rel(f));
     const css = cssCompact(t, rel(f), { readable });
-    return readable ? `/* ${rel(f)} */\n${css}` : css;
+    const out = readable ? `/* ${rel(f)} */\n${css}` : css;
+    fileSizes.push({ element, file: rel(f), bytes: Buffer.byteLength(out) + 1 });
+    return out;
   }).join('\n');
-  const style = cssOf(gather(pageDir, order.style, 'style'));
-  const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'));
+  const style = cssOf(gather(pageDir, order.style, 'style'), 'style');
+  const fonts = cssOf(gather(pageDir, order.fonts, 'fonts'), 'fonts');
 
   const markupFiles = laidOut(gather(pageDir, order.markup, 'markup'), order.layout);
   const markup = markupFiles.length
-    ? markupFiles.map((f) => markupText(load(f).replace(/\n*$/, ''), { readable })).join('\n')
+    ? markupFiles.map((f) => {
+      const out = markupText(load(f).replace(/\n*$/, ''), { readable });
+      fileSizes.push({ element: 'markup', file: rel(f), bytes: Buffer.byteLength(out) + 1 });
+      return out;
+    }).join('\n')
     : '<div id="app" lang="tr"></div>';
 
   const trackFile = join(pageDir, order.track);
@@ -537,25 +556,60 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
     `form-action 'none'`,
   ].join('; ');
 
-  const lines = [
-    '<meta charset="utf-8">',
-    `<meta http-equiv="Content-Security-Policy" content="${csp}">`,
-    '<meta name="referrer" content="no-referrer">',
-    '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">',
-    '<meta name="theme-color" content="#F8F6F0">',
-    `<title>${identity.title}</title>`,
-    `<style>\n${style}\n</style>`,
-    markup,
-    `<script>${executable[0]}</script>`,
-    `<script type="application/json" id="i18nEn">${dictText}</script>`,
-    ...executable.slice(1).map((t) => `<script>${t}</script>`),
-    readable ? '<!-- Embedded font faces: after the scripts, so they do not hold up the first picture. -->' : '<!-- fonts -->',
-    `<style>\n${fonts}\n</style>`,
-    `<script type="text/plain" id="zuvraTrack">${track}</script>`,
+  const parts = [
+    ['head', '<meta charset="utf-8">'],
+    ['head', `<meta http-equiv="Content-Security-Policy" content="${csp}">`],
+    ['head', '<meta name="referrer" content="no-referrer">'],
+    ['head', '<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">'],
+    ['head', '<meta name="theme-color" content="#F8F6F0">'],
+    ['head', `<title>${identity.title}</title>`],
+    ['style', `<style>\n${style}\n</style>`],
+    ['markup', markup],
+    ['settings', `<script>${executable[0]}</script>`],
+    ['dictionary', `<script type="application/json" id="i18nEn">${dictText}</script>`],
+    ...executable.slice(1).map((t, i) => [scripts[i + 1].key, `<script>${t}</script>`]),
+    ['fonts', readable ? '<!-- Embedded font faces: after the scripts, so they do not hold up the first picture. -->' : '<!-- fonts -->'],
+    ['fonts', `<style>\n${fonts}\n</style>`],
+    ['track', `<script type="text/plain" id="zuvraTrack">${track}</script>`],
   ];
+  const lines = parts.map((p) => p[1]);
   const html = lines.join('\n').replace(/\n/g, '\r\n') + '\r\n';
   const names = Object.fromEntries([...owners.entries()].sort((a, b) => a[0].localeCompare(b[0])));
-  return { html, csp, names, dict, scripts: executable, guards: guards.checked };
+  const elements = {};
+  for (const [name, text] of parts) elements[name] = (elements[name] || 0) + Buffer.byteLength(text.replace(/\n/g, '\r\n')) + 2;
+  const sizes = { total: Buffer.byteLength(html), elements, files: fileSizes };
+  return { html, csp, names, dict, scripts: executable, guards: guards.checked, sizes };
+}
+
+// The page's bytes by element, in one line; `detail` adds them by folder (each folder's files in
+// every element: scripts, style, markup, dictionary, fonts) and the largest files. What is not in
+// a file is the elements' frame: tags, line ends, the start-up marks, the head.
+export function sizeReport(sizes, { detail = false, pageDir = PAGE, top = 40 } = {}) {
+  const el = Object.entries(sizes.elements).map(([k, v]) => `${k} ${v}`).join(', ');
+  const out = [`${sizes.total} bytes (${sizes.total - (sizes.elements.track || 0)} without the track): ${el}`];
+  if (!detail) return out.join('\n');
+  const kinds = ['style', 'markup', 'dictionary', 'fonts'];
+  const kindOf = (e) => (kinds.includes(e) ? e : 'scripts');
+  const columns = ['scripts', ...kinds];
+  const folders = new Map();
+  for (const f of sizes.files) {
+    const folder = relative(pageDir, dirname(join(ROOT, f.file))) || '.';
+    if (!folders.has(folder)) folders.set(folder, Object.fromEntries(columns.map((c) => [c, 0])));
+    folders.get(folder)[kindOf(f.element)] += f.bytes;
+  }
+  const pad = (v, n = 9) => String(v).padStart(n);
+  const sum = (row) => columns.reduce((a, c) => a + row[c], 0);
+  const rows = [...folders.entries()].sort((a, b) => sum(b[1]) - sum(a[1]));
+  const width = Math.max(...rows.map(([f]) => f.length), 6);
+  out.push('', `${'folder'.padEnd(width)} ${columns.map((c) => pad(c, 11)).join('')} ${pad('total')}`);
+  for (const [folder, row] of rows) out.push(`${folder.padEnd(width)} ${columns.map((c) => pad(row[c], 11)).join('')} ${pad(sum(row))}`);
+  const inFiles = sizes.files.reduce((a, f) => a + f.bytes, 0);
+  out.push(`${'(frame)'.padEnd(width)} ${pad(sizes.total - (sizes.elements.track || 0) - inFiles, 11 * columns.length + 10)}`);
+  const byFile = new Map();
+  for (const f of sizes.files) byFile.set(`${f.element} ${f.file}`, (byFile.get(`${f.element} ${f.file}`) || 0) + f.bytes);
+  out.push('', `the ${top} largest files:`);
+  for (const [k, v] of [...byFile.entries()].sort((a, b) => b[1] - a[1]).slice(0, top)) out.push(`${pad(v)} ${k}`);
+  return out.join('\n');
 }
 
 // Fills the %ZUVRA:name% values of one source text, as the build does.
@@ -565,7 +619,7 @@ export function fillValues(text, file, settingsFile = join(ROOT, 'config/setting
 }
 
 function main(argv) {
-  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null, readable: false };
+  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null, readable: false, sizes: false };
   const overrides = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -575,14 +629,17 @@ function main(argv) {
       overrides[m[1]] = m[2];
     } else if (a === '--readable') {
       args.readable = true;
+    } else if (a === '--sizes') {
+      args.sizes = true;
     } else if (a === '--settings' || a === '--out' || a === '--names') {
       if (i + 1 >= argv.length) fail(`${a} needs a value`);
       args[a.slice(2)] = resolve(argv[++i]);
     } else fail(`unknown argument ${a}`);
   }
-  const { html, names } = buildPage({ settingsFile: args.settings, overrides, readable: args.readable });
+  const { html, names, sizes } = buildPage({ settingsFile: args.settings, overrides, readable: args.readable });
   mkdirSync(dirname(args.out), { recursive: true });
   writeFileSync(args.out, html);
+  console.log(`build-page: ${rel(args.out)}: ${sizeReport(sizes, { detail: args.sizes })}`);
   if (args.names) {
     mkdirSync(dirname(args.names), { recursive: true });
     writeFileSync(args.names, JSON.stringify(names, null, 1) + '\n');

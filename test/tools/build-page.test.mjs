@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import vm from 'node:vm';
 import { transformSync } from 'esbuild';
-import { buildPage, BuildError } from '../../tools/build-page.mjs';
+import { buildPage, BuildError, sizeReport } from '../../tools/build-page.mjs';
 import { ROOT } from '../lib/paths.mjs';
 
 const FIXTURE = join(ROOT, 'test/tools/fixtures/page');
@@ -569,6 +569,34 @@ test('the names the page keeps in its tables are checked: events, play-mode fiel
       assert.throws(() => buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
     });
   }
+});
+
+test('the size report adds up: the elements to the page, each file to its element and its folder', () => {
+  const { html, sizes } = buildPage({ pageDir: FIXTURE, settingsFile: TEST_SETTINGS });
+  assert.equal(sizes.total, Buffer.byteLength(html));
+  assert.deepEqual(Object.keys(sizes.elements), ['head', 'style', 'markup', 'settings', 'dictionary', 'i18n', 'engine', 'dda', 'trophies', 'audio', 'main', 'fonts', 'track']);
+  assert.equal(Object.values(sizes.elements).reduce((a, b) => a + b, 0), sizes.total);
+  // The track element is its base64 text and its tags, nothing more.
+  assert.equal(sizes.elements.track, `<script type="text/plain" id="zuvraTrack">${Buffer.from('ID3-not-really-a-track').toString('base64')}</script>\r\n`.length);
+  const inFiles = {};
+  for (const f of sizes.files) inFiles[f.element] = (inFiles[f.element] || 0) + f.bytes;
+  for (const [element, bytes] of Object.entries(inFiles)) {
+    assert.ok(bytes > 0 && bytes <= sizes.elements[element], `${element}: ${bytes} bytes of files in ${sizes.elements[element]}`);
+    assert.ok(sizes.elements[element] - bytes < 200, `${element}: only tags and marks outside its files`);
+  }
+  assert.deepEqual(Object.keys(inFiles).sort(), ['audio', 'dda', 'dictionary', 'engine', 'fonts', 'i18n', 'main', 'markup', 'style', 'trophies']);
+  const report = sizeReport(sizes, { detail: true, pageDir: FIXTURE });
+  assert.match(report.split('\n')[0], new RegExp(`^${sizes.total} bytes \\(${sizes.total - sizes.elements.track} without the track\\): head \\d+, style \\d+, .*, track ${sizes.elements.track}$`));
+  const row = (folder) => report.split('\n').find((l) => l.startsWith(`${folder} `)).trim().split(/\s+/).slice(1).map(Number);
+  const one = row('one');
+  const two = row('two');
+  // scripts, style, markup, dictionary, fonts, total
+  assert.equal(one[0], ['i18n', 'engine', 'dda', 'main'].reduce((a, e) => a + sizes.files.filter((f) => f.element === e && f.file.includes('/one/')).reduce((x, f) => x + f.bytes, 0), 0));
+  assert.equal(one[1], inFiles.style);
+  assert.equal(one[2], inFiles.markup);
+  assert.equal(two[4], inFiles.fonts);
+  assert.equal(one[3] + two[3], inFiles.dictionary);
+  assert.equal(one[5], one.slice(0, 5).reduce((a, b) => a + b, 0));
 });
 
 test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {
