@@ -234,8 +234,9 @@ function acctWire(br) {
   }
 }
 
-bridgePart((br) => {
-  const { st, api } = br;
+bridgePart('account', (br) => {
+  const api = {};
+  const { st } = br;
 
   api.render = () => {
     const box = $('acct');
@@ -251,7 +252,7 @@ bridgePart((br) => {
       sub = typeof IN_APP !== 'undefined' && IN_APP ? __t('Bu telefonda kayıtlı.') : __t('Bu cihazda kayıtlı.');
       if (linkRow) linkRow.hidden = true;
       if (delRow) delRow.hidden = true;
-    } else if (api.signed) {
+    } else if (br.api.signed) {
       const a = st.acct;
       const line = a && a.username
         ? __t(a.google ? '@{0} · Google bağlı' : '@{0} · kullanıcı adıyla giriş', [a.username])
@@ -277,5 +278,5 @@ bridgePart((br) => {
     if (br.enabled) renderAuth();
   };
 
-  acctWire(br);
+  return { api, start: () => acctWire(br) };
 });

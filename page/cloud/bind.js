@@ -3,7 +3,8 @@
 // aside while an account is bound and comes back at sign-out. Whatever a replacement would
 // destroy unsent is kept first (kept.js), and other tabs hear of it before any key changes.
 
-bridgePart((br) => {
+bridgePart('binding', (br) => {
+  const ops = {};
   const { st } = br;
 
   // The active profile takes the account's name and avatar, and the snapshot's photo when valid.
@@ -54,7 +55,7 @@ bridgePart((br) => {
   };
 
   // The binding step: true when the page reloads.
-  br.applyAuth = async (u, snap, row) => {
+  ops.applyAuth = async (u, snap, row) => {
     const b = store.local.get('zuvra.__uid');
     const cloudAt = snap ? cloudNum(snap['zuvra.__at']) || 0 : 0;
     if (u) {
@@ -122,4 +123,5 @@ bridgePart((br) => {
     br.emit();
     return false;
   };
+  return { ops };
 });

@@ -193,11 +193,11 @@ function cloudResult(entry) {
   });
 }
 
-bridgePart((br) => {
-  br.api.on(() => {
+bridgePart('leaderboard', (br) => ({
+  start: () => br.api.on(() => {
     if (lbOpenShown()) renderLb();
-  });
-});
+  }),
+}));
 
 onBoot(3, () => {
   const b = $('lbBtn');

@@ -1,10 +1,10 @@
 // The back-end client: the only code that talks to the hosted back-end. This file holds its
-// settings, its state and its public object (`Bridge`), the sign-in link and start-up; its jobs
-// live in files of their own (session.js: the session and its refresh; calls.js: the transport
-// and the calls; signing.js: user-name accounts, sign-out and deletion; follow.js: other tabs on
-// this storage; queues.js; sync.js, kept.js, bind.js: the cloud copy). Each adds its operations
-// with bridgePart(fn), which runs fn(br) with the client's internals before the client starts
-// (br.api is the public object). Created at start-up step 3.
+// settings, its state, the sign-in link and start-up, and assembles the client (`Bridge`) from
+// its parts, each in a file of its own (session.js: the session and its refresh; calls.js: the
+// transport and the calls; signing.js: user-name accounts, sign-out and deletion; follow.js:
+// other tabs on this storage; queues.js; sync.js, kept.js, bind.js: the cloud copy; and the
+// screens). A part answers the operations it makes (bridgePart below); the client merges them in
+// one place. Created at start-up step 3.
 
 const BR_CFG = (() => {
   const c = (typeof window !== 'undefined' && window.ZUVRA_CLOUD) || {};
@@ -23,12 +23,49 @@ const BR_OFFLINE = __t('Çevrim içi özellikler bu sürümde ayarlanmadı.');
 const BR_NO_NET = __t('Sunucuya bağlanılamadı. İnternet bağlantını kontrol et.');
 const BR_BAD_LOGIN = __t('Kullanıcı adı ya da şifre yanlış.');
 
+// The client's surface: every public operation (Bridge) and every internal one the parts call on
+// each other (br). Each is made by exactly one part; one that none made, or two made, is an error.
+const BR_API = [
+  'on', 'render', 'signIn', 'register', 'login', 'linkGoogle', 'signOut', 'deleteAccount', 'validUser', 'normUser',
+  'claimLogin', 'touchLogin', 'isAdmin', 'friends', 'addFriend', 'respond', 'removeFriend', 'playerCard', 'touch',
+  'submitMatch', 'flush', 'logGame', 'flushLogs', 'logsOn', 'setLogs', 'sendFeedback', 'flushFeedback', 'board',
+  'vs', 'chat', 'puz', 'vsVerify',
+];
+const BR_OPS = [
+  // the client itself (this file)
+  'emit', 'setMsg', 'run', 'reload', 'leave', 'link', 'clearAccount', 'googleSignOut', 'boot',
+  // session.js
+  'saveSession', 'storedNewer', 'adoptStored', 'sessionHeard', 'dropSession', 'keep', 'fresh', 'expired',
+  // calls.js
+  'errText', 'http', 'rpc', 'info', 'pass',
+  // signing.js
+  'login', 'register', 'signOut', 'deleteAccount',
+  // follow.js
+  'moved', 'noteNext', 'hearsTabs',
+  // sync.js
+  'flushAt', 'dropAt', 'stopUpload', 'progress', 'wipe', 'write', 'changedAt', 'unsent', 'snapshot',
+  // kept.js
+  'keepUnsent', 'forgetKept', 'keptWanted', 'dropKept', 'bringBack',
+  // bind.js
+  'applyAuth',
+  // google.js
+  'authorize', 'endLink', 'finishLink', 'storedLink', 'signInWith', 'bootReturn',
+  // the desktop hand-off (page/signin)
+  'deskSignIn', 'deskHandoff',
+];
+// What a part may ask to run at a moment of the client's own: before the ordinary start-up
+// (true: start-up has nothing more to do), after every sign-in link that did not reload.
+const BR_HOOKS = ['bootFirst', 'afterLink'];
+
 const BR_PARTS = [];
 let Bridge = null;
 
-function bridgePart(fn) {
-  if (typeof fn !== 'function') throw new TypeError('bridgePart: not a function');
-  BR_PARTS.push(fn);
+// A part of the client: make(br) answers what it adds, {ops, api, hooks, start}: its internal
+// operations, its public ones, its hooks, and its own start, which runs once the whole client
+// stands. A part reaches the others only through br, at the time it runs.
+function bridgePart(name, make) {
+  if (typeof name !== 'string' || !name || typeof make !== 'function') throw new TypeError('bridgePart(name, make)');
+  BR_PARTS.push({ name, make });
 }
 
 // A failure: `status` is the HTTP status, absent when the network failed.
@@ -65,6 +102,26 @@ function brTrophies() {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
+// Puts a part's operations into `into`, each under a name of the surface and made once. What is
+// refused is an error of the page: a client with a gap or a clash does not work as written.
+function brMerge(into, ops, names, owners, part, what) {
+  if (ops === undefined || ops === null) return;
+  if (typeof ops !== 'object') {
+    console.error(`back-end client: part ${part} gave ${what} that are not an object`);
+    return;
+  }
+  for (const name of Object.keys(ops)) {
+    const fn = ops[name];
+    if (!names.includes(name)) console.error(`back-end client: part ${part} made ${what} ${name}, which the client does not have`);
+    else if (typeof fn !== 'function') console.error(`back-end client: ${what} ${name} of part ${part} is no function`);
+    else if (owners.has(name)) console.error(`back-end client: ${what} ${name} made twice (parts ${owners.get(name)} and ${part})`);
+    else {
+      owners.set(name, part);
+      into[name] = fn;
+    }
+  }
+}
+
 function brCreate() {
   const cfg = BR_CFG;
   const enabled = !!(cfg.url && cfg.key);
@@ -89,23 +146,29 @@ function brCreate() {
   const acct = store.local.json('zuvra.__acct');
   if (acct && typeof acct === 'object') st.acct = { username: typeof acct.username === 'string' ? acct.username : '', google: acct.google === true };
 
-  const br = { cfg, enabled, publishable: !!cfg.keyPrefix && cfg.key.startsWith(cfg.keyPrefix), st, hooks, api: null };
+  const br = { cfg, enabled, publishable: !!cfg.keyPrefix && cfg.key.startsWith(cfg.keyPrefix), st, api: null };
 
-  br.emit = () => {
+  const ops = {};
+  ops.emit = () => {
     try {
-      if (br.api && typeof br.api.render === 'function') br.api.render();
-    } catch (e) { /* the account box redraws next time */ }
+      br.api.render();
+    } catch (e) {
+      console.error('back-end client: account box:', e);
+    }
     for (const fn of listeners.slice()) {
       try {
         fn();
-      } catch (e) { /* one listener never stops the others */ }
+      } catch (e) {
+        // one listener never stops the others, and its fault is still the page's
+        console.error('back-end client: listener:', e);
+      }
     }
   };
-  br.setMsg = (text) => {
+  ops.setMsg = (text) => {
     st.msg = text || '';
   };
 
-  br.run = async (name, ...args) => {
+  ops.run = async (name, ...args) => {
     for (const fn of hooks[name] || []) {
       try {
         await fn(...args);
@@ -113,7 +176,7 @@ function brCreate() {
     }
   };
 
-  br.reload = (ms = 60) => {
+  ops.reload = (ms = 60) => {
     setTimeout(() => {
       try {
         HOST_LOC.reload();
@@ -123,16 +186,14 @@ function brCreate() {
 
   // From here on this page writes no progress and sends nothing: the keys it loaded are being
   // replaced, and it starts again.
-  br.leave = () => {
+  ops.leave = () => {
     st.leaving = true;
-    try {
-      store.hold();
-    } catch (e) { /* a store without holds writes on until the reload */ }
+    store.hold();
   };
 
   // The player row of the signed-in account, the binding of local progress, then the queues and
   // the account information.
-  br.link = async () => {
+  ops.link = async () => {
     const look = brLook();
     const row = cloudRow(await br.rpc('zuvra_link', { p_name: look.name, p_avatar: look.avatar, p_trophies: brTrophies() }));
     if (!row || (typeof row.id !== 'string' && typeof row.id !== 'number') || row.id === '') throw brFail('bad_answer');
@@ -143,8 +204,7 @@ function brCreate() {
     store.local.setJson('zuvra.__me', st.me);
     st.user = { id, name };
     br.setMsg('');
-    const reloads = typeof br.applyAuth === 'function' ? await br.applyAuth(st.user, cloudData(row.data), row) : (br.emit(), false);
-    if (reloads) return row;
+    if (await br.applyAuth(st.user, cloudData(row.data), row)) return row;
     await br.run('afterLink', row);
     try {
       await br.info();
@@ -152,7 +212,7 @@ function brCreate() {
     return row;
   };
 
-  br.clearAccount = (keys) => {
+  ops.clearAccount = (keys) => {
     br.dropSession();
     st.me = null;
     st.acct = null;
@@ -163,20 +223,20 @@ function brCreate() {
     if (typeof updScrubBackup === 'function') updScrubBackup();
   };
 
-  br.googleSignOut = () => {
+  ops.googleSignOut = () => {
     try {
       if (typeof androidHas === 'function' && androidHas('googleSignOut')) window.ZuvraNative.googleSignOut();
     } catch (e) { /* the host keeps its own state */ }
   };
 
-  br.boot = () => {
+  ops.boot = () => {
     if (!enabled) return;
     for (const fn of hooks.bootFirst) {
       try {
         if (fn()) return;
       } catch (e) { /* the ordinary start goes on */ }
     }
-    if (typeof br.bootReturn === 'function' && br.bootReturn()) return;
+    if (br.bootReturn()) return;
     if (st.sess) br.link().catch(() => br.emit());
   };
 
@@ -188,22 +248,16 @@ function brCreate() {
     get acct() { return st.acct ? { username: st.acct.username, google: st.acct.google } : null; },
     get busy() { return st.busy; },
     get msg() { return st.msg; },
+  };
+  const own = {
     on(fn) {
       if (typeof fn === 'function') listeners.push(fn);
     },
-    render() {},
-    signIn() {},
-    register: (name, password) => br.register(name, password),
-    login: (name, password) => br.login(name, password),
-    linkGoogle() {},
-    signOut: () => br.signOut(),
-    deleteAccount: () => br.deleteAccount(),
     validUser: brValidUser,
     normUser: brNormUser,
     claimLogin: () => br.rpc('zuvra_claim_login', {}),
     touchLogin: () => br.rpc('zuvra_touch_login', {}),
     isAdmin: () => br.rpc('zuvra_is_admin', {}).then((a) => a === true || (Array.isArray(a) && a[0] === true)),
-    touch() {},
     vs: (name, args) => br.pass('vs', name, args),
     chat: (name, args) => br.pass('chat', name, args),
     puz: (name, args) => br.pass('puz', name, args),
@@ -211,14 +265,45 @@ function brCreate() {
   };
   br.api = api;
 
+  // The client assembled in one place: its own operations, then each part's.
+  const opOwners = new Map();
+  const apiOwners = new Map();
+  brMerge(br, ops, BR_OPS, opOwners, 'client', 'operation');
+  brMerge(api, own, BR_API, apiOwners, 'client', 'public operation');
+  const starts = [];
   for (const part of BR_PARTS) {
+    let made;
     try {
-      part(br);
+      made = part.make(br);
     } catch (e) {
-      console.warn('back-end client part:', e && e.message ? e.message : e);
+      console.error(`back-end client: part ${part.name} failed:`, e);
+      continue;
+    }
+    if (!made || typeof made !== 'object') {
+      console.error(`back-end client: part ${part.name} made nothing`);
+      continue;
+    }
+    brMerge(br, made.ops, BR_OPS, opOwners, part.name, 'operation');
+    brMerge(api, made.api, BR_API, apiOwners, part.name, 'public operation');
+    for (const [name, fn] of Object.entries(made.hooks || {})) {
+      if (!BR_HOOKS.includes(name) || typeof fn !== 'function') console.error(`back-end client: part ${part.name} has a hook ${name} the client does not run`);
+      else hooks[name].push(fn);
+    }
+    if (made.start !== undefined) {
+      if (typeof made.start === 'function') starts.push([part.name, made.start]);
+      else console.error(`back-end client: the start of part ${part.name} is no function`);
     }
   }
+  const gaps = [...BR_OPS.filter((n) => !opOwners.has(n)), ...BR_API.filter((n) => !apiOwners.has(n)).map((n) => `Bridge.${n}`)];
+  if (gaps.length) console.error(`back-end client: no part made ${gaps.join(', ')}`);
   Bridge = api;
+  for (const [name, fn] of starts) {
+    try {
+      fn();
+    } catch (e) {
+      console.error(`back-end client: part ${name} did not start:`, e);
+    }
+  }
   if (enabled && typeof window !== 'undefined' && typeof window.addEventListener === 'function') {
     window.addEventListener('online', () => {
       if (st.sess && !st.leaving) br.link().catch(() => br.emit());

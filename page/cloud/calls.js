@@ -56,10 +56,11 @@ function brAnswer(res, text) {
   }
 }
 
-bridgePart((br) => {
+bridgePart('calls', (br) => {
+  const ops = {};
   const { st, cfg, enabled } = br;
 
-  br.errText = (e) => {
+  ops.errText = (e) => {
     const m = e && e.message !== undefined ? String(e.message) : String(e);
     for (const [code, text] of BR_ERR) if (m.indexOf(code) >= 0) return text;
     if (!e || e.status === undefined) return BR_NO_NET;
@@ -67,7 +68,7 @@ bridgePart((br) => {
   };
 
   // The transport. `path` is relative to the back-end (or the versus verification address).
-  br.http = (path, o = {}) => {
+  ops.http = (path, o = {}) => {
     if (!enabled) return Promise.reject(brFail(BR_OFFLINE));
     // A page that starts again over another state sends nothing more in the old one.
     if (st.leaving) return Promise.reject(brFail('leaving'));
@@ -120,7 +121,7 @@ bridgePart((br) => {
 
   // A remote function. With `as` (an account id) it goes only with that account's session: a
   // session of another account fails it as one that has to be renewed would (401).
-  br.rpc = (name, args, needAuth = true, as = '') => {
+  ops.rpc = (name, args, needAuth = true, as = '') => {
     if (!BR_FUNCS.has(name)) return Promise.reject(brFail('bad_function'));
     if (!enabled) return Promise.reject(brFail(BR_OFFLINE));
     const pre = needAuth || st.sess ? br.fresh() : Promise.resolve(null);
@@ -130,7 +131,7 @@ bridgePart((br) => {
     });
   };
 
-  br.info = () => br.rpc('zuvra_account_info', {}).then((a) => {
+  ops.info = () => br.rpc('zuvra_account_info', {}).then((a) => {
     const r = cloudRow(a) || {};
     st.acct = { username: cloudText(r.username, CLOUD_NAME_MAX), google: r.google === true };
     store.local.setJson('zuvra.__acct', st.acct);
@@ -139,10 +140,11 @@ bridgePart((br) => {
   });
 
   // The calls of other subsystems, each kept to its own prefix.
-  br.pass = (kind, name, args) => {
+  ops.pass = (kind, name, args) => {
     if (typeof name !== 'string' || !name.startsWith(BR_PASS[kind]) || !BR_FUNCS.has(name)) {
       return Promise.reject(brFail('bad_function'));
     }
     return br.rpc(name, args === undefined ? {} : args, true);
   };
+  return { ops };
 });

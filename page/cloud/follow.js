@@ -38,11 +38,12 @@ function followNoteTake() {
   }
 }
 
-bridgePart((br) => {
+bridgePart('tabs', (br) => {
+  const ops = {};
   const { st } = br;
 
   // A page on its way out has nothing more to say.
-  br.moved = (why) => {
+  ops.moved = (why) => {
     if (!st.leaving) followMoved(why);
   };
 
@@ -55,7 +56,7 @@ bridgePart((br) => {
   };
 
   // A word for this tab to show once it has started again.
-  br.noteNext = (why) => {
+  ops.noteNext = (why) => {
     try {
       sessionStorage.setItem(FOLLOW_NOTE, JSON.stringify({ why, p: profileNow() }));
     } catch (e) { /* it starts again without a word */ }
@@ -109,28 +110,34 @@ bridgePart((br) => {
     }
   };
 
-  if (br.enabled || typeof Profiles !== 'undefined') {
-    try {
-      window.addEventListener('storage', onStorage);
-      br.hearsTabs = br.enabled;
-    } catch (e) { /* no window: one tab */ }
-  }
+  let hears = false;
+  ops.hearsTabs = () => hears;
 
-  // After the reload: what happened, on the stage and, for the account, in the account box.
-  const note = followNoteTake();
-  if (note) {
-    let name = '';
-    try {
-      const p = Profiles.active();
-      name = p && p.name ? p.name : '';
-    } catch (e) { /* no profile */ }
-    const why = note.why === 'profile' || note.p !== profileNow() ? 'profile' : note.why;
-    const text = followText(why, name);
-    if (text) {
+  const start = () => {
+    if (br.enabled || typeof Profiles !== 'undefined') {
       try {
-        if (typeof acctNotice === 'function') acctNotice(text);
-      } catch (e) { /* the account box says it */ }
-      if (why === 'signout' || why === 'delete') br.setMsg(text);
+        window.addEventListener('storage', onStorage);
+        hears = br.enabled;
+      } catch (e) { /* no window: one tab */ }
     }
-  }
+
+    // After the reload: what happened, on the stage and, for the account, in the account box.
+    const note = followNoteTake();
+    if (note) {
+      let name = '';
+      try {
+        const p = Profiles.active();
+        name = p && p.name ? p.name : '';
+      } catch (e) { /* no profile */ }
+      const why = note.why === 'profile' || note.p !== profileNow() ? 'profile' : note.why;
+      const text = followText(why, name);
+      if (text) {
+        try {
+          if (typeof acctNotice === 'function') acctNotice(text);
+        } catch (e) { /* the account box says it */ }
+        if (why === 'signout' || why === 'delete') br.setMsg(text);
+      }
+    }
+  };
+  return { ops, start };
 });

@@ -41,17 +41,19 @@ function googleHasAndroid() {
   return typeof androidHas === 'function' && androidHas('googleSignIn');
 }
 
-bridgePart((br) => {
-  const { st, api, cfg } = br;
+bridgePart('google', (br) => {
+  const ops = {};
+  const api = {};
+  const { st, cfg } = br;
 
   // The authorize redirect of the browser copy, back to this very page.
-  br.authorize = () => {
+  ops.authorize = () => {
     store.local.setJson(GOOGLE_MARK, { t: Date.now() });
     const back = HOST_LOC.origin + HOST_LOC.pathname;
     HOST_LOC.assign(`${cfg.url}/auth/v1/authorize?provider=google&redirect_to=${encodeURIComponent(back)}`);
   };
 
-  br.endLink = (text) => {
+  ops.endLink = (text) => {
     st.busy = false;
     const l = st.linking || br.storedLink();
     if (l && l.sess) {
@@ -67,7 +69,7 @@ bridgePart((br) => {
     br.emit();
   };
 
-  br.finishLink = async (googleToken) => {
+  ops.finishLink = async (googleToken) => {
     const l = st.linking;
     try {
       if (!l || !brTokenOk(googleToken)) throw brFail('bad_code', 400);
@@ -84,7 +86,7 @@ bridgePart((br) => {
   };
 
   // A stored link counts only together with a session.
-  br.storedLink = () => {
+  ops.storedLink = () => {
     const l = store.local.json('zuvra.__link');
     if (!l || typeof l !== 'object' || typeof l.code !== 'string') return null;
     const sess = brSessionRecord(l.sess);
@@ -92,7 +94,7 @@ bridgePart((br) => {
   };
 
   // Signs in with tokens that came from outside (the address fragment, the desktop hand-off).
-  br.signInWith = async (t, failText) => {
+  ops.signInWith = async (t, failText) => {
     const now = Math.floor(Date.now() / 1000);
     const at = cloudNum(t.expires_at);
     const inS = cloudNum(t.expires_in);
@@ -120,7 +122,7 @@ bridgePart((br) => {
   };
 
   // The return from the authorize redirect; true when start-up has nothing more to do.
-  br.bootReturn = () => {
+  ops.bootReturn = () => {
     const h = googleFragment();
     if (!h) return false;
     const now = Date.now();
@@ -168,8 +170,6 @@ bridgePart((br) => {
     return false;
   };
 
-  br.deskSignIn = null; // the desktop shell's hand-off sets this
-
   api.signIn = () => {
     if (!br.enabled) {
       br.setMsg(BR_OFFLINE);
@@ -177,11 +177,7 @@ bridgePart((br) => {
       return;
     }
     if (typeof DESK !== 'undefined' && DESK) {
-      if (typeof br.deskSignIn === 'function') br.deskSignIn();
-      else {
-        br.setMsg(__t('Giriş başlatılamadı.'));
-        br.emit();
-      }
+      br.deskSignIn();
       return;
     }
     if (st.busy) return;
@@ -227,8 +223,7 @@ bridgePart((br) => {
     store.local.setJson('zuvra.__link', st.linking);
     const failStart = () => br.endLink(__t('Giriş başlatılamadı.'));
     if (typeof DESK !== 'undefined' && DESK) {
-      if (typeof br.deskSignIn === 'function') br.deskSignIn();
-      else failStart();
+      br.deskSignIn();
     } else if (googleHasAndroid()) {
       try {
         window.ZuvraNative.googleSignIn(cfg.googleWebClientId);
@@ -246,7 +241,7 @@ bridgePart((br) => {
   };
 
   // The Android host's answer to googleSignIn: {token} or {error}.
-  window.zuvraNativeAuth = async (r) => {
+  const nativeAuth = async (r) => {
     st.busy = false;
     const token = r && typeof r.token === 'string' && r.token ? r.token : '';
     const err = r && typeof r.error === 'string' ? r.error : '';
@@ -286,4 +281,8 @@ bridgePart((br) => {
       br.emit();
     }
   };
+  const start = () => {
+    window.zuvraNativeAuth = nativeAuth;
+  };
+  return { ops, api, start };
 });

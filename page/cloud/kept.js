@@ -41,18 +41,19 @@ function keptOf(r, uid) {
   return !!r && typeof r.uid === 'string' && r.uid !== '' && r.uid === uid;
 }
 
-bridgePart((br) => {
+bridgePart('kept', (br) => {
+  const ops = {};
   const { st } = br;
 
   // Before the progress bound to account uid is replaced: a copy of it when it holds changes
   // that never went up.
-  br.keepUnsent = (why, uid, fields) => {
+  ops.keepUnsent = (why, uid, fields) => {
     if (!uid || store.local.get('zuvra.__uid') !== uid || !br.unsent()) return false;
     return keptKeep(why, Object.assign({ uid, at: br.changedAt(), synced: cloudNum(store.local.get('zuvra.__synced')) || 0 }, fields));
   };
 
   // The account is gone: so is what this device kept of it, here and in the other profiles.
-  br.forgetKept = (uid) => {
+  ops.forgetKept = (uid) => {
     if (!uid) return;
     if (keptOf(keptRead(), uid)) store.local.remove(KEPT_KEY);
     try {
@@ -71,16 +72,16 @@ bridgePart((br) => {
   };
 
   // The kept copy the player asked back, for the account now signing in (bind.js).
-  br.keptWanted = (uid) => {
+  ops.keptWanted = (uid) => {
     const r = keptRead();
     return r && r.want === true && keptOf(r, uid) ? r : null;
   };
-  br.dropKept = () => store.local.remove(KEPT_KEY);
+  ops.dropKept = () => store.local.remove(KEPT_KEY);
 
   // The kept progress becomes the newest progress of the account it is bound to, goes up, and
   // the page starts again with it.
   const restoreHere = async (r) => {
-    if (typeof br.moved === 'function') br.moved('cloud');
+    br.moved('cloud');
     br.dropAt();
     syncWrite(r.data);
     store.local.set('zuvra.__at', String(Date.now()));
@@ -95,7 +96,7 @@ bridgePart((br) => {
 
   // The notice's action. The copy comes back where its account is: at once when this profile is
   // signed in to it, else at that account's next sign-in here (asked for now).
-  br.bringBack = async () => {
+  ops.bringBack = async () => {
     const r = keptRead();
     if (!r || typeof r.uid !== 'string' || !r.uid) return { said: __t('Saklanan kopya artık yok.') };
     if (st.sess && st.user && st.user.id === r.uid && store.local.get('zuvra.__uid') === r.uid) {
@@ -124,22 +125,25 @@ bridgePart((br) => {
 
   // After the reload that replaced them: the player hears once what became of the changes, in a
   // notice on the game's stage and in the account box after the start-up link.
-  keptSweep(Date.now());
-  const kept = keptRead();
-  if (kept && kept.note === true) {
-    const text = keptNote(kept.why);
-    delete kept.note;
-    store.local.setJson(KEPT_KEY, kept);
-    try {
-      if (typeof acctNotice === 'function') acctNotice(text, typeof kept.uid === 'string' && kept.uid ? action() : null);
-    } catch (e) { /* the account box says it too */ }
-    // Signed out, no link comes to say it.
-    if (!st.sess) br.setMsg(text);
-    let told = false;
-    br.hooks.afterLink.push(() => {
-      if (told) return;
-      told = true;
-      if (!st.msg) br.setMsg(text);
-    });
-  }
+  let unsaid = '';
+  const start = () => {
+    keptSweep(Date.now());
+    const kept = keptRead();
+    if (kept && kept.note === true) {
+      const text = keptNote(kept.why);
+      delete kept.note;
+      store.local.setJson(KEPT_KEY, kept);
+      try {
+        if (typeof acctNotice === 'function') acctNotice(text, typeof kept.uid === 'string' && kept.uid ? action() : null);
+      } catch (e) { /* the account box says it too */ }
+      // Signed out, no link comes to say it.
+      if (!st.sess) br.setMsg(text);
+      unsaid = text;
+    }
+  };
+  const afterLink = () => {
+    if (unsaid && !st.msg) br.setMsg(unsaid);
+    unsaid = '';
+  };
+  return { ops, start, hooks: { afterLink } };
 });

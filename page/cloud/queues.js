@@ -90,8 +90,9 @@ function lbRows(a) {
   return cloudList(a, LB_LIMIT).filter((r) => r && typeof r === 'object' && !Array.isArray(r)).map(lbRow);
 }
 
-bridgePart((br) => {
-  const { st, api } = br;
+bridgePart('queues', (br) => {
+  const api = {};
+  const { st } = br;
 
   // ---- the match queue ----
   const sameMatch = (a) => (b) => String(b.id) === String(a.id) && qKind(b) === qKind(a);
@@ -287,9 +288,8 @@ bridgePart((br) => {
     });
   };
 
-  br.hooks.afterLink.push(() => api.flush());
-
-  if (br.enabled) {
+  const start = () => {
+    if (!br.enabled) return;
     setTimeout(() => api.flushLogs(), Q_LOG_START_MS);
     setTimeout(() => flushFeedback(), Q_FB_START_MS);
     if (typeof window !== 'undefined' && typeof window.addEventListener === 'function') {
@@ -298,5 +298,6 @@ bridgePart((br) => {
         flushFeedback();
       });
     }
-  }
+  };
+  return { api, start, hooks: { afterLink: () => api.flush() } };
 });

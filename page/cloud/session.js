@@ -49,10 +49,11 @@ function brSpent(e) {
   return !!e && e.status >= 400 && e.status < 500 && /already used/i.test(String(e.message));
 }
 
-bridgePart((br) => {
+bridgePart('session', (br) => {
+  const ops = {};
   const { st } = br;
 
-  br.saveSession = (rec) => {
+  ops.saveSession = (rec) => {
     st.sess = rec;
     if (rec) store.local.setJson('zuvra.__sess', rec);
     else store.local.remove('zuvra.__sess');
@@ -61,27 +62,27 @@ bridgePart((br) => {
   // then a later one of the same player, and this tab's copy of the single-use refresh token is
   // spent. Null when the stored record is this tab's own, another player's, or older (one of
   // the same second is as good as this tab's).
-  br.storedNewer = (s) => {
+  ops.storedNewer = (s) => {
     const o = brSessionRecord(store.local.json('zuvra.__sess'));
     if (!o || !s || o.user.id !== s.user.id || o.refresh_token === s.refresh_token) return null;
     return o.expires_at >= s.expires_at ? o : null;
   };
-  br.adoptStored = () => {
+  ops.adoptStored = () => {
     const o = br.storedNewer(st.sess);
     if (o) st.sess = o;
     return st.sess;
   };
   // Another tab's write reaches this one a moment after it is made (this tab may already hold the
   // lock the writer let go): the later session another tab stored, as soon as it is here, or
-  // null after ms; at once where tabs cannot hear each other (follow.js sets br.hearsTabs).
+  // null after ms; at once where tabs cannot hear each other (br.hearsTabs, follow.js).
   const waiting = new Set();
-  br.sessionHeard = () => {
+  ops.sessionHeard = () => {
     if (st.sess) br.adoptStored();
     for (const fn of waiting) fn();
   };
   const storedSoon = (s, ms) => new Promise((ok) => {
     const now = br.storedNewer(s);
-    if (now || !br.hearsTabs) {
+    if (now || !br.hearsTabs()) {
       ok(now);
       return;
     }
@@ -100,7 +101,7 @@ bridgePart((br) => {
   });
   // Forgets this tab's session; the stored record goes only when it is that same session, so a
   // session another tab stored meanwhile stays for it.
-  br.dropSession = () => {
+  ops.dropSession = () => {
     const mine = st.sess;
     st.sess = null;
     st.user = null;
@@ -109,7 +110,7 @@ bridgePart((br) => {
   };
 
   // Stores a session from an authentication answer.
-  br.keep = (a, fallbackUser) => {
+  ops.keep = (a, fallbackUser) => {
     if (!a || typeof a !== 'object') throw brFail('bad_session');
     const now = Math.floor(Date.now() / 1000);
     const at = cloudNum(a.expires_at);
@@ -182,7 +183,7 @@ bridgePart((br) => {
     return br.keep(a, s.user);
   };
   let refreshing = null;
-  br.fresh = () => {
+  ops.fresh = () => {
     const s = br.adoptStored();
     if (!s) return Promise.reject(brFail('signed_out', 401));
     if (!due(s)) return Promise.resolve(s);
@@ -193,9 +194,10 @@ bridgePart((br) => {
     return refreshing;
   };
 
-  br.expired = () => {
+  ops.expired = () => {
     br.dropSession();
     br.setMsg(__t('Oturumun kapandı. Devam etmek için tekrar giriş yap.'));
     br.emit();
   };
+  return { ops };
 });

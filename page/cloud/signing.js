@@ -14,10 +14,12 @@ function brWithin(p, ms) {
   return Promise.race([Promise.resolve(p).catch(() => false), late]).finally(() => clearTimeout(timer));
 }
 
-bridgePart((br) => {
+bridgePart('signing', (br) => {
+  const ops = {};
+  const api = {};
   const { st, cfg, enabled } = br;
 
-  br.login = async (name, password) => {
+  ops.login = async (name, password) => {
     if (!enabled) throw brFail(BR_OFFLINE);
     if (!brValidUser(name) || typeof password !== 'string' || !password) throw brFail(BR_BAD_LOGIN);
     st.busy = true;
@@ -47,7 +49,7 @@ bridgePart((br) => {
   // from this player's own whose answer was lost (the browser's resend of a lost request hears
   // "taken" too), so the failure says so (code username_taken) and the account screen offers the
   // sign-in. Only a register that got no answer at all tries the sign-in once.
-  br.register = async (name, password) => {
+  ops.register = async (name, password) => {
     if (!brValidUser(name)) throw brFail(BR_ERR[0][1]);
     if (typeof password !== 'string' || password.length < 6) throw brFail(BR_ERR[1][1]);
     if (!enabled) throw brFail(BR_OFFLINE);
@@ -69,7 +71,7 @@ bridgePart((br) => {
   // One sign-out at a time, shown while it runs. The last upload and the logout each have a bound
   // of their own; past them the account ends here all the same.
   let signingOut = null;
-  br.signOut = () => {
+  ops.signOut = () => {
     if (!signingOut) {
       signingOut = signOutNow().finally(() => {
         signingOut = null;
@@ -91,25 +93,21 @@ bridgePart((br) => {
       br.api.render();
     } catch (e) { /* it says so when the sign-out ends */ }
     const had = st.sess;
-    let sent = false;
-    if (typeof br.snapshot === 'function') {
-      // A failed upload leaves the cloud copy at its last one.
-      sent = await brWithin(br.snapshot().then((ok) => ok === true), BR_OUT_SAVE_MS);
-    }
+    // A failed upload leaves the cloud copy at its last one.
+    const sent = await brWithin(br.snapshot().then((ok) => ok === true), BR_OUT_SAVE_MS);
     // The session ends here whatever the server says.
     if (had) await brWithin(logout(had), BR_OUT_LOGOUT_MS);
-    if (typeof br.moved === 'function') br.moved('signout');
-    if (!sent && typeof br.keepUnsent === 'function') br.keepUnsent('signout', store.local.get('zuvra.__uid'));
+    br.moved('signout');
+    if (!sent) br.keepUnsent('signout', store.local.get('zuvra.__uid'));
     br.googleSignOut();
     br.clearAccount(['zuvra.__sess', 'zuvra.__me', 'zuvra.__acct']);
     st.busy = false;
     br.setMsg('');
-    const reloads = typeof br.applyAuth === 'function' ? await br.applyAuth(null, null, null) : false;
-    if (!reloads) br.emit();
+    if (!(await br.applyAuth(null, null, null))) br.emit();
     return true;
   };
 
-  br.deleteAccount = async () => {
+  ops.deleteAccount = async () => {
     if (signingOut) return false;
     try {
       await br.rpc('zuvra_delete_account', {});
@@ -119,13 +117,18 @@ bridgePart((br) => {
       return false;
     }
     const gone = st.user ? st.user.id : store.local.get('zuvra.__uid');
-    if (typeof br.moved === 'function') br.moved('delete');
+    br.moved('delete');
     // What this device kept of the account goes with it.
-    if (typeof br.forgetKept === 'function') br.forgetKept(gone);
+    br.forgetKept(gone);
     br.googleSignOut();
     br.clearAccount(['zuvra.__sess', 'zuvra.__acct']);
-    const reloads = typeof br.applyAuth === 'function' ? await br.applyAuth(null, null, null) : false;
-    if (!reloads) br.emit();
+    if (!(await br.applyAuth(null, null, null))) br.emit();
     return true;
   };
+
+  api.register = (name, password) => br.register(name, password);
+  api.login = (name, password) => br.login(name, password);
+  api.signOut = () => br.signOut();
+  api.deleteAccount = () => br.deleteAccount();
+  return { ops, api };
 });

@@ -43,8 +43,10 @@ function syncNum(v) {
   return cloudNum(v) || 0;
 }
 
-bridgePart((br) => {
-  const { st, api } = br;
+bridgePart('uploads', (br) => {
+  const ops = {};
+  const api = {};
+  const { st } = br;
   let pendingAt = 0;
   let stampTimer = 0;
   let uploadTimer = 0;
@@ -80,16 +82,16 @@ bridgePart((br) => {
     }, ms);
   };
 
-  br.flushAt = flushAt;
-  br.dropAt = dropAt;
-  br.stopUpload = stopUpload;
-  br.progress = syncProgress;
-  br.wipe = syncWipe;
-  br.write = syncWrite;
+  ops.flushAt = flushAt;
+  ops.dropAt = dropAt;
+  ops.stopUpload = stopUpload;
+  ops.progress = syncProgress;
+  ops.wipe = syncWipe;
+  ops.write = syncWrite;
   // The time of the latest local change, the one not yet stamped included.
-  br.changedAt = () => Math.max(pendingAt, syncNum(store.local.get('zuvra.__at')));
+  ops.changedAt = () => Math.max(pendingAt, syncNum(store.local.get('zuvra.__at')));
   // Local changes the cloud has not had: a change newer than the last upload's.
-  br.unsent = () => br.changedAt() > syncNum(store.local.get('zuvra.__synced'));
+  ops.unsent = () => br.changedAt() > syncNum(store.local.get('zuvra.__synced'));
 
   api.touch = () => {
     if (st.leaving) return;
@@ -128,7 +130,7 @@ bridgePart((br) => {
     else if (syncNum(at) < synced) planUpload(SYNC_UPLOAD_MS);
     return true;
   };
-  br.snapshot = () => {
+  ops.snapshot = () => {
     if (!bound()) return Promise.resolve(false);
     stopUpload();
     if (sending) {
@@ -151,10 +153,13 @@ bridgePart((br) => {
     flushAt();
     br.snapshot().catch(() => {});
   };
-  try {
-    window.addEventListener('pagehide', onHide);
-    document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') onHide();
-    });
-  } catch (e) { /* no document: nothing to watch */ }
+  const start = () => {
+    try {
+      window.addEventListener('pagehide', onHide);
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') onHide();
+      });
+    } catch (e) { /* no document: nothing to watch */ }
+  };
+  return { ops, api, start };
 });

@@ -28,11 +28,12 @@ function deskInShell() {
   return typeof DESK !== 'undefined' && !!DESK;
 }
 
-bridgePart((br) => {
+bridgePart('desktop', (br) => {
+  const ops = {};
   const { st, cfg } = br;
 
   // In the desktop shell: starts the browser sign-in; the tokens arrive later.
-  br.deskSignIn = () => {
+  ops.deskSignIn = () => {
     br.setMsg(__t("Tarayıcıda Google ile giriş yap, sonra ZÜVRA'ya dön."));
     br.emit();
     let call;
@@ -55,7 +56,7 @@ bridgePart((br) => {
   // In the browser copy, on the return from Google: the tokens go to the program on this
   // computer, and this browser keeps no session of its own. False leaves the return to the
   // ordinary handling (the browser copy then signs itself in).
-  br.deskHandoff = (h) => {
+  ops.deskHandoff = (h) => {
     const now = Date.now();
     const p = deskPending(now);
     if (!p) return false;
@@ -81,7 +82,7 @@ bridgePart((br) => {
 
   // The browser copy's start-up: a "?desk=" start leaves for Google at once; a return from
   // Google with a pending hand-off goes back to the program.
-  br.hooks.bootFirst.push(() => {
+  const bootFirst = () => {
     deskSweep(Date.now());
     if (deskInShell()) return false; // the parameter means nothing inside the program
     try {
@@ -101,11 +102,10 @@ bridgePart((br) => {
     if (h.has('access_token')) return br.deskHandoff(h);
     if (h.has('error_description')) store.local.remove(DESK_KEY);
     return false;
-  });
+  };
 
   // In the desktop shell: the listener's tokens, once per accepted hand-off.
-  if (!deskInShell()) return;
-  window.zuvraDeskAuth = async (r) => {
+  const deskAuth = async (r) => {
     const access = r && typeof r.access_token === 'string' ? r.access_token : '';
     if (!access) {
       if (st.linking) br.endLink('');
@@ -133,4 +133,8 @@ bridgePart((br) => {
       expires_at: r.expires_at,
     }, __t('Giriş tamamlanamadı.'));
   };
+  const start = () => {
+    if (deskInShell()) window.zuvraDeskAuth = deskAuth;
+  };
+  return { ops, start, hooks: { bootFirst } };
 });

@@ -199,8 +199,8 @@ function agoText(t, now = Date.now()) {
   }
 }
 
-bridgePart((br) => {
-  const api = br.api;
+bridgePart('friends', (br) => {
+  const api = {};
   api.friends = () => br.rpc('zuvra_friends2', {}).catch((e) => {
     if (!socMissing(e)) throw e;
     return br.rpc('zuvra_friends', {});
@@ -210,4 +210,5 @@ bridgePart((br) => {
   api.removeFriend = (id) => br.rpc('zuvra_friend_remove', { p_id: id });
   // The card needs no sign-in; the session goes along when there is one.
   api.playerCard = (code) => br.rpc('zuvra_player_card', { p_code: String(code) }, false).then(frCard);
+  return { api };
 });

@@ -71,6 +71,51 @@ test('answer readers: rows, snapshots and times in either form', () => {
   assert.equal(p.run('esc(null) + esc(undefined)'), '');
 });
 
+// The client as its parts make it, with the errors it reports; `extra` registers more parts first.
+function assembled(extra = '') {
+  const errors = [];
+  const quiet = { ...console, error: (...a) => errors.push(a.map((x) => (x && x.message) || String(x)).join(' ')) };
+  const c = makeClient(cloud, { globals: { console: quiet } });
+  if (extra) c.page.run(extra);
+  c.start();
+  return { c, errors };
+}
+
+test('the client is assembled from what its parts make: every operation once, a gap or a clash is an error', async (t) => {
+  await t.test('the page\'s own parts make all of it', () => {
+    const { c, errors } = assembled();
+    assert.deepEqual(errors, []);
+    c.page.context.__br = c.br;
+    assert.deepEqual(c.page.json('[...BR_OPS.filter((n) => typeof __br[n] !== "function"), ...BR_API.filter((n) => typeof Bridge[n] !== "function")]'), []);
+  });
+  const cases = [
+    ['a part that throws', "bridgePart('broken', () => { throw new Error('boom'); })", [/part broken failed: boom/]],
+    ['a part whose start throws', "bridgePart('late', () => ({ start() { throw new Error('late boom'); } }))", [/part late did not start: late boom/]],
+    ['an operation made twice', "bridgePart('twice', () => ({ ops: { snapshot: () => 'mine' }, api: { touch() {} } }))", [/operation snapshot made twice \(parts uploads and twice\)/, /public operation touch made twice/]],
+    ['a name the client does not have', "bridgePart('typo', () => ({ api: { tuch() {} }, ops: { movd() {} } }))", [/made public operation tuch, which the client does not have/, /made operation movd, which the client does not have/]],
+    ['a hook the client does not run', "bridgePart('hooked', () => ({ hooks: { afterLnk() {} } }))", [/hook afterLnk the client does not run/]],
+    ['an operation that is no function', "bridgePart('odd', () => ({ api: { render: 'x' } }))", [/public operation render of part odd is no function/]],
+  ];
+  for (const [name, part, want] of cases) {
+    await t.test(name, () => {
+      const { c, errors } = assembled(part);
+      for (const re of want) assert.ok(errors.some((e) => re.test(e)), `${re} in ${JSON.stringify(errors)}`);
+      assert.equal(errors.length, want.length, JSON.stringify(errors));
+      // The first maker keeps its operation.
+      if (name === 'an operation made twice') assert.notEqual(c.br.snapshot(), 'mine');
+    });
+  }
+  await t.test('a part missing leaves its operations unmade, and says which', () => {
+    const errors = [];
+    const quiet = { ...console, error: (...a) => errors.push(a.join(' ')) };
+    const c = makeClient(cloud, { globals: { console: quiet } });
+    c.page.run("BR_PARTS.splice(BR_PARTS.findIndex((p) => p.name === 'uploads'), 1)");
+    c.start();
+    assert.equal(errors.length, 1);
+    assert.match(errors[0], /no part made flushAt, dropAt, stopUpload, progress, wipe, write, changedAt, unsent, snapshot, Bridge\.touch$/);
+  });
+});
+
 test('headers: the key always; the session token when signed in; the key as Bearer only when it is not publishable', async (t) => {
   await t.test('publishable key', async () => {
     cloud.reset();

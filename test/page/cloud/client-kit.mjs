@@ -8,9 +8,12 @@ import { fakeDate } from '../../lib/fake-date.mjs';
 // The Turkish texts as they are (the dictionary has its own check).
 export const turkish = (text, args) => (Array.isArray(args) ? String(text).replace(/\{(\d+)\}/g, (m, n) => (n < args.length ? String(args[n]) : m)) : text);
 
-// The back-end client's files, in the page's order (page/cloud/files.json).
-export const CLIENT_FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/session.js', 'page/cloud/calls.js', 'page/cloud/signing.js', 'page/cloud/follow.js'];
-const FILES = [...CLIENT_FILES, 'page/cloud/sync.js', 'page/cloud/kept.js', 'page/cloud/bind.js', 'page/cloud/google.js'];
+// The back-end client's files, in the page's order (page/cloud/files.json), with every part the
+// page has (the screens' parts draw nothing without a document).
+export const CLIENT_FILES = ['page/screens/dom.js', 'page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/cloud/session.js', 'page/cloud/calls.js', 'page/cloud/signing.js', 'page/cloud/follow.js',
+  'page/cloud/queues.js', 'page/cloud/sync.js', 'page/cloud/kept.js', 'page/cloud/bind.js', 'page/cloud/google.js', 'page/cloud/account.js', 'page/cloud/board-ui.js',
+  'page/signin/desk.js', 'page/social/friends-core.js'];
+const FILES = CLIENT_FILES;
 
 export function fakeClock(start = Date.now()) {
   let now = start;
@@ -83,11 +86,16 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
   const page = loadPage({
     html: cloudPage(cloud, overrides),
     scripts: ['settings'],
-    files: [...FILES, ...files],
+    files: [...new Set([...FILES, ...files])],
     storage: typeof storage.getItem === 'function' ? storage
       : makeStorage(Object.fromEntries(Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]))),
     globals,
   });
+  // The account screen needs a document; here opening it is only noted.
+  const opened = [];
+  page.context.openAuth = () => opened.push('authPanel');
+  // A stand-in of a page function (the notice on the stage) wins over the file that declares it.
+  for (const [k, v] of Object.entries(extra)) if (typeof v === 'function') page.context[k] = v;
   // Waits until no request is under way and the promise chains behind it have run.
   const settle = async () => {
     for (let quiet = 0; quiet < 3;) {
@@ -103,6 +111,7 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
     storage: page.storage,
     sent,
     reloads,
+    opened,
     clock,
     settle,
     start() {
