@@ -57,7 +57,8 @@ bench: native
 	@for b in bench/*/run; do echo "== $$b"; bash $$b || exit 1; done
 
 # Not part of `make test`: who writes the shared state, MODE tests, the board's outside names, long
-# files and folder cycles, read from the page's syntax trees (tools/page-structure.mjs).
+# files, folder cycles, the folders' layers and every use that goes up them, read from the page's
+# syntax trees (tools/page-structure.mjs; the build refuses a use that goes up unallowed).
 structure:
 	@node tools/page-structure.mjs
 

@@ -27,6 +27,7 @@ import * as acorn from 'acorn';
 import { transformSync } from 'esbuild';
 import { analyze } from 'eslint-scope';
 import { scanGuards, checkGuards } from './page-guards.mjs';
+import { layerFaults, structureInputs } from './page-structure.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -385,6 +386,30 @@ function memberCacheWrite(file, verdict) {
   } catch { /* the next build checks again */ }
 }
 
+// The layer check reads the whole page's syntax trees too (tools/page-structure.mjs); its answer
+// is kept beside the member check's, under a digest of the files it read and its own code.
+function layerVerdict(pageDir) {
+  const h = createHash('sha256');
+  for (const tool of ['page-structure.mjs', 'page-guards.mjs', 'page-members.mjs', 'build-page.mjs']) h.update(readFileSync(join(ROOT, 'tools', tool)));
+  for (const f of structureInputs(pageDir)) h.update(`\0${rel(f)}\0`).update(readFileSync(f));
+  const file = join(MEMBER_CACHE, `layers-${h.digest('hex').slice(0, 32)}.json`);
+  try {
+    const v = JSON.parse(readFileSync(file, 'utf8'));
+    if (Array.isArray(v.faults)) return v.faults;
+  } catch { /* not kept yet */ }
+  const faults = layerFaults(pageDir);
+  try {
+    mkdirSync(MEMBER_CACHE, { recursive: true });
+    const tmp = `${file}.${process.pid}.tmp`;
+    writeFileSync(tmp, JSON.stringify({ faults }));
+    renameSync(tmp, file);
+    const kept = readdirSync(MEMBER_CACHE).filter((n) => n.startsWith('layers-') && n.endsWith('.json'))
+      .map((n) => ({ n, t: statSync(join(MEMBER_CACHE, n)).mtimeMs })).sort((a, b) => b.t - a.t);
+    for (const { n } of kept.slice(MEMBER_CACHE_KEEP)) rmSync(join(MEMBER_CACHE, n), { force: true });
+  } catch { /* the next build checks again */ }
+  return faults;
+}
+
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
 }
@@ -476,6 +501,10 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
     const list = guards.fields.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
     fail(`a field that no record of its table (${[...new Set(guards.fields.map((g) => g.table))].join(', ')}) has (renamed or removed?): ${list}`);
   }
+  // The folders stand in layers: a folder uses only the folders below it in page/build.json's
+  // "layers", but for the uses its "upward" allows, each with its reason.
+  const layers = layerVerdict(pageDir);
+  if (layers.length) fail(`the page's folders out of their layers (page/build.json): ${layers.join('; ')}`);
   if (testScript) {
     const text = lf(String(testScript));
     checkNoClose(text, 'script', 'test script');

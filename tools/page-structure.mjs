@@ -16,8 +16,11 @@
 //   an object the members it reaches (Puz.snap, also through bdSend(bdPuz(), 'snap')); the round's
 //   readable state is listed apart;
 // - page files over 750 lines;
-// - dependencies between the top-level page folders (a file uses a name declared in another
-//   folder) and the cycles they form (strongly connected sets of folders).
+// - dependencies between the page's folders, each folder with a files.json of its own (a file
+//   uses a name declared in another folder: a call, a read or a typeof test, wherever it runs), the
+//   cycles they form (strongly connected sets of folders), and, with the folders' order of
+//   page/build.json ("layers", bottom first), every use of a name of a folder that is not below
+//   the user's, and the ones of those the order allows ("upward").
 import { readFileSync, readdirSync, existsSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -125,16 +128,20 @@ function enclosingBodies(ast) {
   return out;
 }
 
+const useAt = (uses, name, line) => {
+  if (!uses.has(name) || line < uses.get(name)) uses.set(name, line);
+};
+
 // One script parsed, with its scopes: which identifiers are the shared global names.
 function parseFile(text, path) {
   const ast = acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script', locations: true, ranges: true });
   const manager = analyze(ast, { ecmaVersion: 2025, sourceType: 'script' });
   const refOf = new Map();
-  const uses = new Set();
+  const uses = new Map(); // global name → the first line that uses it
   for (const scope of manager.scopes) {
     for (const ref of scope.references) {
       refOf.set(ref.identifier, ref);
-      if (!ref.resolved || ref.resolved.scope.type === 'global') uses.add(ref.identifier.name);
+      if (!ref.resolved || ref.resolved.scope.type === 'global') useAt(uses, ref.identifier.name, ref.identifier.loc.start.line);
     }
   }
   const isGlobal = (id) => {
@@ -324,6 +331,57 @@ export function cycles(nodes, edges) {
   return out.sort((a, b) => b.length - a.length || a[0].localeCompare(b[0]));
 }
 
+// The folders' order (page/build.json "layers": bottom first, a list for folders side by side)
+// against what they use of each other: a folder may use only folders below it. Each use that is
+// not is listed with its first file:line; "upward" allows some ("a > b": { why, names }), and
+// `faults` says what the build refuses: a folder left out of the order or named twice, a use that
+// goes up unallowed, an allowance without its reason or for a use that no longer goes up.
+export function layerFigures(folders, edgeWhere, layers, upward) {
+  const faults = [];
+  const order = (Array.isArray(layers) ? layers : []).map((l) => (Array.isArray(l) ? l : [l]));
+  const rank = new Map();
+  order.forEach((l, i) => l.forEach((f) => {
+    if (rank.has(f)) faults.push(`page/build.json: "layers" places ${f} twice`);
+    else if (!folders.includes(f)) faults.push(`page/build.json: "layers" places ${f}, which is no folder of scripts`);
+    rank.set(f, i);
+  }));
+  const unplaced = folders.filter((f) => !rank.has(f));
+  for (const f of unplaced) faults.push(`page/build.json: "layers" leaves out ${f}`);
+  const allowed = new Map();
+  for (const [pair, a] of Object.entries(upward || {})) {
+    if (!a || typeof a.why !== 'string' || !a.why.trim() || !Array.isArray(a.names)) {
+      faults.push(`page/build.json: "upward" ${pair} needs its reason ("why") and its "names"`);
+      continue;
+    }
+    for (const n of a.names) allowed.set(`${pair}: ${n}`, a.why);
+  }
+  const up = [];
+  for (const pair of Object.keys(edgeWhere).sort()) {
+    const [from, to] = pair.split(' > ');
+    if (!rank.has(from) || !rank.has(to) || rank.get(to) < rank.get(from)) continue;
+    for (const name of Object.keys(edgeWhere[pair]).sort()) {
+      const why = allowed.get(`${pair}: ${name}`) || null;
+      up.push({ from, to, name, where: edgeWhere[pair][name], why });
+      if (!why) faults.push(`${edgeWhere[pair][name]}: uses ${name} of ${to}, which is not below ${from} in page/build.json's "layers"`);
+    }
+  }
+  const going = new Set(up.map((u) => `${u.from} > ${u.to}: ${u.name}`));
+  const stale = [...allowed.keys()].filter((k) => !going.has(k));
+  for (const k of stale) faults.push(`page/build.json: "upward" allows ${k}, which no longer goes up`);
+  return { order, unplaced, upward: up, stale, faults };
+}
+
+// What the build refuses of the folders' layers, and the files the answer depends on (every
+// script a files.json lists, and page/build.json), so that the build can keep it.
+export function structureInputs(pageDir = join(ROOT, 'page')) {
+  return [join(pageDir, 'build.json'), ...pageScripts(pageDir).map((s) => join(pageDir, s.path))];
+}
+
+export function layerFaults(pageDir = join(ROOT, 'page')) {
+  const s = pageStructure(pageDir);
+  return s.layers ? s.layers.faults : ['page/build.json: "layers" must give the order of the page\'s folders, bottom first'];
+}
+
 const lineCount = (text) => text.split('\n').length - (text.endsWith('\n') ? 1 : 0);
 
 export function pageStructure(pageDir = join(ROOT, 'page')) {
@@ -333,7 +391,7 @@ export function pageStructure(pageDir = join(ROOT, 'page')) {
   for (const f of files) for (const n of f.declares) if (!owner.has(n)) owner.set(n, f);
   // Calls by name (a helper that looks its argument up on the global object) are uses too.
   const callers = new Set(files.flatMap((f) => f.guards.callers));
-  for (const f of files) for (const c of f.guards.calls) if (callers.has(c.callee)) f.uses.add(c.name);
+  for (const f of files) for (const c of f.guards.calls) if (callers.has(c.callee)) useAt(f.uses, c.name, Number(c.where.split(':').pop()));
   const helpers = pageHelpers(files);
   const figures = new Map(files.map((f) => [f.path, fileFigures(f, helpers)]));
 
@@ -348,22 +406,26 @@ export function pageStructure(pageDir = join(ROOT, 'page')) {
   const score = [...figures].filter(([, fig]) => fig.scoreWritten).map(([p]) => p).sort();
 
   // Folder dependencies; what the board uses of the folders it should leave alone.
-  const folders = [...new Set(scripts.map((s) => s.folder))].sort();
+  const folders = [...new Set(scripts.map((s) => s.sub))].sort();
   const edges = new Map(folders.map((f) => [f, new Set()]));
   const edgeNames = {};
+  const edgeWhere = {}; // "a > b" → name → the first file:line of a that uses it
   const boardUses = {};
   const roundReads = new Set();
   const areaOf = (sub) => BOARD_OUTSIDE.find((a) => sub === a || sub.startsWith(`${a}/`));
   for (const f of files) {
     const fig = figures.get(f.path);
     // An object reached through a reader (bdSend(bdPuz(), 'snap')) is used here too.
-    const used = new Set([...f.uses, ...[...fig.members.keys()].map((k) => k.split('.')[0])]);
-    for (const name of used) {
+    const used = new Map(f.uses);
+    for (const [k, line] of fig.members) useAt(used, k.split('.')[0], line);
+    for (const [name, line] of used) {
       const o = owner.get(name);
       if (!o || o === f) continue;
-      if (o.folder !== f.folder) {
-        edges.get(f.folder).add(o.folder);
-        ((edgeNames[`${f.folder} > ${o.folder}`] ||= new Set())).add(name);
+      if (o.sub !== f.sub) {
+        const pair = `${f.sub} > ${o.sub}`;
+        edges.get(f.sub).add(o.sub);
+        ((edgeNames[pair] ||= new Set())).add(name);
+        (edgeWhere[pair] ||= {})[name] ||= `${f.path}:${line}`;
       }
       if (f.folder !== 'board') continue;
       if (ROUND_READS.includes(name)) {
@@ -386,9 +448,11 @@ export function pageStructure(pageDir = join(ROOT, 'page')) {
     .filter((f) => f.lines > LONG_FILE)
     .sort((a, b) => b.lines - a.lines);
 
+  const order = existsSync(join(pageDir, 'build.json')) ? JSON.parse(readFileSync(join(pageDir, 'build.json'), 'utf8')) : {};
   return {
     scripts: scripts.length,
     folders: folders.length,
+    layers: order.layers ? layerFigures(folders, edgeWhere, order.layers, order.upward || {}) : null,
     writers,
     score,
     mode: { total: Object.values(modeFiles).reduce((a, b) => a + b, 0), files: modeFiles },
@@ -419,6 +483,19 @@ export function report(s) {
   lines.push(`page files over ${LONG_FILE} lines: ${s.longFiles.length ? s.longFiles.map((f) => `${f.path} (${f.lines})`).join(', ') : 'none'}`);
   if (!s.cycles.length) lines.push('folder dependency cycles: none');
   for (const c of s.cycles) lines.push(`folder dependency cycle: ${c.length} of ${s.folders} folders (${c.join(', ')})`);
+  if (s.layers) {
+    lines.push(`layers, bottom first: ${s.layers.order.map((l) => l.join(', ')).join(' | ')}`);
+    const pairs = [...new Set(s.layers.upward.map((u) => `${u.from} > ${u.to}`))];
+    const open = s.layers.upward.filter((u) => !u.why).length;
+    lines.push(`upward uses: ${s.layers.upward.length ? `${s.layers.upward.length} in ${plural(pairs.length, 'pair')} of folders${open ? `, ${open} not allowed` : ', each allowed'}` : 'none'}`);
+    for (const pair of pairs) {
+      const list = s.layers.upward.filter((u) => `${u.from} > ${u.to}` === pair);
+      const whys = [...new Set(list.map((u) => u.why || 'NOT ALLOWED'))];
+      lines.push(`  ${pair} (${list.length}): ${whys.join('; ')}`);
+      lines.push(`    ${list.map((u) => `${u.name} [${u.where}]`).join(', ')}`);
+    }
+    for (const f of s.layers.faults.filter((m) => m.startsWith('page/build.json'))) lines.push(`  ${f}`);
+  }
   const fromBoard = Object.keys(s.edges).filter((k) => k.startsWith('board > '));
   lines.push(`board depends on: ${fromBoard.map((k) => `${k.slice(8)} (${s.edges[k].length})`).join(', ') || 'nothing'}`);
   return lines.join('\n');

@@ -421,6 +421,47 @@ test('markup from several folders takes the document order the layout gives', as
   }
 });
 
+// The fixture's folders stand in layers, `one` below `two` (two/main-b.js uses fromA of one);
+// `layers` and `upward` replace the fixture's, `up` gives one a use of a name of two.
+function withLayers({ layers = ['one', 'two'], upward, up = false }) {
+  const changes = {};
+  if (up) {
+    changes['one/main-a.js'] = 'const VERSION_SEEN = "%ZUVRA:version%";\nfunction fromA() {\n  return typeof fromB === "function" ? fromB() : "a";\n}\n';
+    changes['two/main-b.js'] = `${readFileSync(join(FIXTURE, 'two/main-b.js'), 'utf8')}function fromB() { return 'b'; }\n`;
+  }
+  const dir = fixtureCopy(changes);
+  const order = JSON.parse(readFileSync(join(dir, 'build.json'), 'utf8'));
+  delete order.layers;
+  writeFileSync(join(dir, 'build.json'), JSON.stringify({ ...order, ...(layers ? { layers } : {}), ...(upward ? { upward } : {}) }));
+  return dir;
+}
+
+test('the folders stand in the layers the build gives them: a folder uses only the folders below it', async (t) => {
+  const why = 'one asks two, for the test';
+  const accepted = [
+    ['a use of a folder below', {}],
+    ['a use that goes up with its reason', { up: true, upward: { 'one > two': { why, names: ['fromB'] } } }],
+  ];
+  for (const [name, c] of accepted) {
+    await t.test(`accepted: ${name}`, () => assert.ok(buildPage({ pageDir: withLayers(c), settingsFile: TEST_SETTINGS }).html));
+  }
+  const refused = [
+    ['a use of a folder above, with the file and line', { up: true }, /one\/main-a\.js:3: uses fromB of two, which is not below one/],
+    ['a use of a folder side by side', { layers: [['one', 'two']] }, /two\/main-b\.js:1: uses fromA of one, which is not below two/],
+    ['a folder the order leaves out', { layers: ['one'] }, /"layers" leaves out two/],
+    ['a folder placed twice', { layers: ['one', 'two', 'one'] }, /"layers" places one twice/],
+    ['a name that is no folder of scripts', { layers: ['one', 'two', 'three'] }, /"layers" places three, which is no folder of scripts/],
+    ['no order at all', { layers: null }, /"layers" must give the order/],
+    ['an allowance without its reason', { up: true, upward: { 'one > two': { names: ['fromB'] } } }, /"upward" one > two needs its reason/],
+    ['an allowance for a use that no longer goes up', { upward: { 'one > two': { why, names: ['fromB'] } } }, /"upward" allows one > two: fromB, which no longer goes up/],
+  ];
+  for (const [name, c, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withLayers(c), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
+    });
+  }
+});
+
 const CALLERS = [
   'function callIt(name) { const f = globalThis[name]; return typeof f === "function" ? f() : undefined; }',
   'const kit = { has(name) { return typeof window[name] === "function"; } };',

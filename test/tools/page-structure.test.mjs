@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { pageStructure, cycles } from '../../tools/page-structure.mjs';
+import { pageStructure, cycles, report } from '../../tools/page-structure.mjs';
 
 // A small page: each folder's files.json lists its scripts, the way the build reads them.
 function page(files) {
@@ -66,6 +66,19 @@ test('the figures read from a small page', () => {
   assert.deepEqual(s.board.roundReads, ['G', 'busy']);
   assert.deepEqual(s.longFiles, [{ path: 'board/game.css', lines: 751 }]);
   assert.deepEqual(s.cycles, [['board', 'puzzles']], 'the board and the puzzles use each other; the rest one way');
+});
+
+test('make structure prints the layers and every use that goes up, with its first file and line', () => {
+  const layers = ['store', 'match', 'progress', 'cosmetics', 'board', 'puzzles'];
+  const upward = { 'board > puzzles': { why: 'the board asks the puzzle, for the test', names: ['Puz'] } };
+  const s = pageStructure(page({ ...PAGE, 'build.json': JSON.stringify({ layers, upward }) }));
+  // The puzzle's use of the board's tap goes down; the board's typeof Puz (and Puz.snap through
+  // its reader) goes up.
+  assert.deepEqual(s.layers.upward, [{ from: 'board', to: 'puzzles', name: 'Puz', where: 'board/guards.js:2', why: upward['board > puzzles'].why }]);
+  assert.deepEqual(s.layers.faults, []);
+  const text = report(s);
+  assert.match(text, /^layers, bottom first: store \| match \| progress \| cosmetics \| board \| puzzles$/m);
+  assert.match(text, /^upward uses: 1 in 1 pair of folders, each allowed\n  board > puzzles \(1\): the board asks the puzzle, for the test\n    Puz \[board\/guards\.js:2\]$/m);
 });
 
 test('cycles are the strongly connected sets of folders, largest first', () => {
