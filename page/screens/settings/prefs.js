@@ -113,10 +113,11 @@ function setVib(on) {
   }
 }
 
-// Switching language stores the choice, keeps a running round and reloads.
+// Switching language stores the choice, keeps a running round and reloads. A choice the device
+// refused would come back in the old language: the page stays and says so.
 function setLang(l) {
   if ((l !== 'tr' && l !== 'en') || l === uiKit.lang()) return;
-  store.local.set('zuvrad.lang', l);
+  if (!store.kept(store.local.set('zuvrad.lang', l), uiKit.t('Dil değiştirilemedi: bu cihaz seçimini kaydetmedi.'))) return;
   try { if (typeof saveMatch === 'function') saveMatch(); } catch (e) { /* reload anyway */ }
   setTimeout(() => { try { location.reload(); } catch (e) { /* nothing */ } }, 60);
 }

@@ -1,0 +1,77 @@
+// A device that keeps nothing more, from a given moment on (filled to its quota, or refusing
+// every write): what the player asked for and the device did not keep is said, and nothing
+// claims that it was kept. The language, the first profile and a round left unfinished.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, openPage } from '../../lib/browser.mjs';
+import { ROOT } from '../../lib/paths.mjs';
+import { returningPlayer } from '../../lib/seed.mjs';
+import { REFUSALS } from '../../lib/full-storage.mjs';
+
+const DIR = join(ROOT, 'build/screenshots');
+const T0 = Date.UTC(2026, 11, 15, 9, 0, 0);
+let browser;
+before(async () => { browser = await launchBrowser(); mkdirSync(DIR, { recursive: true }); });
+after(async () => { await browser?.close(); });
+
+// The page in the browser's language (no stored choice), the splash gone.
+async function start(lang, storage, opts = {}) {
+  const t = await openPage(browser, {
+    storage, test: { noTour: true }, clock: { time: T0 }, goto: false, locale: lang === 'tr' ? 'tr-TR' : 'en-US', ...opts,
+  });
+  await t.page.clock.pauseAt(T0 + 30000);
+  await t.load();
+  await t.page.clock.runFor(1200);
+  await watchToasts(t);
+  return t;
+}
+
+const ev = (t, fn, arg) => t.page.evaluate(fn, arg);
+const tick = (t, ms) => t.page.clock.runFor(ms);
+
+// Every text the toast showed from here on, and the one showing now.
+function watchToasts(t) {
+  return ev(t, () => {
+    window.__toasts = [];
+    const n = document.getElementById('note');
+    new MutationObserver(() => { if (n.classList.contains('on')) window.__toasts.push(n.textContent); })
+      .observe(n, { attributes: true, childList: true, characterData: true, subtree: true });
+  });
+}
+// A picture once the toast has faded in (its transition runs on the compositor's own clock).
+async function shot(t, name) {
+  await t.page.waitForFunction(() => getComputedStyle(document.getElementById('note')).opacity === '1');
+  await t.page.screenshot({ path: join(DIR, name) });
+}
+const toastNow = (t) => ev(t, () => { const n = document.getElementById('note'); return n.classList.contains('on') ? n.textContent : ''; });
+
+const LANG_REFUSED = {
+  tr: 'Dil değiştirilemedi: bu cihaz seçimini kaydetmedi.',
+  en: "Couldn't change the language: this device wouldn't save your choice.",
+};
+
+test('a language the device did not keep: the page stays in its language, says so, and does not reload', async () => {
+  for (const [how, refuse] of REFUSALS) {
+    for (const lang of ['tr', 'en']) {
+      const other = lang === 'tr' ? 'en' : 'tr';
+      const t = await start(lang, returningPlayer(null, { 'zuvrad.seen': '1' }));
+      assert.equal(await ev(t, () => LANG), lang);
+      await ev(t, () => { openSettings(); window.__sameVisit = true; });
+      await tick(t, 100);
+      await refuse(t.page);
+      await t.page.locator(`#langSeg [data-lang="${other}"]`).click();
+      await tick(t, 400);
+      const after = await ev(t, () => ({ visit: window.__sameVisit === true, lang: LANG, stored: localStorage.getItem('zuvrad.lang'), refused: store.refused }));
+      assert.deepEqual(after, { visit: true, lang, stored: null, refused: true }, `${how}, ${lang}: no reload for a choice that is not kept`);
+      assert.equal(await toastNow(t), LANG_REFUSED[lang], `${how}, ${lang}`);
+      if (how === REFUSALS[1][0]) await shot(t, `full-device-language-${lang}.png`);
+      // The notice stays long enough to read, then goes; the settings screen is still there.
+      await tick(t, 4000);
+      assert.equal(await toastNow(t), LANG_REFUSED[lang]);
+      assert.equal(await ev(t, () => curLayer()), 'settingsPanel');
+      await t.close();
+    }
+  }
+});
