@@ -331,12 +331,16 @@ async function pfSave() {
     if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore() && typeof tutStart === 'function') pfCall('tutStart');
     else pfCall('openMenu');
     pfCall('menuProfile');
-    pfCall('note', __t('Hoş geldin, {0}', [p.name]));
+    // A profile the device refused plays this visit and is gone at the next: the welcome says so.
+    if (store.kept(Profiles.kept, __t('Hoş geldin, {0}. Bu cihaz profilini kaydedemedi: oyunu kapatınca adın ve ilerlemen silinir.', [p.name]))) {
+      pfCall('note', __t('Hoş geldin, {0}', [p.name]));
+    }
     return;
   }
   if (pfSt.mode === 'edit') {
     Profiles.update(pfSt.id, name, pfSt.av, photo);
     Profiles.setPub(pfSt.id, pfSt.pub);
+    store.kept(Profiles.kept);
     if (pfSt.id === Profiles.activeId) {
       pfSt.busy = true;
       await syncPhoto();
@@ -352,7 +356,13 @@ async function pfSave() {
   }
   pfCall('saveMatch');
   const p = Profiles.create(name, pfSt.av, photo);
-  if (!p) return;
+  if (!p) {
+    // The device would not set the active profile aside: it stays as it was.
+    pfMsg(__t('Yeni profil açılamadı: bu cihaz kaydı kabul etmedi. Profilin olduğu gibi duruyor.'));
+    store.kept(false);
+    pfSound('blocked');
+    return;
+  }
   Profiles.setPub(p.id, pfSt.pub);
   pfSt.busy = true;
   await syncPhoto();
@@ -429,7 +439,11 @@ function profClick(ev) {
   if (b.dataset.pgo) {
     if (pfSigned()) return;
     pfCall('saveMatch');
-    Profiles.switchTo(b.dataset.pgo);
+    if (!Profiles.switchTo(b.dataset.pgo)) {
+      profNote(__t('Profil değiştirilemedi: bu cihaz kaydı kabul etmedi. Profilin olduğu gibi duruyor.'));
+      store.kept(false);
+      pfSound('blocked');
+    }
     return;
   }
   if (b.dataset.pdel) {

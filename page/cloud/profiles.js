@@ -164,9 +164,12 @@ function profMake(reload, onLeave) {
 
   const find = (id) => list.find((p) => p.id === id) || null;
   const copy = (p) => (p ? { ...p } : null);
+  // Whether the registry's last write held: a profile the device refused is gone at the next start.
+  let kept = true;
   const save = () => {
-    put('zuvrap.list', JSON.stringify(list));
-    put('zuvrap.active', activeId);
+    const a = put('zuvrap.list', JSON.stringify(list));
+    kept = put('zuvrap.active', activeId) && a;
+    return kept;
   };
   // Handlers that save on the way out (the running round, the change stamp) would write the old
   // profile's state into the keys just loaded: those keys are put back as loaded at that moment.
@@ -193,19 +196,23 @@ function profMake(reload, onLeave) {
       if (typeof followMoved === 'function') followMoved('profile');
     } catch (e) { /* they follow on the registry's change */ }
   };
-  const stash = () => {
-    if (!activeId) return;
+  const own = () => {
     const data = {};
     for (const k of ownKeys()) {
       const v = get(k);
       if (v !== null) data[k] = v;
     }
-    put(PROF_STASH + activeId, JSON.stringify(data));
+    return data;
   };
+  // The active profile's keys set aside; false when the device refused them (nothing may go then).
+  const stash = (data) => !activeId || put(PROF_STASH + activeId, JSON.stringify(data));
   const wipe = () => {
     for (const k of ownKeys()) del(k);
   };
-  const load = (id) => {
+  const putAll = (data) => Object.entries(data).every(([k, v]) => typeof v !== 'string' || !store.isOwn(k) || put(k, v));
+  // The other profile's keys in place of the active one's (mine, as stashed). A refused key puts
+  // the active one's back: the other stays in its stash, whole.
+  const load = (id, mine) => {
     wipe();
     let data = null;
     try {
@@ -213,12 +220,14 @@ function profMake(reload, onLeave) {
     } catch (e) {
       data = null;
     }
-    if (data && typeof data === 'object' && !Array.isArray(data)) {
-      for (const [k, v] of Object.entries(data)) {
-        if (typeof v === 'string' && store.isOwn(k)) put(k, v);
-      }
+    if (data && typeof data === 'object' && !Array.isArray(data) && !putAll(data)) {
+      wipe();
+      putAll(mine);
+      if (activeId) del(PROF_STASH + activeId);
+      return false;
     }
     del(PROF_STASH + id);
+    return true;
   };
   const newId = () => {
     let id = `p${Date.now().toString(36)}`;
@@ -242,6 +251,7 @@ function profMake(reload, onLeave) {
   const api = {
     get list() { return list.map(copy); },
     get activeId() { return activeId; },
+    get kept() { return kept; },
     active: () => copy(find(activeId)),
     clean: profClean,
     check,
@@ -255,10 +265,10 @@ function profMake(reload, onLeave) {
       return copy(p);
     },
     // The new profile starts from nothing; the page reloads.
+    // Null when the device refused to set the active profile aside: nothing moved.
     create(name, av, photo) {
-      if (check(name)) return null;
+      if (check(name) || !stash(own())) return null;
       moving();
-      stash();
       wipe();
       const p = add(name, av, photo);
       activeId = p.id;
@@ -266,11 +276,13 @@ function profMake(reload, onLeave) {
       later();
       return copy(p);
     },
+    // False when the device refused the move: the active profile stays as it was.
     switchTo(id) {
       if (id === activeId || !find(id)) return false;
+      const mine = own();
+      if (!stash(mine)) return false;
       moving();
-      stash();
-      load(id);
+      if (!load(id, mine)) return false;
       activeId = id;
       save();
       later();

@@ -75,3 +75,31 @@ test('a language the device did not keep: the page stays in its language, says s
     }
   }
 });
+
+const WELCOME = {
+  tr: ['Hoş geldin, Ece', 'Hoş geldin, Ece. Bu cihaz profilini kaydedemedi: oyunu kapatınca adın ve ilerlemen silinir.'],
+  en: ['Welcome, Ece', "Welcome, Ece. This device couldn't save your profile: your name and progress are gone when you close the game."],
+};
+
+test('a first profile the device did not keep: the welcome says it will be gone, and it is', async () => {
+  for (const [how, refuse] of REFUSALS) {
+    for (const lang of ['tr', 'en']) {
+      const t = await start(lang, { 'zuvrad.seen': '1' });
+      assert.equal(await ev(t, () => curLayer()), 'profileForm');
+      await refuse(t.page);
+      await t.page.locator('#pfName').fill('Ece');
+      await t.page.locator('#pfSave').click();
+      await tick(t, 400);
+      const [hi, unkept] = WELCOME[lang];
+      assert.equal(await toastNow(t), unkept, `${how}, ${lang}`);
+      assert.ok(!(await ev(t, () => window.__toasts)).includes(hi), `${how}, ${lang}: no welcome as if it were kept`);
+      assert.deepEqual(await ev(t, () => [store.refused, Profiles.active().name, !!TUT]), [true, 'Ece', true], `${how}, ${lang}: the tutorial goes on`);
+      if (how === REFUSALS[1][0]) await shot(t, `full-device-profile-${lang}.png`);
+      // Nothing was kept, as said: the next visit asks again.
+      await t.page.reload({ waitUntil: 'load' });
+      await tick(t, 1200);
+      assert.deepEqual(await ev(t, () => [curLayer(), Profiles.list.length]), ['profileForm', 0], `${how}, ${lang}`);
+      await t.close();
+    }
+  }
+});

@@ -175,6 +175,37 @@ test('the first profile takes the keys there are; a new one starts from nothing'
   assert.equal(t.timers[0].ms, 60);
 });
 
+// A device that says no in the middle of a move: what was live stays live, and no profile's keys
+// are left only in a record the device refused.
+test('a move the device refuses leaves every profile as it was, and says that it did not hold', () => {
+  const a = { 'zuvra.trophy': '{"total":120}', 'zuvra.best4.x': '900' };
+  const b = { 'zuvra.trophy': '{"total":7}', 'zuvra.life': '{"rounds":3}' };
+  const seed = { 'zuvrap.list': [{ id: 'pa', name: 'Ada' }, { id: 'pb', name: 'Bora' }], 'zuvrap.active': 'pa', 'zuvrap.data.pb': b, ...a };
+  const cases = [
+    // [what refuses, the move]
+    ['the stash of the active one', (k) => k === 'zuvrap.data.pa', (P) => P.switchTo('pb')],
+    ['a key of the one loaded', (k) => k === 'zuvra.life', (P) => P.switchTo('pb')],
+    ['the stash, for a new profile', (k) => k === 'zuvrap.data.pa', (P) => P.create('Ece', 1)],
+  ];
+  for (const [what, refuse, move] of cases) {
+    const t = make(seed);
+    const before = t.dump();
+    t.storage.refuse = refuse;
+    assert.ok(!move(t.P), what);
+    assert.deepEqual(t.dump(), before, `${what}: every key as it was`);
+    assert.deepEqual([t.P.activeId, t.timers.length, t.page.run('store.refused')], ['pa', 0, true], `${what}: no reload into a half-moved profile`);
+  }
+  // The first profile on a device that keeps no registry lives this visit, and says so.
+  const t = make({ 'zuvra.trophy': '{"total":40}' });
+  assert.equal(t.P.kept, true);
+  t.storage.refuse = (k) => k.startsWith('zuvrap.');
+  const p = t.P.createFirst('Ece', 2);
+  assert.deepEqual([p.name, t.P.activeId === p.id, t.P.kept, t.dump()['zuvrap.list']], ['Ece', true, false, undefined]);
+  t.storage.refuse = null;
+  assert.equal(t.P.setPub(p.id, false), true);
+  assert.equal(t.P.kept, true, 'a later write that held');
+});
+
 test('update, the public mark and removal', () => {
   const t = make({ 'zuvrap.list': [{ id: 'pa', name: 'Ada', av: 1 }, { id: 'pb', name: 'Bora', av: 2 }], 'zuvrap.active': 'pa', 'zuvrap.data.pb': '{"zuvra.x":"1"}', 'zuvrap.data.pc': '{}' });
   t.P.update('pa', ' Ada  Su ', 12, JPEG);
