@@ -35,7 +35,8 @@
 //   restart()      the pause screen's restart
 //   quitsOnPause   the pause button asks to quit instead
 
-const NORMAL_MODE = {
+// Each record is frozen: a mode is what its record says, and no code changes it while rounds run.
+const NORMAL_MODE = Object.freeze({
   id: 'normal',
   board: () => newGameState(typeof roundCfg === 'function' ? roundCfg() : CFG, Math.random),
   label: () => __t('Rekor'),
@@ -55,16 +56,16 @@ const NORMAL_MODE = {
   submit: 'match',
   box: 'trophy',
   again: () => __t('Yeniden oyna'),
-};
+});
 
 function puzSend(name, ...args) {
   return typeof Puz !== 'undefined' ? mSend(Puz, name, ...args) : undefined;
 }
 
-const ROUND_MODES = {
+const ROUND_MODES = Object.freeze({
   normal: NORMAL_MODE,
 
-  timed: Object.assign({}, NORMAL_MODE, {
+  timed: Object.freeze(Object.assign({}, NORMAL_MODE, {
     id: 'timed',
     bestKey: () => 'zuvra.best.blitz',
     badge: () => __t('Yıldırım rekoru'),
@@ -74,9 +75,9 @@ const ROUND_MODES = {
     streak: false,
     submit: '',
     box: 'timed',
-  }),
+  })),
 
-  daily: Object.assign({}, NORMAL_MODE, {
+  daily: Object.freeze(Object.assign({}, NORMAL_MODE, {
     id: 'daily',
     board: () => {
       roundDay = dayKey();
@@ -96,9 +97,9 @@ const ROUND_MODES = {
     box: 'daily',
     again: () => __t('Günün turunu tekrar oyna'),
     toNormal: true,
-  }),
+  })),
 
-  puzzle: {
+  puzzle: Object.freeze({
     id: 'puzzle',
     board: () => puzSend('board'),
     label: () => {
@@ -125,9 +126,9 @@ const ROUND_MODES = {
     restart: () => {
       if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level, Puz.dkey);
     },
-  },
+  }),
 
-  vs: {
+  vs: Object.freeze({
     id: 'vs',
     board: () => (typeof Vs !== 'undefined' ? mSend(Vs, 'board') : null),
     label: () => __t('Rekor'),
@@ -138,9 +139,9 @@ const ROUND_MODES = {
       if (typeof Vs !== 'undefined') mSend(Vs, 'boardDone');
     },
     quitsOnPause: true,
-  },
+  }),
 
-  tutorial: {
+  tutorial: Object.freeze({
     id: 'tutorial',
     label: () => __t('Rekor'),
     canPlace: (r, i) => typeof tutCanPlace !== 'function' || !!mCall(tutCanPlace, r, i),
@@ -148,8 +149,8 @@ const ROUND_MODES = {
     refuseTurn: () => {
       if (typeof tutTurnNote === 'function') mCall(tutTurnNote);
     },
-  },
-};
+  }),
+});
 
 function modeRecord(name) {
   return typeof name === 'string' && Object.hasOwn(ROUND_MODES, name) ? ROUND_MODES[name] : NORMAL_MODE;

@@ -127,6 +127,18 @@ test('what each mode keeps, counts and pays at its end', () => {
   assert.equal(key('BLITZ = true'), 'zuvra.best.blitz');
 });
 
+test('the mode records cannot be changed while rounds run: each record and the table are frozen', () => {
+  const p = matchPage();
+  const tried = p.json(`(() => {
+    'use strict';
+    const tries = [() => { ROUND_MODES.normal.gold = false; }, () => { ROUND_MODES.daily.gold = true; }, () => { ROUND_MODES.vs = {}; },
+      () => { delete roundMode().saves; }, () => { Object.assign(ROUND_MODES.puzzle, { saves: true }); }];
+    return tries.map((f) => { try { f(); return 'changed'; } catch (e) { return e.name; } });
+  })()`);
+  assert.deepEqual(tried, Array(5).fill('TypeError'));
+  assert.deepEqual(p.json('[ROUND_MODES.normal.gold, ROUND_MODES.daily.gold, !!ROUND_MODES.puzzle.saves, !!roundMode().saves]'), [true, false, false, true]);
+});
+
 // A round played to its end by intents alone, the timers run by hand: the mode's record decides
 // whether the end is settled (its steps reported in order), handed to the mode, or left to it.
 test('a round ended by a tap: settled, handed to versus, or left to the puzzle, as its mode record says', () => {
