@@ -119,6 +119,13 @@ function subsystemFiles(pageDir, sub) {
   return list;
 }
 
+// The folder whose files.json lists a file, as page/build.json names it (screens/tours).
+function listingFolder(pageDir, file) {
+  let dir = dirname(file);
+  while (dir.startsWith(pageDir) && dir !== pageDir && !existsSync(join(dir, 'files.json'))) dir = dirname(dir);
+  return relative(pageDir, dir).split(/[\\/]/).join('/');
+}
+
 function gather(pageDir, subs, element) {
   const out = [];
   for (const sub of subs) {
@@ -368,7 +375,7 @@ function memberCacheFile(files) {
 function memberCacheRead(file) {
   try {
     const v = JSON.parse(readFileSync(file, 'utf8'));
-    return Number.isInteger(v.checked) && Array.isArray(v.missing) && Array.isArray(v.fields) && v.events ? v : null;
+    return Number.isInteger(v.checked) && ['missing', 'uncalled', 'fields', 'forms'].every((k) => Array.isArray(v[k])) && v.events ? v : null;
   } catch {
     return null;
   }
@@ -409,6 +416,14 @@ function layerVerdict(pageDir) {
   } catch { /* the next build checks again */ }
   return faults;
 }
+
+// Forms the checks cannot follow, by the name page-guards.mjs and page-members.mjs give them.
+const UNFOLLOWED = {
+  event: "an event named by an expression (the channel's names are written out, for the build to check them against EVENTS)",
+  subscribe: "a subscriber inside a function or a block (hearers subscribe at their file's top level, where the build sees each one)",
+  byName: 'a call by name whose name is an expression (the build checks written-out names only)',
+  record: "a play mode's record read by destructuring or under a computed key (the build checks its fields by name)",
+};
 
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
@@ -458,7 +473,7 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       checkNoClose(text, 'script', label);
       const ast = parseScript(text, label);
       declare(topLevelNames(ast), label);
-      guardScans.push(scanGuards(ast, label, { members: !memberVerdict }));
+      guardScans.push(scanGuards(ast, label, { members: !memberVerdict, folder: listingFolder(pageDir, file) }));
       const code = compact(text, label, { readable, ast });
       // The readable form names each file; the minified one keeps a file a line, no more.
       parts.push(readable ? `// ${label}\n${code}` : code);
@@ -481,22 +496,34 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const guards = checkGuards(guardScans, owners.keys());
   if (memberVerdict) {
     guards.checked += memberVerdict.checked;
-    guards.missing = memberVerdict.missing;
-    guards.events = memberVerdict.events;
-    guards.fields = memberVerdict.fields;
-  } else memberCacheWrite(memberCache, { checked: guards.members, missing: guards.missing, events: guards.events, fields: guards.fields });
-  if (guards.unknown.length) {
-    const list = guards.unknown.map((g) => `${g.where}: ${g.name}`).join('; ');
-    fail(`a guard names something the page does not declare (renamed or removed?): ${list}`);
+    for (const k of ['missing', 'uncalled', 'events', 'fields']) guards[k] = memberVerdict[k];
+    guards.memberForms = memberVerdict.forms;
+  } else {
+    memberCacheWrite(memberCache, {
+      checked: guards.members, missing: guards.missing, uncalled: guards.uncalled, events: guards.events, fields: guards.fields, forms: guards.memberForms,
+    });
   }
-  if (guards.missing.length) {
-    const list = guards.missing.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
-    fail(`a guard names a member its object does not have (renamed or removed?): ${list}`);
+  const listed = (list, show) => list.map((g) => `${g.where}: ${show(g)}`).join('; ');
+  if (guards.unknown.length) fail(`a guard names something the page does not declare (renamed or removed?): ${listed(guards.unknown, (g) => g.name)}`);
+  if (guards.undeclared.length) fail(`a call of a name the page does not declare (misspelt, renamed or removed?): ${listed(guards.undeclared, (g) => g.name)}`);
+  const forms = [...guards.forms, ...guards.memberForms];
+  for (const [form, what] of Object.entries(UNFOLLOWED)) {
+    const list = forms.filter((f) => f.form === form);
+    if (list.length) fail(`${what}: ${listed(list, (f) => f.text)}`);
   }
-  const ev = guards.events || { unknown: [], unsent: [], unheard: [] };
+  if (guards.missing.length) fail(`a guard names a member its object does not have (renamed or removed?): ${listed(guards.missing, (g) => `${g.object}.${g.member}`)}`);
+  if (guards.uncalled.length) fail(`a call of a member its object does not have (renamed or removed?): ${listed(guards.uncalled, (g) => `${g.object}.${g.member}`)}`);
+  const ev = guards.events || { unknown: [], unsent: [], unheard: [], bare: [], absent: [], undeclared: [] };
   if (ev.unknown.length) fail(`an event the channel's table (EVENTS) does not have: ${ev.unknown.map((e) => `${e.where}: ${e.name}`).join('; ')}`);
   if (ev.unsent.length) fail(`an event of the channel's table that nothing emits: ${ev.unsent.join(', ')}`);
   if (ev.unheard.length) fail(`an event of the channel's table that nothing hears: ${ev.unheard.join(', ')}`);
+  if (ev.bare.length) fail(`an event of the channel's table that names no hearers ({ kind, hearers: [folders] }): ${listed(ev.bare, (e) => e.name)}`);
+  if (ev.undeclared.length) {
+    fail(`an event heard by a folder its entry in EVENTS does not name (add it to the hearers, or drop the subscriber): ${listed(ev.undeclared, (e) => `${e.name} (${e.folder})`)}`);
+  }
+  if (ev.absent.length) {
+    fail(`an event whose entry in EVENTS names a folder that does not hear it (a subscriber lost?): ${listed(ev.absent, (e) => `${e.name} (${e.folder})`)}`);
+  }
   if (guards.fields.length) {
     const list = guards.fields.map((g) => `${g.where}: ${g.object}.${g.member}`).join('; ');
     fail(`a field that no record of its table (${[...new Set(guards.fields.map((g) => g.table))].join(', ')}) has (renamed or removed?): ${list}`);

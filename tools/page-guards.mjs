@@ -1,10 +1,15 @@
 // The page's guards by name: `typeof name === 'function'` (or any other typeof of a name that is
 // not a local), and the helpers that call a function by its name through globalThis[name] behind
 // the same test. A guard on a name that nothing declares is a call that silently does nothing,
-// which is what a renamed or removed function leaves behind; the build refuses it.
+// which is what a renamed or removed function leaves behind; the build refuses it, and so a plain
+// call of such a name (subscibe(...), which throws only once it runs).
+//
+// The event channel's calls are what the build follows of who hears what, so they keep to the
+// forms it can read: each names its event in a written-out text, and a subscriber subscribes at
+// its file's top level, once, as the file runs.
 import { analyze } from 'eslint-scope';
 import globals from 'globals';
-import { scanMembers, checkMembers } from './page-members.mjs';
+import { scanMembers, checkMembers, writtenNames } from './page-members.mjs';
 
 // Names the hosts give the page: the Android host object and the desktop shell's bridge.
 const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
@@ -12,6 +17,8 @@ const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
 const KNOWN_GLOBALS = new Set([...Object.keys(globals.browser), ...Object.keys(globals.builtin), ...HOST_GLOBALS]);
 
 const GLOBAL_OBJECTS = new Set(['window', 'globalThis']);
+// The event channel's two functions; their first argument names an event.
+const CHANNEL = new Set(['subscribe', 'emit']);
 
 function walk(node, visit) {
   if (!node || typeof node.type !== 'string') return;
@@ -43,6 +50,14 @@ function callsByName(fn) {
   return found;
 }
 
+// An expression as a message names it: a name or a chain of fixed members, else an ellipsis.
+function shortText(n) {
+  if (n.type === 'Identifier') return n.name;
+  if (n.type === 'MemberExpression' && !n.computed && n.property.type === 'Identifier') return `${shortText(n.object)}.${n.property.name}`;
+  if (n.type === 'TemplateLiteral') return '`…`';
+  return '…';
+}
+
 const isFunction = (n) => n && (n.type === 'FunctionExpression' || n.type === 'ArrowFunctionExpression');
 
 // `name` or `object.method`, the way a call names its callee; null for anything else.
@@ -58,17 +73,29 @@ function calleeName(c) {
 // hangs on the global object, its call-by-name helpers and its calls of such helpers with a
 // written-out name, and (unless `members` is false) what the member check needs of it. `ast`
 // comes from acorn with locations and ranges.
-export function scanGuards(ast, label, { members = true } = {}) {
+export function scanGuards(ast, label, { members = true, folder = null } = {}) {
   const operands = new Set();
-  const out = { guards: [], globalNames: [], callers: [], calls: [] };
+  const callees = new Set();
+  const channel = [];
+  const out = { guards: [], globalNames: [], callers: [], calls: [], computed: [], called: [], forms: [] };
+  const topLevel = new Set(ast.body.filter((n) => n.type === 'ExpressionStatement').map((n) => n.expression));
   walk(ast, (n) => {
+    if ((n.type === 'CallExpression' || n.type === 'NewExpression') && n.callee.type === 'Identifier') {
+      callees.add(n.callee);
+      if (n.type === 'CallExpression' && CHANNEL.has(n.callee.name)) channel.push(n);
+    }
     if (n.type === 'UnaryExpression' && n.operator === 'typeof' && n.argument.type === 'Identifier') operands.add(n.argument);
     else if (n.type === 'AssignmentExpression') {
       const name = globalProperty(n.left);
       if (name) out.globalNames.push(name);
-    } else if (n.type === 'CallExpression' && n.arguments[0] && n.arguments[0].type === 'Literal' && typeof n.arguments[0].value === 'string') {
+    } else if (n.type === 'CallExpression' && n.arguments[0]) {
       const callee = calleeName(n.callee);
-      if (callee) out.calls.push({ callee, name: n.arguments[0].value, where: `${label}:${n.loc.start.line}` });
+      const a0 = n.arguments[0];
+      const where = `${label}:${n.loc.start.line}`;
+      if (!callee) return;
+      const named = writtenNames(a0);
+      if (named) for (const name of named) out.calls.push({ callee, name, where });
+      else out.computed.push({ callee, where, text: `${callee}(${shortText(a0)})` });
     }
   });
   for (const node of ast.body) {
@@ -86,14 +113,26 @@ export function scanGuards(ast, label, { members = true } = {}) {
     }
   }
   const scopes = analyze(ast, { ecmaVersion: 2025, sourceType: 'script' });
+  const shared = new Set();
   for (const scope of scopes.scopes) {
     for (const ref of scope.references) {
-      if (!operands.has(ref.identifier)) continue;
       if (ref.resolved && ref.resolved.scope.type !== 'global') continue;
-      out.guards.push({ name: ref.identifier.name, where: `${label}:${ref.identifier.loc.start.line}` });
+      shared.add(ref.identifier);
+      const where = `${label}:${ref.identifier.loc.start.line}`;
+      if (operands.has(ref.identifier)) out.guards.push({ name: ref.identifier.name, where });
+      else if (callees.has(ref.identifier)) out.called.push({ name: ref.identifier.name, where, at: ref.identifier.start });
     }
   }
-  if (members) out.members = scanMembers(ast, scopes, label);
+  for (const call of channel) {
+    if (!shared.has(call.callee)) continue;
+    const where = `${label}:${call.loc.start.line}`;
+    const a0 = call.arguments[0];
+    if (!a0 || a0.type !== 'Literal' || typeof a0.value !== 'string') {
+      out.forms.push({ where, form: 'event', text: `${call.callee.name}(${a0 ? shortText(a0) : ''})` });
+    } else if (call.callee.name === 'subscribe' && !topLevel.has(call)) out.forms.push({ where, form: 'subscribe', text: a0.value });
+  }
+  out.called.sort((a, b) => a.at - b.at);
+  if (members) out.members = scanMembers(ast, scopes, label, folder);
   return out;
 }
 
@@ -102,8 +141,11 @@ export function scanGuards(ast, label, { members = true } = {}) {
 // member guard on the page's own objects against their members (page-members.mjs, over the scans
 // that carry what it needs). Answers the number of guards checked and the ones that guard
 // nothing, in source order: `unknown` names, `missing` members ({ where, object, member }), and
-// the member guards checked apart; with them what the member check found of the event channel's
-// names (`events`: unknown, unsent, unheard) and of the play modes' fields (`fields`).
+// the member guards checked apart; `undeclared`, the plain calls of a name nothing declares;
+// `forms`, the channel's calls and calls by name the build cannot follow ({ where, form, text });
+// with them what the member check found of the event channel (`events`: unknown, unsent, unheard
+// names; `hearers`: folders its table and its subscribers disagree on), of the play modes' fields
+// (`fields`) and the forms it cannot follow (`memberForms`).
 export function checkGuards(scans, declared) {
   const names = new Set(declared);
   const callers = new Set();
@@ -113,10 +155,13 @@ export function checkGuards(scans, declared) {
   }
   const known = (n) => names.has(n) || KNOWN_GLOBALS.has(n);
   const guards = scans.flatMap((s) => [...s.guards, ...s.calls.filter((c) => callers.has(c.callee))]);
+  const forms = scans.flatMap((s) => [...s.forms, ...s.computed.filter((c) => callers.has(c.callee)).map((c) => ({ where: c.where, form: 'byName', text: c.text }))]);
   const withMembers = scans.filter((s) => s.members);
-  const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members)) : { checked: 0, missing: [], events: null, fields: [] };
+  const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members))
+    : { checked: 0, missing: [], uncalled: [], events: null, fields: [], forms: [] };
   return {
-    checked: guards.length + members.checked, unknown: guards.filter((g) => !known(g.name)), missing: members.missing, members: members.checked,
-    events: members.events, fields: members.fields,
+    checked: guards.length + members.checked, unknown: guards.filter((g) => !known(g.name)), missing: members.missing, uncalled: members.uncalled, members: members.checked,
+    undeclared: scans.flatMap((s) => s.called.filter((c) => !known(c.name))), forms,
+    events: members.events, fields: members.fields, memberForms: members.forms,
   };
 }

@@ -1,5 +1,5 @@
 // Member guards of the page's own objects: `typeof Bridge.flush === 'function'`, or a helper that
-// tests and calls a member by name (bdSend(Vs, 'op')). A guard on a member that the object never
+// tests and calls a member by name (mSend(Vs, 'board')). A guard on a member that the object never
 // has is a call that silently does nothing, which a renamed method leaves behind.
 //
 // What an expression can stand for is worked out over the whole page at once, without running it:
@@ -22,15 +22,19 @@
 // Checked are the guards on the page's own top-level objects (what a top-level name may hold),
 // when everything the guarded expression may stand for is such an object and none of them can
 // have been given any member at all: the check never refuses what the page could really hold.
-// A guard is `typeof x.m`, a helper called with the member's name (bdSend(Vs, 'op'), and a
+// A guard is `typeof x.m`, a helper called with the member's name (mSend(Vs, 'board'), and a
 // helper that hands its parameter on to one, puzSend('check') for mSend(Puz, 'check')),
-// `x.m && x.m(...)` and `x.m?.(...)`.
+// `x.m && x.m(...)` (also at the end of a longer test), `'m' in x` and `x.m?.(...)`; a plain call
+// x.m(...) is judged the same way, and a call by name whose name is not written out (a text, or a
+// choice between texts) is refused, since no check could follow it.
 //
 // The page's event channel is followed as the calls it stands for: what emit('name', ...) hands
 // on reaches the subscribers of that name, and nothing else. Its names are checked against its
 // table (EVENTS): a name the table lacks, and a name of the table that nothing emits or nothing
-// hears. Every read of a member of a play mode's record (a record of the table ROUND_MODES, as
-// roundMode() answers it or a fact carries it) must name a field that some record has.
+// hears; each entry names the folders that hear it, and the folders of its subscribers must be
+// those. Every read of a member of a play mode's record (a record of the table ROUND_MODES, as
+// roundMode() answers it or a fact carries it) must name a field that some record has, and a
+// record is not read by destructuring or under a computed key.
 const UNK = Symbol('unknown');
 const UNKNOWN = new Set([UNK]);
 // Members every plain object has.
@@ -123,6 +127,17 @@ function formedKey(m) {
   return m.computed && ((k.type === 'TemplateLiteral' && k.expressions.length > 0) || (k.type === 'BinaryExpression' && text(k)));
 }
 
+// The names a call by name may pass: a written-out text, or a choice between such texts
+// (c ? 'ui' : 'unlock'); else null.
+export function writtenNames(e) {
+  if (e.type === 'Literal' && typeof e.value === 'string') return [e.value];
+  if (e.type === 'TemplateLiteral' && !e.expressions.length) return [e.quasis[0].value.cooked];
+  if (e.type !== 'ConditionalExpression') return null;
+  const a = writtenNames(e.consequent);
+  const b = a && writtenNames(e.alternate);
+  return b && [...a, ...b];
+}
+
 function keyName(p) {
   if (!p.computed && p.key.type === 'Identifier') return p.key.name;
   if (p.key.type === 'Literal') return String(p.key.value);
@@ -135,11 +150,28 @@ function objectCall(c) {
     && typeof c.object[KEY] === 'string' ? c.property.name : null;
 }
 
+// The folders each entry of the channel's table names as its hearers ({ kind, hearers: [...] },
+// written out), with where the entry stands; the entries that name none go to `bare`.
+function eventHearers(tables, sites, bare) {
+  const out = new Map();
+  for (const t of tables) {
+    for (const p of t.properties) {
+      if (p.type !== 'Property' || keyName(p) === null) continue;
+      const where = `${sites.get(t).label}:${p.loc.start.line}`;
+      const v = p.value.type === 'ObjectExpression' ? p.value.properties.find((q) => q.type === 'Property' && keyName(q) === 'hearers') : null;
+      const list = v && v.value.type === 'ArrayExpression' ? v.value.elements : null;
+      if (!list || !list.every((e) => e && e.type === 'Literal' && typeof e.value === 'string')) bare.push({ where, name: keyName(p) });
+      else out.set(keyName(p), { where, folders: new Set(list.map((e) => e.value)) });
+    }
+  }
+  return out;
+}
+
 // One script, for the page-wide check: every identifier gets the key of its variable (a name for
 // the global scope, shared by all scripts; an object of its own for a local), declarations are
 // marked, and the names the script declares at the top are listed. `manager` is its eslint-scope
 // analysis, not kept; `ast` comes from acorn with locations.
-export function scanMembers(ast, manager, label) {
+export function scanMembers(ast, manager, label, folder = null) {
   const locals = new Map();
   const keyOf = (v) => {
     if (v.scope.type === 'global') return v.name;
@@ -162,7 +194,7 @@ export function scanMembers(ast, manager, label) {
       if (v && v.name === 'arguments' && !v.defs.length) ref.identifier[ARGS] = true;
     }
   }
-  return { ast, label, declared };
+  return { ast, label, declared, folder };
 }
 
 // What the page-wide pass reads, collected from every scan once.
@@ -183,7 +215,11 @@ function collectPage(scans) {
     calls: [], // { scan, call }
     escapes: [], // { scan, expr }: what expr may be escapes
     spills: [], // { scan, expr }: what the fields and elements of expr hold escapes
-    guards: [],
+    guards: [], // { scan, expr or key, text, member, where, at, call }: call, a plain call of the member
+    destructured: [], // { scan, expr, where }: a pattern takes members of what expr may be
+    paramPatterns: [], // { pattern, where }: a parameter's pattern takes members of its arguments
+    keyedReads: [], // { scan, expr, where }: a member of what expr may be read under a computed key
+    forms: [], // { where, form, text }: what the check cannot follow
     subs: [], // { scan, name, fn, where }: subscribe('name', fn)
     emits: [], // { scan, name, args, where }: emit('name', ...args)
     reads: [], // { scan, expr, text, member, where, at }: a member read, for the record tables
@@ -194,6 +230,8 @@ function collectPage(scans) {
   // sfx[name]): their calls with a written-out name guard that member.
   const callerOf = new Map();
   const namedCalls = [];
+  // Calls already guarded by the test before them (x.m && x.m()): not judged again as plain calls.
+  const guardedCalls = new Set();
   const topFns = [];
   // A variable's key: a local's own (from scanMembers), or one key per global name for all
   // scripts.
@@ -233,6 +271,7 @@ function collectPage(scans) {
         const k = s.key(p);
         if (k) P.flows.push(init === UNK ? { key: k, atom: UNK } : { key: k, scan: s, expr: init });
       } else if (p.type === 'ObjectPattern') {
+        if (init !== UNK) P.destructured.push({ scan: s, expr: init, where: `${s.label}:${p.loc.start.line}` });
         for (const q of p.properties) {
           if (q.type === 'RestElement') {
             if (init !== UNK) P.spills.push({ scan: s, expr: init });
@@ -284,6 +323,7 @@ function collectPage(scans) {
       const fn = isFn(n);
       if (fn) {
         P.fns.set(n, { scan: s, returns: [] });
+        for (const q of n.params) walk(q, (pat) => { if (pat.type === 'ObjectPattern') P.paramPatterns.push({ pattern: pat, where: `${s.label}:${pat.loc.start.line}` }); });
         if (parent && (parent.type === 'MethodDefinition' || parent.type === 'PropertyDefinition')) P.classParts.add(n);
         fnStack.push(n);
       }
@@ -369,15 +409,24 @@ function collectPage(scans) {
           break;
         }
         case 'LogicalExpression': {
-          // x.m && x.m(...): a guard on x.m.
+          // x.m && x.m(...), also at the end of a longer test (x && x.m && x.m(...)): a guard on x.m.
           const call = n.right.type === 'ChainExpression' ? n.right.expression : n.right;
-          if (n.operator === '&&' && n.left.type === 'MemberExpression' && memberName(n.left) !== null && call.type === 'CallExpression'
-            && sameChain(n.left, call.callee)) {
-            P.guards.push({ scan: s, expr: n.left.object, text: text(n.left.object), member: memberName(n.left), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          const test = n.left.type === 'LogicalExpression' && n.left.operator === '&&' ? n.left.right : n.left;
+          if (n.operator === '&&' && test.type === 'MemberExpression' && memberName(test) !== null && call.type === 'CallExpression'
+            && sameChain(test, call.callee)) {
+            P.guards.push({ scan: s, expr: test.object, text: text(test.object), member: memberName(test), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+            guardedCalls.add(call);
           }
           break;
         }
+        case 'BinaryExpression':
+          // 'm' in x: a guard on x.m.
+          if (n.operator === 'in' && n.left.type === 'Literal' && typeof n.left.value === 'string') {
+            P.guards.push({ scan: s, expr: n.right, text: text(n.right), member: n.left.value, where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          }
+          break;
         case 'MemberExpression':
+          if (memberName(n) === null) P.keyedReads.push({ scan: s, expr: n.object, text: text(n.object), where: `${s.label}:${n.loc.start.line}` });
           if (memberName(n) !== null && !(parent && parent.type === 'AssignmentExpression' && parent.left === n) && !(parent && parent.type === 'UpdateExpression')) {
             P.reads.push({ scan: s, expr: n.object, text: text(n.object), member: memberName(n), where: `${s.label}:${n.loc.start.line}`, at: n.start });
           }
@@ -400,9 +449,9 @@ function collectPage(scans) {
             // Object.values(x) and the like hand out what x holds.
             if (a0) P.spills.push({ scan: s, expr: a0.type === 'SpreadElement' ? a0.argument : a0 });
           } else if (oc && a0) P.widens.push({ scan: s, expr: a0 });
-          // x.m?.(...): a guard on x.m.
-          if (n.optional && c.type === 'MemberExpression' && memberName(c) !== null) {
-            P.guards.push({ scan: s, expr: c.object, text: text(c.object), member: memberName(c), where: `${s.label}:${n.loc.start.line}`, at: n.start });
+          // x.m?.(...): a guard on x.m; a plain x.m(...) calls a member x must have.
+          if (c.type === 'MemberExpression' && memberName(c) !== null && (n.optional || !guardedCalls.has(n))) {
+            P.guards.push({ scan: s, expr: c.object, text: text(c.object), member: memberName(c), where: `${s.label}:${n.loc.start.line}`, at: n.start, call: !n.optional });
           }
           const named = a0 && a0.type === 'Literal' && typeof a0.value === 'string' ? a0.value : null;
           const channel = c.type === 'Identifier' && CHANNEL.has(c.name) && s.key(c) === gKey(c.name) && named !== null ? c.name : null;
@@ -411,9 +460,7 @@ function collectPage(scans) {
           if (channel === 'subscribe') P.subs.push({ scan: s, name: named, fn: a1 || null, where });
           else if (channel === 'emit') P.emits.push({ scan: s, name: named, args: n.arguments.slice(1), where });
           else if (!oc) P.calls.push({ scan: s, call: n });
-          if (c.type === 'Identifier' && s.key(c) === gKey(c.name) && n.arguments.some((a) => a.type === 'Literal' && typeof a.value === 'string')) {
-            namedCalls.push({ scan: s, call: n });
-          }
+          if (c.type === 'Identifier' && s.key(c) === gKey(c.name)) namedCalls.push({ scan: s, call: n, top });
           break;
         }
         default:
@@ -446,13 +493,27 @@ function collectPage(scans) {
       });
     }
   }
-  for (const { scan, call } of namedCalls) {
+  for (const { scan, call, top: inFn } of namedCalls) {
     const m = callerOf.get(call.callee.name);
-    const arg = m && call.arguments[m.member];
-    if (!arg || arg.type !== 'Literal' || typeof arg.value !== 'string') continue;
+    if (!m) continue;
+    const spread = call.arguments.findIndex((a) => a.type === 'SpreadElement');
+    if (call.arguments.length <= m.member && spread < 0) continue;
+    const arg = spread >= 0 && spread <= m.member ? null : call.arguments[m.member];
     const where = `${scan.label}:${call.loc.start.line}`;
-    if (m.global !== undefined) P.guards.push({ scan, key: gKey(m.global), text: m.global, member: arg.value, where, at: call.start });
-    else if (call.arguments[m.object]) P.guards.push({ scan, expr: call.arguments[m.object], text: text(call.arguments[m.object]), member: arg.value, where, at: call.start });
+    const named = arg ? writtenNames(arg) : null;
+    if (!named) {
+      // A helper that hands its own parameter on is a call by name itself, checked where it is called.
+      const own = inFn && callerOf.get(inFn.name);
+      const param = own && inFn.fn.params[own.member];
+      if (!(arg && arg.type === 'Identifier' && param && param.type === 'Identifier' && arg[KEY] === param[KEY])) {
+        P.forms.push({ where, form: 'byName', text: `${call.callee.name}(…)` });
+      }
+      continue;
+    }
+    for (const member of named) {
+      if (m.global !== undefined) P.guards.push({ scan, key: gKey(m.global), text: m.global, member, where, at: call.start });
+      else if (call.arguments[m.object]) P.guards.push({ scan, expr: call.arguments[m.object], text: text(call.arguments[m.object]), member, where, at: call.start });
+    }
   }
   P.gKey = gKey;
   const order = new Map(scans.map((s, k) => [s, k]));
@@ -719,7 +780,24 @@ export function checkMembers(scans) {
     else if (p.type === 'AssignmentPattern') {
       bindParam(scan, p.left, atoms);
       bindParam(scan, p.left, val(scan, p.right));
-    } else walk(p, (n) => { if (n.type === 'Identifier' && n[DECL]) grow(slot(scan.key(n), ATOMS), UNKNOWN); });
+    } else {
+      if (p.type === 'ObjectPattern') patternAtoms(p, atoms);
+      walk(p, (n) => { if (n.type === 'Identifier' && n[DECL]) grow(slot(scan.key(n), ATOMS), UNKNOWN); });
+    }
+  }
+  // What each object pattern of a parameter takes apart, for the record tables: the argument, or
+  // the member of it that an outer pattern names.
+  function patternAtoms(p, atoms) {
+    grow(slot(p, ATOMS), atoms);
+    for (const q of p.properties) {
+      if (q.type !== 'Property') continue;
+      const inner = q.value.type === 'AssignmentPattern' ? q.value.left : q.value;
+      const k = keyName(q);
+      if (inner.type !== 'ObjectPattern' || k === null) continue;
+      const out = new Set();
+      for (const a of atoms) memberInto(a, k, out);
+      patternAtoms(inner, out);
+    }
   }
   // A call of fn with `this` and arguments: what goes into a rest parameter (an array not
   // followed) escapes, and so does every argument of a function reading `arguments`.
@@ -922,23 +1000,27 @@ export function checkMembers(scans) {
   const own = new Set();
   for (const k of P.globals) for (const a of valOfKey(k)) if (isObj(a)) own.add(a);
   let checked = 0;
+  let calls = 0;
   const missing = [];
+  const uncalled = [];
   const unchecked = [];
   for (const g of P.guards) {
     const atoms = [...(g.key ? valOfKey(g.key) : val(g.scan, g.expr))];
     const why = !atoms.length ? 'nothing seen' : atoms.some((a) => !isObj(a)) ? 'not only objects'
       : atoms.some((a) => !own.has(a)) ? 'not a top-level object' : atoms.some((a) => wide.has(a) || (escaped.has(a) && anyWide)) ? 'any member' : '';
     if (why) {
-      unchecked.push({ where: g.where, object: g.text, member: g.member, why });
+      if (!g.call) unchecked.push({ where: g.where, object: g.text, member: g.member, why });
       continue;
     }
-    checked++;
+    if (g.call) calls++;
+    else checked++;
     if (OBJECT_MEMBERS.has(g.member) || atoms.some((a) => keysOf(a).has(g.member) || unseen(a, g.member))) continue;
-    missing.push({ where: g.where, object: g.text, member: g.member });
+    (g.call ? uncalled : missing).push({ where: g.where, object: g.text, member: g.member });
   }
 
-  // The channel's names against its table, when the page has one.
-  const events = { unknown: [], unsent: [], unheard: [] };
+  // The channel's names against its table, when the page has one, and who hears each against
+  // the folders its entry names (hearers: [...]).
+  const events = { unknown: [], unsent: [], unheard: [], bare: [], absent: [], undeclared: [] };
   const tables = P.declared.has(EVENT_TABLE) ? [...valOfKey(P.gKey(EVENT_TABLE))].filter(isObj) : [];
   if (tables.length) {
     const names = new Set(tables.flatMap((t) => [...keysOf(t)]));
@@ -948,6 +1030,15 @@ export function checkMembers(scans) {
     for (const n of names) {
       if (!sent.has(n)) events.unsent.push(n);
       if (!subscribed.has(n)) events.unheard.push(n);
+    }
+    const hearers = eventHearers(tables, P.sites, events.bare);
+    for (const [name, { where, folders }] of hearers) {
+      const by = new Set(P.subs.filter((x) => x.name === name).map((x) => x.scan.folder));
+      for (const folder of folders) if (!by.has(folder) && subscribed.has(name)) events.absent.push({ where, name, folder });
+    }
+    for (const x of P.subs) {
+      const entry = hearers.get(x.name);
+      if (entry && !entry.folders.has(x.scan.folder)) events.undeclared.push({ where: x.where, name: x.name, folder: x.scan.folder });
     }
   }
 
@@ -969,6 +1060,12 @@ export function checkMembers(scans) {
       if (OBJECT_MEMBERS.has(r.member) || [...records].some((a) => keysOf(a).has(r.member) || unseen(a, r.member))) continue;
       fields.push({ where: r.where, table, object: r.text, member: r.member });
     }
+    // A record read by destructuring or under a computed key names fields the check cannot see.
+    const record = (atoms) => [...atoms].some((a) => records.has(a));
+    for (const d of P.destructured) if (record(val(d.scan, d.expr))) P.forms.push({ where: d.where, form: 'record', text: `${table}: {…}` });
+    for (const d of P.paramPatterns) if (record(d.pattern[ATOMS] || NONE)) P.forms.push({ where: d.where, form: 'record', text: `${table}: {…}` });
+    for (const r of P.keyedReads) if (record(val(r.scan, r.expr))) P.forms.push({ where: r.where, form: 'record', text: `${table}: ${r.text}[…]` });
   }
-  return { checked, missing, unchecked, events, fields };
+  const forms = P.forms.sort((a, b) => a.where.localeCompare(b.where, 'en', { numeric: true }));
+  return { checked, calls, missing, uncalled, unchecked, events, fields, forms };
 }

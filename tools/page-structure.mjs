@@ -13,7 +13,7 @@
 // - comparisons of `MODE`: MODE itself, a function that returns it (bdMode()) or a local set from
 //   either, on one side of ==, ===, != or !==, a switch over it (one per case) or an includes(...);
 // - what page/board uses of match, progress, puzzles, versus and the tours: plain names, and for
-//   an object the members it reaches (Puz.snap, also through bdSend(bdPuz(), 'snap')); the round's
+//   an object the members it reaches (Puz.snap, also through mSend(Puz, 'snap')); the round's
 //   readable state is listed apart;
 // - page files over 750 lines;
 // - dependencies between the page's folders, each folder with a files.json of its own (a file
@@ -178,7 +178,7 @@ function globalValue(n, file, readers, locals) {
 }
 
 // Page-wide helpers, found before the figures: readers (bdMode → MODE, bdPuz → Puz), calls of a
-// member by name (bdSend(obj, name): its object and member parameters), and element writers
+// member by name (mSend(obj, name): its object and member parameters), and element writers
 // (mText(id, text) changes the element id names).
 function pageHelpers(files) {
   const readers = new Map();
@@ -415,7 +415,7 @@ export function pageStructure(pageDir = join(ROOT, 'page')) {
   const areaOf = (sub) => BOARD_OUTSIDE.find((a) => sub === a || sub.startsWith(`${a}/`));
   for (const f of files) {
     const fig = figures.get(f.path);
-    // An object reached through a reader (bdSend(bdPuz(), 'snap')) is used here too.
+    // An object reached through a reader (mSend(bdPuz(), 'snap')) is used here too.
     const used = new Map(f.uses);
     for (const [k, line] of fig.members) useAt(used, k.split('.')[0], line);
     for (const [name, line] of used) {

@@ -40,20 +40,43 @@ function bootMark(name) {
 // reported as an error while the others still hear the event; of a strict event (the steps of
 // the settlement, which land whole or not at all) the failure then reaches the emitter.
 //
-// Every event the page has, with its kind; a name that is not here is refused, at build and at
-// run time. A move's facts come in steps, so that who hears what runs in the round's order: the
-// move's logs (:log), its effects and what it counts for (:counted, :cleared).
+// Every event the page has, with its kind and the folders that hear it; a name that is not here
+// is refused, at build and at run time, and so is a subscriber from a folder its entry does not
+// name or an entry naming a folder that does not subscribe, at build time. A move's facts come in
+// steps, so that who hears what runs in the round's order: the move's logs (:log), its effects
+// and what it counts for (:counted, :cleared).
 const EVENTS = Object.freeze({
   // What the player did, from the board.
-  tap: 'intent', grab: 'intent', follow: 'intent', turn: 'intent', stonesLanded: 'intent', undo: 'intent', hint: 'intent', frame: 'intent',
+  tap: { kind: 'intent', hearers: ['match'] },
+  grab: { kind: 'intent', hearers: ['match'] },
+  follow: { kind: 'intent', hearers: ['match'] },
+  turn: { kind: 'intent', hearers: ['match'] },
+  stonesLanded: { kind: 'intent', hearers: ['match'] },
+  undo: { kind: 'intent', hearers: ['match'] },
+  hint: { kind: 'intent', hearers: ['match'] },
+  frame: { kind: 'intent', hearers: ['match'] },
   // What came of it, from the round.
-  round: 'fact', started: 'fact', countdown: 'fact', scored: 'fact', revived: 'fact', settled: 'fact', cleared: 'fact', missed: 'fact',
-  'placed:log': 'fact', placed: 'fact', 'placed:counted': 'fact',
-  'turned:log': 'fact', turned: 'fact', 'turned:cleared': 'fact',
+  round: { kind: 'fact', hearers: ['board', 'cosmetics'] },
+  started: { kind: 'fact', hearers: ['audio', 'progress'] },
+  countdown: { kind: 'fact', hearers: ['board'] },
+  scored: { kind: 'fact', hearers: ['board'] },
+  revived: { kind: 'fact', hearers: ['board'] },
+  settled: { kind: 'fact', hearers: ['board'] },
+  cleared: { kind: 'fact', hearers: ['board'] },
+  missed: { kind: 'fact', hearers: ['board'] },
+  'placed:log': { kind: 'fact', hearers: ['puzzles', 'versus'] },
+  placed: { kind: 'fact', hearers: ['board'] },
+  'placed:counted': { kind: 'fact', hearers: ['progress', 'screens/tours'] },
+  'turned:log': { kind: 'fact', hearers: ['puzzles', 'versus'] },
+  turned: { kind: 'fact', hearers: ['progress', 'screens/tours'] },
+  'turned:cleared': { kind: 'fact', hearers: ['board', 'progress'] },
   // The display was refreshed: what shows with it refreshes too.
-  hud: 'fact',
+  hud: { kind: 'fact', hearers: ['board', 'progress', 'puzzles'] },
   // The settlement's steps, in their order; set rewards come after it has landed.
-  ended: 'strict', 'ended:trophies': 'strict', 'ended:rewards': 'strict', 'ended:sets': 'fact',
+  ended: { kind: 'strict', hearers: ['board', 'progress'] },
+  'ended:trophies': { kind: 'strict', hearers: ['progress'] },
+  'ended:rewards': { kind: 'strict', hearers: ['progress'] },
+  'ended:sets': { kind: 'fact', hearers: ['cosmetics'] },
 });
 
 const EVENT_SUBS = new Map();
@@ -88,6 +111,6 @@ function emit(name, ...args) {
       console.error(`event ${key}:`, e);
     }
   }
-  if (failure && EVENTS[key] === 'strict') throw failure.e;
+  if (failure && EVENTS[key].kind === 'strict') throw failure.e;
   return !failure;
 }

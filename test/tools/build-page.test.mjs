@@ -574,7 +574,7 @@ test('a member guard on one of the page\'s own objects must name a member it has
 // through a reader and through the facts the channel carries, and a helper that hands its member
 // name on to a call by name (puzSend for mSend(Puz, name)).
 const TABLES = [
-  'const EVENTS = Object.freeze({ placed: "fact", ended: "strict" });',
+  'const EVENTS = Object.freeze({ placed: { kind: "fact", hearers: ["one"] }, ended: { kind: "strict", hearers: ["one"] } });',
   'const EVENT_SUBS = new Map();',
   'function subscribe(name, fn) { (EVENT_SUBS.get(name) || EVENT_SUBS.set(name, []).get(name)).push(fn); }',
   'function emit(name, ...args) { for (const fn of EVENT_SUBS.get(name) || []) fn(...args); return true; }',
@@ -597,8 +597,8 @@ test('the names the page keeps in its tables are checked: events, play-mode fiel
   const refused = [
     ['an event the table does not have, emitted', `${TABLES}\nemit('placd', {});`, /an event the channel's table \(EVENTS\) does not have: .*one\/main-b\.js:\d+: placd/],
     ['an event the table does not have, heard', `${TABLES}\nsubscribe('endd', () => {});`, /does not have: .*one\/main-b\.js:\d+: endd/],
-    ['an event of the table nothing emits', TABLES.replace('placed: "fact",', 'placed: "fact", scored: "fact",').concat('\nsubscribe("scored", () => {});'), /nothing emits: scored/],
-    ['an event of the table nothing hears', TABLES.replace('placed: "fact",', 'placed: "fact", scored: "fact",').concat('\nemit("scored");'), /nothing hears: scored/],
+    ['an event of the table nothing emits', TABLES.replace('placed: {', 'scored: { kind: "fact", hearers: ["one"] }, placed: {').concat('\nsubscribe("scored", () => {});'), /nothing emits: scored/],
+    ['an event of the table nothing hears', TABLES.replace('placed: {', 'scored: { kind: "fact", hearers: ["one"] }, placed: {').concat('\nemit("scored");'), /nothing hears: scored/],
     ['a play-mode field no record has, through the reader', `${TABLES}\nfunction f() { return roundMode().furnitur; }`, /a field that no record of its table \(ROUND_MODES\) has \(renamed or removed\?\): .*one\/main-b\.js:\d+: roundMode\(\)\.furnitur/],
     ['a play-mode field no record has, on a fact', `${TABLES}\nsubscribe('placed', (f) => f.mode.countz);`, /ROUND_MODES\) has .*f\.mode\.countz/],
     ['a puzzle hook through the helper that hands it on', `${TABLES}\npuzSend('chek');`, /a guard names a member its object does not have .*one\/main-b\.js:\d+: Puz\.chek/],
@@ -638,6 +638,57 @@ test('the size report adds up: the elements to the page, each file to its elemen
   assert.equal(two[4], inFiles.fonts);
   assert.equal(one[3] + two[3], inFiles.dictionary);
   assert.equal(one[5], one.slice(0, 5).reduce((a, b) => a + b, 0));
+});
+
+// The forms the checks cannot follow, and the channel's hearers: each broken form is refused
+// with its file and line, and the forms that say the same thing in a way the checks read build.
+test('the build refuses what its checks cannot follow: undeclared calls, unwritten names, hidden subscribers and hearers the table does not name', async (t) => {
+  const two = readFileSync(join(FIXTURE, 'two/main-b.js'), 'utf8');
+  const inTwo = (text) => ({ 'two/main-b.js': `${two}${text}\n` });
+  const both = TABLES.replace('placed: { kind: "fact", hearers: ["one"] }', 'placed: { kind: "fact", hearers: ["one", "two"] }');
+  const refused = [
+    ['a hearer the table names, dropped', both, {}, /names a folder that does not hear it \(a subscriber lost\?\): .*one\/main-b\.js:1: placed \(two\)/],
+    ['a hearer the table does not name', TABLES, inTwo("subscribe('placed', () => 1);"), /heard by a folder its entry in EVENTS does not name .*two\/main-b\.js:\d+: placed \(two\)/],
+    ['an entry that names no hearers', TABLES.replace('placed: { kind: "fact", hearers: ["one"] }', 'placed: "fact"'), {}, /names no hearers .*one\/main-b\.js:1: placed$/],
+    ['a misspelt call at the top level', `${TABLES}\nsubscibe('placed', () => {});`, {}, /a call of a name the page does not declare .*one\/main-b\.js:15: subscibe/],
+    ['a misspelt call inside a function, and a class nothing declares', `${TABLES}\nfunction later() {\n  emitt('placed');\n  return new Placed();\n}`, {},
+      /does not declare .*one\/main-b\.js:16: emitt; .*one\/main-b\.js:17: Placed/],
+    ['an event named by a variable', `${TABLES}\nfunction f(name) { emit(name, {}); }`, {}, /an event named by an expression .*one\/main-b\.js:15: emit\(name\)/],
+    ['an event named by a template with a part', `${TABLES}\nconst k = 'plac';\nsubscribe(\`\${k}ed\`, () => {});`, {}, /named by an expression .*one\/main-b\.js:16: subscribe\(`…`\)/],
+    ['a subscriber inside a function', `${TABLES}\nfunction late() {\n  subscribe('placed', () => {});\n}\nlate();`, {}, /a subscriber inside a function or a block .*one\/main-b\.js:16: placed/],
+    ['a subscriber inside a block', `${TABLES}\nif (typeof emit === 'function') subscribe('placed', () => {});`, {}, /subscriber inside a function or a block .*one\/main-b\.js:15: placed/],
+    ['a mode record taken apart', `${TABLES}\nfunction f() { const { counts } = roundMode(); return counts; }`, {}, /a play mode's record read by destructuring .*one\/main-b\.js:15: ROUND_MODES/],
+    ['a mode record taken apart in a parameter', `${TABLES}\nsubscribe('placed', ({ mode: { counts } }) => counts);`, {}, /read by destructuring .*one\/main-b\.js:15: ROUND_MODES/],
+    ['a mode field under a computed key', `${TABLES}\nfunction f(k) { return roundMode()[k]; }`, {}, /read by destructuring or under a computed key .*one\/main-b\.js:15: ROUND_MODES: roundMode\(\)\[…\]/],
+    ['a guard at the end of a longer test', `${TABLES}\nfunction f() { return typeof Puz !== 'undefined' && Puz.chek && Puz.chek(); }`, {}, /a guard names a member its object does not have .*one\/main-b\.js:15: Puz\.chek/],
+    ["'m' in x", `${TABLES}\nfunction f() { return 'chek' in Puz; }`, {}, /a guard names a member its object does not have .*one\/main-b\.js:15: Puz\.chek/],
+    ['a plain call of a member the object never has', `${TABLES}\nfunction f() { return Puz.chek(); }`, {}, /a call of a member its object does not have .*one\/main-b\.js:15: Puz\.chek/],
+    ['a puzzle hook named by a variable', `${TABLES}\nfunction f(done) { const hook = done ? 'check' : 'hud'; return puzSend(hook); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:15: puzSend/],
+    ['a member named by a variable', `${TABLES}\nfunction f(k) { return send(Puz, 'x' + k); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:15: send/],
+    ['a name called by a variable', `${CALLERS}\nfunction f(k) { return callIt(k); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:3: callIt\(k\)/],
+  ];
+  for (const [name, text, changes, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMainFile(text, changes), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
+    });
+  }
+  const accepted = [
+    ['every hearer the table names, in its own folder', both, inTwo("subscribe('placed', (f) => f.mode.counts);")],
+    ['a choice between written-out names, and helpers that hand their own parameter on', [
+      TABLES,
+      "function puzDone(name) { return puzSend(name); }",
+      "function f(done) { return puzSend(done ? 'check' : 'hud') || puzDone('check') || callIt(done ? 'f' : 'send'); }",
+      CALLERS,
+    ].join('\n')],
+    ['calls of names declared later, hung on the global object, or the browser\'s', `${TABLES}\nwindow.hung = () => 1;\nhung(); later(); requestAnimationFrame(() => {}); new Map();\nfunction later() {}`],
+    ['a mode record read by its fields, and the fact taken apart', `${TABLES}\nsubscribe('placed', ({ mode, r }) => mode.counts && r);\nfunction f() { const m = roundMode(); return m.label(); }`],
+    ['members the object has, called plainly and tested every way', `${TABLES}\nfunction f() { return Puz.check() || ('hud' in Puz && Puz && Puz.hud && Puz.hud()); }`],
+  ];
+  for (const [name, text, changes] of accepted) {
+    await t.test(`accepted: ${name}`, () => {
+      assert.doesNotThrow(() => buildPage({ pageDir: withMainFile(text, changes), settingsFile: TEST_SETTINGS }));
+    });
+  }
 });
 
 test('dist/index.html is the page as built from the shipped settings', { skip: !existsSync(join(ROOT, 'dist/index.html')) && 'dist not built' }, () => {

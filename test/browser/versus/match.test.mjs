@@ -137,7 +137,18 @@ test('a friend match from the room code to the verified result, on a server cloc
   await a.page.keyboard.press('ArrowRight');
   await until(a, () => G.offs[2] !== 0 || G.offs[0] !== 0);
   for (let k = 4; k < 7; k++) await tapFree(a, k);
+  // A turn as the last move: no placement after it carries its ring's offset, so it reaches the
+  // op stream as a turn of its own or not at all.
+  await until(a, () => !busy && !ptr);
+  const turnedFrom = await ev(a, () => G.offs.slice());
+  await a.page.keyboard.press('ArrowRight');
+  await until(a, (was) => G.offs.some((k, r) => k !== was[r]), turnedFrom);
   await until(a, () => Vs.outbox.length === 0);
+  const lastOp = [...cloud.versus.rooms.values()].find((r) => r.code === code).moves.host.at(-1).o;
+  const turnedTo = await ev(a, () => G.offs.slice());
+  assert.equal(lastOp.t, 'r', JSON.stringify(lastOp));
+  assert.notEqual(turnedTo[lastOp.r], turnedFrom[lastOp.r], 'the op names the ring turned');
+  assert.equal(lastOp.k, turnedTo[lastOp.r]);
   const aBoard = await rings(a, 'G');
   await until(b, (want) => { const g = Vs.opp; return JSON.stringify({ rings: g.rings.map((x) => x.slots), offs: g.offs, score: g.score }) === want; }, aBoard);
   const aScore = JSON.parse(aBoard).score;
