@@ -1,7 +1,7 @@
 // Chat bookkeeping speed, on the page's own DOM-free social files in a node:vm context.
 import { loadPage, makeStorage } from '../../test/lib/page-vm.mjs';
 
-const FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/puzzles/codes.js',
+const FILES = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/cloud/answers.js', 'page/cloud/bridge.js', 'page/puzzles/codes.js',
   'page/social/friends-core.js', 'page/social/kit.js', 'page/social/chat-core.js', 'page/social/msg-core.js'];
 const PAGES = Number(process.env.PAGES || 25);
 const p = loadPage({ scripts: ['settings'], files: FILES, storage: makeStorage(), globals: { __t: (s) => s, LOC: 'tr-TR' } });

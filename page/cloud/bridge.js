@@ -1,7 +1,7 @@
 // The back-end client: the only code that talks to the hosted back-end. This file holds its
 // settings, its state, the sign-in link and start-up, and assembles the client (`Bridge`) from
 // its parts, each in a file of its own (session.js: the session and its refresh; calls.js: the
-// transport and the calls; signing.js: user-name accounts, sign-out and deletion; follow.js:
+// transport and the calls; signing.js: user-name accounts, sign-out and deletion; tabs.js:
 // other tabs on this storage; queues.js; sync.js, kept.js, bind.js: the cloud copy; and the
 // screens). A part answers the operations it makes (bridgePart below); the client merges them in
 // one place. Created at start-up step 3.
@@ -40,7 +40,7 @@ const BR_OPS = [
   'errText', 'http', 'rpc', 'info', 'pass',
   // signing.js
   'login', 'register', 'signOut', 'deleteAccount',
-  // follow.js
+  // tabs.js
   'moved', 'noteNext', 'hearsTabs',
   // sync.js
   'flushAt', 'dropAt', 'stopUpload', 'progress', 'wipe', 'write', 'changedAt', 'unsent', 'snapshot',

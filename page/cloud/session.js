@@ -74,7 +74,7 @@ bridgePart('session', (br) => {
   };
   // Another tab's write reaches this one a moment after it is made (this tab may already hold the
   // lock the writer let go): the later session another tab stored, as soon as it is here, or
-  // null after ms; at once where tabs cannot hear each other (br.hearsTabs, follow.js).
+  // null after ms; at once where tabs cannot hear each other (br.hearsTabs, tabs.js).
   const waiting = new Set();
   ops.sessionHeard = () => {
     if (st.sess) br.adoptStored();

@@ -154,6 +154,7 @@ bridgePart('uploads', (br) => {
     br.snapshot().catch(() => {});
   };
   const start = () => {
+    store.onChange(() => api.touch());
     try {
       window.addEventListener('pagehide', onHide);
       document.addEventListener('visibilitychange', () => {

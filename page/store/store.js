@@ -2,8 +2,8 @@
 // at the caller: reads give null, and every write answers whether it held (inside an operation it
 // is staged, and the operation answers for all of its writes).
 //
-// store.get/set/remove: profile keys ("zuvra."); every write or removal marks progress as changed
-// for the cloud copy. store.local: local storage directly, no mark: device keys, account records.
+// store.get/set/remove: profile keys ("zuvra."); every write or removal is told to the hearers of
+// store.onChange(fn) (the cloud copy marks what changed). store.local: local storage directly, no mark: device keys, account records.
 // store.whole(fn): an operation that writes several profile records lands whole or not at all;
 // store.onLanded(fn) runs what it promises the player once it has.
 // Every refusal is read here, whoever wrote: store.refused turns true and store.onRefused(fn) is
@@ -69,11 +69,16 @@ const store = (() => {
     }
   }
 
-  function touch() {
-    try {
-      if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.touch === 'function') Bridge.touch();
-    } catch (e) {
-      // a failing change stamp must not break the caller
+  // Who hears of every profile write (the cloud copy, which marks what changed). A hearer's fault
+  // never breaks the write's caller; it is reported.
+  const changeHearers = [];
+  function touch(key) {
+    for (const fn of changeHearers) {
+      try {
+        fn(key);
+      } catch (e) {
+        if (typeof console !== 'undefined') console.error('store: change hearer:', e);
+      }
     }
   }
 
@@ -111,7 +116,7 @@ const store = (() => {
       ok = value === null ? erase(key) : write(key, value);
       if (!ok) tell();
     }
-    touch();
+    touch(key);
     return ok;
   }
 
@@ -195,6 +200,10 @@ const store = (() => {
     // operation that found a fault of its own). Outside an operation it does nothing.
     cancel() {
       if (op) op.off = true;
+    },
+    // fn(key) hears every profile write and removal, made or staged.
+    onChange(fn) {
+      if (typeof fn === 'function') changeHearers.push(fn);
     },
     // fn runs once the operation under way has landed, and never when it did not (what it
     // promises the player waits for it); outside an operation at once.

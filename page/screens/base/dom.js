@@ -1,9 +1,15 @@
-// The page's one element lookup and one element maker, the toast and the small shared button
-// helpers. Part of the first script, so every script of the page can use them. Without a document
+// The page's one element lookup and one element maker, its HTML escaping, the toast and the small
+// shared button helpers. Part of the first script, so every script of the page can use them. Without a document
 // (the page's logic run on its own) a lookup finds nothing.
 
 function $(id) {
   return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+// Every user or server text placed into markup passes through here.
+function esc(s) {
+  if (s === null || s === undefined) return '';
+  return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
 }
 
 // A new element with its class and its text, either one left out.

@@ -37,7 +37,7 @@ test('a part of the client that throws at start, or an operation left unmade, fa
   const cases = [
     ['a part that throws', (dir) => {
       writeFileSync(join(dir, 'cloud/zz-broken.js'), "bridgePart('broken', () => { throw new Error('broken at start'); });\n");
-      edit(join(dir, 'cloud/files.json'), '"board-ui.js"', '"board-ui.js", "zz-broken.js"');
+      edit(join(dir, 'cloud/files.json'), '"leaderboard.js"', '"leaderboard.js", "zz-broken.js"');
     }, /part broken failed/],
     ['an operation no part made', (dir) => {
       edit(join(dir, 'cloud/sync.js'), 'return { ops, api, start };', 'return { ops, start };');

@@ -54,7 +54,7 @@ test('failure messages: the first of the answer fields, and the texts the player
 });
 
 test('answer readers: rows, snapshots and times in either form', () => {
-  const p = loadPage({ scripts: ['settings'], files: ['page/cloud/wire.js'] });
+  const p = loadPage({ scripts: ['settings'], files: ['page/screens/base/dom.js', 'page/cloud/answers.js'] });
   const j = (code) => p.json(code);
   assert.deepEqual(j('cloudRow({ id: 1 })'), { id: 1 });
   assert.deepEqual(j('cloudRow([{ id: 1 }])'), { id: 1 });

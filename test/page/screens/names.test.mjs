@@ -8,7 +8,7 @@ import { testPage } from '../../lib/page-vm.mjs';
 const OURS = {
   'page/screens/base/i18n.js': ['LANG', 'LOC', 'I18N_EN', '__t', 't2', 'translateDom'],
   'page/screens/base/i18n-num.js': ['i18nNum', 'i18nInt', 'i18nFinite'],
-  'page/screens/base/dom.js': ['$', 'note', 'disarm', 'confirmPress'],
+  'page/screens/base/dom.js': ['$', 'esc', 'note', 'disarm', 'confirmPress'],
   'page/screens/base/nav.js': ['LAYERS', 'TAB_OF', 'navStack', 'navCur', 'curLayer', 'showLayer', 'go', 'back', 'resetNav', 'syncDock', 'endTourSoft', 'keepHistory'],
   'page/screens/floats.js': ['closeFloat'],
   'page/screens/modes.js': ['PLAY_MODES', 'PLAY_MODE_BTN', 'pmSel', 'pmRender'],
@@ -22,7 +22,7 @@ const OURS = {
 
 // Shared names of other subsystems, which these folders only ever call behind a typeof test.
 const THEIRS = [
-  'G', 'CFG', 'MODE', 'state', 'store', 'Bridge', 'esc', 'sfx', 'buzz', 'HAP', 'audioInit', 'tro', 'life',
+  'G', 'CFG', 'MODE', 'state', 'store', 'Bridge', 'sfx', 'buzz', 'HAP', 'audioInit', 'tro', 'life',
   'Economy', 'Wallet', 'Login', 'Daily', 'Profiles', 'avatarHTML', 'meHTML', 'newGame', 'hasMatch',
   'endMatch', 'declineRevive', 'saveMatch', 'restorePending', 'settleAbandoned', 'blitzNext', 'BLITZ',
   'Rec', 'realLast', 'lastIdleDraw', 'draw', 'wake', 'invalidate', 'schedule', 'updateHUD', 'TUT',

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { turkish } from '../cloud/client-kit.mjs';
 
-const FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/puzzles/codes.js', 'page/social/friends-core.js', 'page/social/kit.js', 'page/social/chat-core.js'];
+const FILES = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/cloud/answers.js', 'page/cloud/bridge.js', 'page/puzzles/codes.js', 'page/social/friends-core.js', 'page/social/kit.js', 'page/social/chat-core.js'];
 
 function chatPage(storage = {}) {
   return loadPage({ scripts: ['settings'], files: FILES, storage: makeStorage(storage), globals: { __t: turkish, LOC: 'tr-TR' } });

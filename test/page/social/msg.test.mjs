@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { turkish } from '../cloud/client-kit.mjs';
 
-const FILES = ['page/host/hooks.js', 'page/cloud/wire.js', 'page/cloud/bridge.js', 'page/social/friends-core.js', 'page/social/kit.js', 'page/social/chat-core.js', 'page/social/msg-core.js'];
+const FILES = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/cloud/answers.js', 'page/cloud/bridge.js', 'page/social/friends-core.js', 'page/social/kit.js', 'page/social/chat-core.js', 'page/social/msg-core.js'];
 const page = (storage = {}) => loadPage({ scripts: ['settings'], files: FILES, storage: makeStorage(storage), globals: { __t: turkish, LOC: 'tr-TR' } });
 
 test('order: pinned first, then the newest last message; cleared rows lose their last line and count', () => {

@@ -3,9 +3,15 @@ import assert from 'node:assert/strict';
 import * as acorn from 'acorn';
 import { loadPage, makeStorage, testPage, pageScripts } from '../../lib/page-vm.mjs';
 
-function page({ storage = makeStorage(), bridge } = {}) {
-  const globals = bridge === undefined ? {} : { Bridge: bridge };
-  return loadPage({ scripts: ['settings'], storage, globals });
+// `bridge`: a stand-in of the cloud copy, whose touch hears the store's changes as the cloud's
+// does (store.onChange); errors its hearer reports are collected in `errors`.
+function page({ storage = makeStorage(), bridge, errors = [] } = {}) {
+  const p = loadPage({ scripts: ['settings'], storage, globals: { console: { ...console, error: (...a) => errors.push(a) } } });
+  if (bridge && typeof bridge.touch === 'function') {
+    p.context.__hear = () => bridge.touch();
+    p.run('store.onChange(() => __hear())');
+  }
+  return p;
 }
 
 test('store.get gives the stored text, or null when absent or when storage fails', () => {
@@ -31,12 +37,14 @@ test('store.set writes, then marks progress as changed for any key', () => {
   assert.equal(p.run('store.get("zuvra.a")'), '1');
 });
 
-test('store.set works without a Bridge, without touch, and when touch throws', () => {
+test('store.set works without a change hearer, and when the hearer throws (reported, never thrown at the writer)', () => {
   for (const bridge of [undefined, null, {}, { touch: 5 }, { touch() { throw new Error('offline'); } }]) {
     const storage = makeStorage();
-    const p = page({ storage, bridge });
+    const errors = [];
+    const p = page({ storage, bridge, errors });
     assert.doesNotThrow(() => p.run('store.set("zuvra.k", "v")'), String(bridge));
     assert.equal(storage.getItem('zuvra.k'), 'v');
+    assert.equal(errors.length, bridge && typeof bridge.touch === 'function' ? 1 : 0);
   }
 });
 

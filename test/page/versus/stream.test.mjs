@@ -8,7 +8,7 @@ const tr = (text, args = []) => text.replace(/\{(\d)\}/g, (m, i) => String(args[
 // The stream with a back-end of the test's own: `answers` decides each vs_move (a function of the
 // call, returning a value or throwing), waits are recorded and pass at once.
 function stream({ answers = () => null, room = 'R1' } = {}) {
-  const p = loadPage({ scripts: ['settings', 'engine'], files: ['page/cloud/wire.js', 'page/versus/texts.js', 'page/versus/stream.js'], globals: { LOC: 'tr-TR', __t: tr } });
+  const p = loadPage({ scripts: ['settings', 'engine'], files: ['page/cloud/answers.js', 'page/versus/texts.js', 'page/versus/stream.js'], globals: { LOC: 'tr-TR', __t: tr } });
   const calls = [];
   const waits = [];
   const env = { room, answers, calls, waits, plain: (t) => JSON.parse(t) };

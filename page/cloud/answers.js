@@ -1,10 +1,4 @@
-// Tolerant readers for back-end answers, and the page's HTML escaping. No DOM here.
-
-// Every user or server text placed into markup passes through here.
-function esc(s) {
-  if (s === null || s === undefined) return '';
-  return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
-}
+// Tolerant readers for back-end answers. No DOM here.
 
 // What the page takes from an answer is cut to what it can use before anything is drawn or
 // stored: lists to the entries it asked for (or a screen's own limit), texts to their field's
