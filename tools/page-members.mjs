@@ -17,7 +17,10 @@
 // member written to something unknown. A member written under a computed key is taken to be one
 // the page names itself, in a string or as the key of an object literal (it builds its keys from
 // its own texts and tables); a key put together from pieces (`on${x}`, 'bg_' + id), or a copy of
-// something unknown (Object.assign, a spread), may give an object any member at all.
+// something unknown (Object.assign, a spread), may give an object any member at all. A function
+// that copies one parameter's members into another under their own keys (the back-end client's
+// merge of what its parts made) is followed as the copy each call makes, so the merged object has
+// exactly the members of what was merged into it.
 //
 // Checked are the guards on the page's own top-level objects (what a top-level name may hold),
 // when everything the guarded expression may stand for is such an object and none of them can
@@ -150,6 +153,35 @@ function objectCall(c) {
     && typeof c.object[KEY] === 'string' ? c.property.name : null;
 }
 
+// A function that copies the members of one parameter into another under their own keys (for
+// (const k of Object.keys(src)) or for (const k in src), then into[k] = ...): { into, from }, the
+// parameters' places, and the writes that copy; else null. Whatever it leaves out, a call of it
+// gives `into` no member that `src` lacks.
+function copierOf(fn) {
+  const params = fn.params.map((p) => (p.type === 'Identifier' ? p[KEY] : null));
+  const place = (e) => (e && e.type === 'Identifier' && e[KEY] ? params.indexOf(e[KEY]) : -1);
+  let found = null;
+  const writes = [];
+  walk(fn.body, (n) => {
+    if (n.type !== 'ForOfStatement' && n.type !== 'ForInStatement') return;
+    const k = n.left.type === 'VariableDeclaration' ? n.left.declarations[0].id : null;
+    if (!k || k.type !== 'Identifier') return;
+    const src = n.type === 'ForInStatement' ? n.right
+      : n.right.type === 'CallExpression' && objectCall(n.right.callee) === 'keys' ? n.right.arguments[0] : null;
+    const from = place(src);
+    if (from < 0) return;
+    walk(n.body, (w) => {
+      if (w.type !== 'AssignmentExpression' || w.operator !== '=' || w.left.type !== 'MemberExpression' || !w.left.computed) return;
+      const into = place(w.left.object);
+      if (into < 0 || into === from || w.left.property.type !== 'Identifier' || w.left.property[KEY] !== k[KEY]) return;
+      if (found && (found.into !== into || found.from !== from)) return;
+      found = { into, from };
+      writes.push(w);
+    });
+  });
+  return found && { ...found, writes };
+}
+
 // The folders each entry of the channel's table names as its hearers ({ kind, hearers: [...] },
 // written out), with where the entry stands; the entries that name none go to `bare`.
 function eventHearers(tables, sites, bare) {
@@ -256,6 +288,20 @@ function collectPage(scans) {
     for (const name of s.declared) {
       P.declared.add(name);
       P.globals.add(gKey(name));
+    }
+  }
+  // Top-level functions that copy one parameter's members into another under the same keys: each
+  // call is followed as the copy it makes, and their own keyed write is not one.
+  const copiers = new Map();
+  const copyWrites = new Set();
+  for (const s of scans) {
+    for (const node of s.ast.body) {
+      const d = node.type === 'VariableDeclaration' && node.declarations.length === 1 ? node.declarations[0] : null;
+      const [name, fn] = node.type === 'FunctionDeclaration' ? [node.id.name, node] : d && d.id.type === 'Identifier' && isFn(d.init) ? [d.id.name, d.init] : [];
+      const c = fn && copierOf(fn);
+      if (!c) continue;
+      copiers.set(name, c);
+      c.writes.forEach((w) => copyWrites.add(w));
     }
   }
 
@@ -388,6 +434,7 @@ function collectPage(scans) {
           break;
         }
         case 'AssignmentExpression':
+          if (copyWrites.has(n)) break;
           if (n.left.type === 'Identifier') {
             if (ASSIGNING.has(n.operator)) P.flows.push({ key: s.key(n.left), scan: s, expr: n.right });
           } else if (n.left.type === 'MemberExpression') {
@@ -460,6 +507,8 @@ function collectPage(scans) {
           if (channel === 'subscribe') P.subs.push({ scan: s, name: named, fn: a1 || null, where });
           else if (channel === 'emit') P.emits.push({ scan: s, name: named, args: n.arguments.slice(1), where });
           else if (!oc) P.calls.push({ scan: s, call: n });
+          const copier = c.type === 'Identifier' && s.key(c) === gKey(c.name) ? copiers.get(c.name) : null;
+          if (copier && n.arguments[copier.into] && n.arguments[copier.from]) P.copies.push({ scan: s, target: n.arguments[copier.into], source: n.arguments[copier.from] });
           if (c.type === 'Identifier' && s.key(c) === gKey(c.name)) namedCalls.push({ scan: s, call: n, top });
           break;
         }

@@ -570,6 +570,36 @@ test('a member guard on one of the page\'s own objects must name a member it has
   });
 });
 
+// A client merged from what its parts answer, as the back-end client is: its members are its own
+// and those some part made, not every name the page writes (the list of its surface included).
+const CLIENT = [
+  'const PARTS = [];',
+  'function part(make) { PARTS.push(make); }',
+  'function merge(into, ops, names) { for (const name of Object.keys(ops)) { const fn = ops[name]; if (names.includes(name) && typeof fn === "function") into[name] = fn; } }',
+  'function mergeIn(into, ops) { for (const k in ops) into[k] = ops[k]; }',
+  'const SURFACE = ["on", "flush", "sync", "open"];',
+  'let Client = null;',
+  'function makeClient() { const api = { on() {} }; const br = {}; for (const make of PARTS) { const made = make(br); merge(api, made.api || {}, SURFACE); mergeIn(br, made.ops || {}); } Client = api; }',
+  'part(() => ({ api: { flush() {} }, ops: { link() {} } }));',
+  'part((br) => ({ api: { open: () => br.link() } }));',
+  'makeClient();',
+].join('\n');
+
+test('a client merged from its parts has the members its parts made, and no other', async (t) => {
+  const refused = [
+    ['a guard on a name of its surface no part made', `${CLIENT}\ntypeof Client.sync === "function";`, /a guard names a member its object does not have .*one\/main-b\.js:11: Client\.sync/],
+    ['a plain call of an internal operation', `${CLIENT}\nClient.link();`, /a call of a member its object does not have .*one\/main-b\.js:11: Client\.link/],
+  ];
+  for (const [name, text, error] of refused) {
+    await t.test(`refused: ${name}`, () => {
+      assert.throws(() => buildPage({ pageDir: withMainFile(text), settingsFile: TEST_SETTINGS }), (e) => e instanceof BuildError && error.test(e.message));
+    });
+  }
+  await t.test('accepted: its own members and those of each part', () => {
+    assert.doesNotThrow(() => buildPage({ pageDir: withMainFile(`${CLIENT}\nClient.on(); Client.flush(); typeof Client.open === "function";`), settingsFile: TEST_SETTINGS }));
+  });
+});
+
 // The page's channel and its play modes in small: a table of event names, a record table read
 // through a reader and through the facts the channel carries, and a helper that hands its member
 // name on to a call by name (puzSend for mSend(Puz, name)).
