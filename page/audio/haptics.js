@@ -24,3 +24,15 @@ function buzz(pattern) {
     navigator.vibrate(Array.isArray(pattern) ? pattern.slice() : pattern);
   } catch (e) { /* no vibration here */ }
 }
+
+// The interface's sounds and vibration, for the element kit below (navSound, navBuzz).
+setUiFeedback({
+  sound(name, ...args) {
+    if (sfx && typeof sfx[name] === 'function') sfx[name](...args);
+  },
+  buzz(pattern) {
+    const p = typeof pattern === 'string' ? HAP[pattern] : pattern;
+    if (p !== undefined) buzz(p);
+  },
+  start: audioInit,
+});

@@ -20,17 +20,30 @@ function mkEl(tag, cls, text) {
   return e;
 }
 
-// Feedback sounds and vibration belong to the audio subsystem; until it lands they do nothing.
-function navSound(name) {
+// The interface's sounds and vibration are the audio's: it registers them here (sound by name,
+// buzz by pattern or by the name of one, start on a press) and until it has, they do nothing.
+let uiFeedback = null;
+
+function setUiFeedback(feedback) {
+  uiFeedback = feedback && typeof feedback === 'object' ? feedback : null;
+}
+
+function navSound(name, ...args) {
   try {
-    if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
+    if (uiFeedback) uiFeedback.sound(name, ...args);
   } catch (e) { /* sound is decoration */ }
 }
 
-function navBuzz() {
+function navBuzz(pattern = 'ui') {
   try {
-    if (typeof buzz === 'function' && typeof HAP !== 'undefined' && HAP) buzz(HAP.ui);
+    if (uiFeedback) uiFeedback.buzz(pattern);
   } catch (e) { /* vibration is decoration */ }
+}
+
+function navAudioStart() {
+  try {
+    if (uiFeedback) uiFeedback.start();
+  } catch (e) { /* sound is decoration */ }
 }
 
 const NOTE_MS = 1800;

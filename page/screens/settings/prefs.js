@@ -1,13 +1,5 @@
-// Device preferences this screen stores itself: vibration, reduced motion, font, frame rate and
-// language. The flags are read when the page loads; the frame loop and the board read them live.
-const SYS_REDUCED = (() => {
-  try { return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches); } catch (e) { return false; }
-})();
-let motionReduced = store.local.get('zuvrad.motion') === '1';
-let REDUCED = SYS_REDUCED || motionReduced;
-let SPEED = REDUCED ? 20 : 1;
-let vibOn = store.get('zuvra.vib') !== '0';
-let fpsCap = prefFps(store.local.get('zuvrad.fps'));
+// Device preferences this screen stores itself: font, frame rate and language, and the switches
+// of the flags the screens' base keeps (vibration, reduced motion, frame rate).
 
 const FONT_FAMILIES = ['system', 'poppins', 'nunito'];
 const FONT_SIZES = ['s', 'm', 'l', 'xl'];
@@ -16,10 +8,6 @@ const FONT_CANVAS = {
   system: "system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif",
   poppins: "'Poppins', 'Nunito Sans', ui-rounded, system-ui, sans-serif",
 };
-
-function prefFps(v) {
-  return v === '30' || v === '60' ? Number(v) : 120;
-}
 
 // The stored font choice; anything unreadable takes the defaults.
 function prefFont() {

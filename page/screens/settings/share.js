@@ -29,30 +29,6 @@ function shareOpen(url) {
   } catch (e) { /* ignored */ }
 }
 
-function copyText(text) {
-  const fallback = () => {
-    let ok = false;
-    try {
-      const ta = document.createElement('textarea');
-      ta.value = text;
-      ta.setAttribute('readonly', '');
-      ta.style.position = 'fixed';
-      ta.style.opacity = '0';
-      document.body.appendChild(ta);
-      ta.select();
-      ok = document.execCommand('copy');
-      ta.remove();
-    } catch (e) { ok = false; }
-    return ok;
-  };
-  try {
-    if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
-      return navigator.clipboard.writeText(text).then(() => true, () => fallback());
-    }
-  } catch (e) { /* fall back */ }
-  return Promise.resolve(fallback());
-}
-
 function shareCopy(url) {
   return copyText(url).then((ok) => {
     uiKit.toast(uiKit.t(ok ? 'Bağlantı kopyalandı' : 'Kopyalanamadı; bağlantıya uzun basıp kopyala'));

@@ -12,7 +12,7 @@ function withVibration({ vib, vibrate = true } = {}) {
     stored,
     globals: { navigator },
     scripts: ['settings', 'audio'],
-    files: ['page/screens/settings/kit.js', 'page/screens/settings/prefs.js', 'page/audio/haptics.js'],
+    files: ['page/screens/base/kit.js', 'page/screens/base/prefs.js', 'page/audio/haptics.js'],
   });
   return { p, calls };
 }
@@ -78,3 +78,18 @@ test('a hidden page fades at once and sleeps after 450 ms; a short hide only dip
   });
 });
 
+
+test('the element kit plays the interface sounds and vibration that the audio registers, and nothing before', () => {
+  const calls = [];
+  const navigator = { vibrate: (p) => { calls.push(p); return true; } };
+  const bare = loadAudio({ globals: { navigator }, scripts: ['settings'] });
+  assert.doesNotThrow(() => bare.run("navSound('open'); navBuzz(); navAudioStart()"), 'no audio yet: silent');
+  assert.deepEqual(calls, []);
+
+  const { p, calls: buzzed } = withVibration();
+  p.run("globalThis.__heard = []; sfx.toggle = (...a) => __heard.push(['toggle', ...a]); sfx.open = () => __heard.push(['open'])");
+  p.run("navSound('open'); uiKit.snd('toggle', true); navSound('noSuchSound')");
+  assert.deepEqual(p.json('__heard'), [['open'], ['toggle', true]]);
+  p.run("navBuzz(); uiKit.hapName('blocked'); uiKit.hapName('noSuchPattern'); navBuzz([5, 5])");
+  assert.deepEqual(JSON.parse(JSON.stringify(buzzed)), [8, [20, 40, 20], [5, 5]], 'the press pattern, one by name, none for an unknown name, one as given');
+});

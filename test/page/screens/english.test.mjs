@@ -44,7 +44,7 @@ test('the tutorial lower-cases a colour name inside a Turkish sentence only', as
   for (const [lang, loc, want] of [['tr', 'tr-TR', ['mavi', 'Mercan', 'limon']], ['en', 'en-US', ['Blue', 'Mercan', 'Lemon']]]) {
     const page = loadPage({
       scripts: [],
-      files: ['page/host/hooks.js', 'page/screens/settings/kit.js', 'page/screens/tours/tutorial.js'],
+      files: ['page/host/hooks.js', 'page/screens/base/kit.js', 'page/screens/tours/tutorial.js'],
       globals: { LANG: lang, LOC: loc, __t: (s) => (lang === 'en' && names[s]) || s },
     });
     assert.deepEqual(page.json('[tutColor(0, true), tutColor(1, false), tutColor(2, true)]'), want, lang);

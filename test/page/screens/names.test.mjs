@@ -44,7 +44,9 @@ test('the shared names are declared by their files', () => {
 
 test('no stand-in under another subsystem\'s name', () => {
   const { names } = testPage();
-  const ours = (f) => f.startsWith('page/screens/') && !f.startsWith('page/screens/settings/') && !f.startsWith('page/screens/tours/') || f.startsWith('page/host/');
+  // The settings' own flags (REDUCED, SPEED) sit in the screens' base, where every folder reads them.
+  const settings = (f) => f.startsWith('page/screens/settings/') || f === 'page/screens/base/prefs.js';
+  const ours = (f) => f.startsWith('page/screens/') && !settings(f) && !f.startsWith('page/screens/tours/') || f.startsWith('page/host/');
   const taken = THEIRS.filter((n) => names[n] && ours(names[n])).map((n) => `${n} (${names[n]})`);
   assert.deepEqual(taken, []);
 });

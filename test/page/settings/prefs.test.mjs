@@ -8,7 +8,7 @@ import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { qrPath, shareAddresses, SHARE_PATHS } from '../../../tools/make-qr.mjs';
 
-const PREFS = ['page/screens/settings/kit.js', 'page/screens/settings/prefs.js'];
+const PREFS = ['page/screens/base/kit.js', 'page/screens/base/prefs.js', 'page/screens/settings/prefs.js'];
 
 function prefsWith(stored) {
   return loadPage({ scripts: ['settings'], files: PREFS, storage: makeStorage(stored) });
@@ -77,7 +77,7 @@ test('share addresses follow the web site address; none without one', () => {
   assert.equal(a.site, 'https://zuvra.example/oyun/');
   assert.equal(a.apk, `https://zuvra.example/oyun/${SHARE_PATHS.apk}`);
   // The page derives the same addresses from the same table.
-  const p = loadPage({ scripts: ['settings'], files: ['page/screens/settings/kit.js', 'page/screens/settings/share.js'], globals: { URL } });
+  const p = loadPage({ scripts: ['settings'], files: ['page/screens/base/kit.js', 'page/screens/settings/share.js'], globals: { URL } });
   const built = p.json('shareLinks()');
   const want = shareAddresses('http://127.0.0.1:18432/');
   assert.deepEqual(built, want);

@@ -1,5 +1,6 @@
 // Small guarded helpers shared by the settings, tours and balance-panel code. Every call into
-// another subsystem goes through here, so a missing one is simply skipped.
+// another subsystem goes through here, so a missing one is simply skipped; sounds and vibration
+// are the ones the audio registers with the element kit.
 const uiKit = {
   fill(text, args) {
     return String(text).replace(/\{(\d+)\}/g, (m, n) => (args && n < args.length ? String(args[n]) : m));
@@ -28,23 +29,16 @@ const uiKit = {
     return typeof globalThis[name] === 'function';
   },
   snd(name, ...args) {
-    try {
-      if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
-    } catch (e) { /* sound is optional */ }
+    navSound(name, ...args);
   },
   hap(pattern) {
-    try { if (typeof buzz === 'function') buzz(pattern); } catch (e) { /* vibration is optional */ }
+    navBuzz(pattern);
   },
   hapName(name) {
-    try {
-      if (typeof HAP !== 'undefined' && HAP && HAP[name] !== undefined) uiKit.hap(HAP[name]);
-    } catch (e) { /* optional */ }
+    navBuzz(name);
   },
   audioStart() {
-    try {
-      if (typeof audioInit === 'function') audioInit();
-      else if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.start === 'function') ZuvraAudio.start();
-    } catch (e) { /* optional */ }
+    navAudioStart();
   },
   toast(text) {
     try {
@@ -84,3 +78,29 @@ const uiKit = {
     return e;
   },
 };
+
+// Copies a text to the clipboard (the platform's, else a selected field's copy command). Answers
+// a promise of whether it was copied.
+function copyText(text) {
+  const fallback = () => {
+    let ok = false;
+    try {
+      const ta = document.createElement('textarea');
+      ta.value = text;
+      ta.setAttribute('readonly', '');
+      ta.style.position = 'fixed';
+      ta.style.opacity = '0';
+      document.body.appendChild(ta);
+      ta.select();
+      ok = document.execCommand('copy');
+      ta.remove();
+    } catch (e) { ok = false; }
+    return ok;
+  };
+  try {
+    if (navigator.clipboard && typeof navigator.clipboard.writeText === 'function') {
+      return navigator.clipboard.writeText(text).then(() => true, () => fallback());
+    }
+  } catch (e) { /* fall back */ }
+  return Promise.resolve(fallback());
+}
