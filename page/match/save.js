@@ -1,6 +1,9 @@
 // The saved round (survives reloads), its restore or settlement as abandoned, and best scores.
 
 const MATCH_KEY = 'zuvra.match';
+// The id of the round whose last save landed. A refused save takes it away (a removal always
+// fits), so a later start knows the stored round for an older one, whatever the device took since.
+const MATCH_SEAL_KEY = 'zuvra.matchSeal';
 
 let pendingRestore = null;
 // The stored round is one still to be counted (its settlement, or its count as abandoned at
@@ -115,8 +118,17 @@ function saveMatch() {
     activeS,
     moves: G.moves,
     st: g ? { v: 1, mode: MODE, day: roundMode().best === 'day' ? roundDay : '', bestAtStart, rec: recordShown, g } : null,
+    // Its seal tells whether it is still the round's latest (records from before seals have none).
+    seal: 1,
   };
-  store.setJson(MATCH_KEY, rec);
+  if (!store.setJson(MATCH_KEY, rec)) store.remove(MATCH_SEAL_KEY);
+  else if (store.get(MATCH_SEAL_KEY) !== matchId) store.set(MATCH_SEAL_KEY, matchId);
+}
+
+// Whether a stored round is the one its last save left (not an older save the device kept when it
+// refused the later ones).
+function matchLatest(m) {
+  return !m || m.seal !== 1 || store.get(MATCH_SEAL_KEY) === String(m.id);
 }
 
 function clearMatch() {
@@ -189,6 +201,13 @@ function restoreMatch(m) {
     if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
     MODE = st.mode;
     roundSetUp(() => g, { saved: { bestAtStart: st.bestAtStart, rec: st.rec, activeS: m.activeS } });
+    // A best stored above the saved score (another tab's, or this round's own moves after an older
+    // save) is the one to beat: no record is told below it.
+    if (best > g.score) {
+      bestAtStart = Math.max(bestAtStart, best);
+      recordShown = false;
+      setScoreRecordStyle(false);
+    }
     roundDay = st.mode === 'daily' ? st.day : '';
     matchId = String(m.id);
     Ads.usedThisMatch = false;
@@ -267,8 +286,12 @@ function restorePending() {
   const m = pendingRestore;
   pendingRestore = null;
   if (!m) return false;
+  const latest = matchLatest(m);
   if (restoreMatch(m)) {
-    setTimeout(() => mNote(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
+    // "Saved" only of a round whose last save landed. An older one is the storage notice, in words
+    // that say how far it goes.
+    if (latest) setTimeout(() => mNote(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
+    else store.kept(false, i18nCount(m.moves, 'Yarım kalan turun eski bir kayıttan açıldı: ilk {0} hamlesi duruyor, sonrası bu cihaza kaydedilemedi.', [i18nInt(m.moves)]));
     return true;
   }
   settleAbandonedAtLoad(m);

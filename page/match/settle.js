@@ -117,15 +117,20 @@ function achLine() {
 // together or not at all: a step that fails calls it off as a refused write does, and is reported.
 function gameOver() {
   if (matchEnded || !G) return;
+  let failed = false;
   const landed = store.whole(() => {
     try {
       settleRound();
     } catch (e) {
+      failed = true;
       store.cancel();
       if (typeof console !== 'undefined') console.error('match: the settlement failed and was put back:', e);
     }
   });
-  if (!landed.ok) settleRefused(landed.keys);
+  if (landed.ok) return;
+  // The device's refusal of a round's result is told again, whatever was told before.
+  if (!failed) store.kept(landed, __t('Bu turun sonucu bu cihaza kaydedilemedi.'));
+  settleRefused(landed.keys);
 }
 
 // The device refused part of the settlement (or a step of it failed), and none of it was stored:

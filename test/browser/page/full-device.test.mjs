@@ -9,6 +9,7 @@ import { launchBrowser, openPage } from '../../lib/browser.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { returningPlayer } from '../../lib/seed.mjs';
 import { REFUSALS } from '../../lib/full-storage.mjs';
+import { openGame, startNormal, placeAny } from '../match/helpers.mjs';
 
 const DIR = join(ROOT, 'build/screenshots');
 const T0 = Date.UTC(2026, 11, 15, 9, 0, 0);
@@ -102,4 +103,66 @@ test('a first profile the device did not keep: the welcome says it will be gone,
       await t.close();
     }
   }
+});
+
+const OLDER = {
+  tr: 'Yarım kalan turun eski bir kayıttan açıldı: ilk 3 hamlesi duruyor, sonrası bu cihaza kaydedilemedi.',
+  en: "Your unfinished round was restored from an older save: its first 3 moves are back, this device couldn't save the rest.",
+};
+
+// Three placements saved at 50 points, then the device says no, three more and 140 points, of which
+// only the best was kept. The next start has the round of the third placement.
+test('a round restored from an older save says so, and measures its record against the best as stored', async () => {
+  for (const [how, refuse] of REFUSALS) {
+    for (const lang of ['tr', 'en']) {
+      const t = await openGame(browser, { storage: { 'zuvrad.lang': lang } });
+      await startNormal(t);
+      for (let k = 0; k < 3; k++) {
+        await placeAny(t);
+        await tick(t, 1600);
+      }
+      // The best of the later moves, stored ahead of them: its small write fit where the round's did not.
+      await ev(t, () => { G.score = 50; saveMatch(); localStorage.setItem(bestKey(), '140'); });
+      await refuse(t.page);
+      for (let k = 0; k < 3; k++) {
+        await placeAny(t);
+        await tick(t, 1600);
+      }
+      await ev(t, () => { G.score = 140; saveMatch(); });
+      assert.equal(await ev(t, () => store.refused), true, `${how}, ${lang}`);
+      await t.page.reload({ waitUntil: 'load' });
+      await watchToasts(t);
+      await tick(t, 2500);
+      assert.deepEqual(await ev(t, () => [state, G.moves, G.score, best]), ['paused', 3, 50, 140], `${how}, ${lang}: the older save, paused`);
+      assert.equal(await toastNow(t), OLDER[lang], `${how}, ${lang}`);
+      assert.ok(!(await ev(t, () => window.__toasts.some((n) => /kaydedildi:|was saved/.test(n)))), `${how}, ${lang}: never "saved"`);
+      assert.equal(await ev(t, () => document.getElementById('best').textContent), '140');
+      if (how === REFUSALS[1][0]) await shot(t, `full-device-round-${lang}.png`);
+      // Quit at 100: under the best as stored, so no record.
+      await ev(t, () => { resume(); G.score = 100; endMatch(); });
+      await tick(t, 1500);
+      assert.equal(await ev(t, () => curLayer()), 'over');
+      assert.deepEqual(await ev(t, () => [document.getElementById('overBadge').hidden, document.getElementById('overBest').textContent]), [true, '140'], `${how}, ${lang}: no record below the best`);
+      await t.close();
+    }
+  }
+});
+
+test('the storage notice comes once a visit, and again for a round\'s result the device did not keep', async () => {
+  const [, refuse] = REFUSALS[1];
+  const t = await openGame(browser, { storage: { 'zuvrad.lang': 'en' } });
+  await watchToasts(t);
+  await startNormal(t);
+  await refuse(t.page);
+  for (let k = 0; k < 3; k++) {
+    await placeAny(t);
+    await tick(t, 1600);
+  }
+  const generic = "Your progress can't be saved on this device";
+  assert.deepEqual(await ev(t, () => window.__toasts), [generic], 'three refused saves, one word');
+  await ev(t, () => endMatch());
+  await tick(t, 300);
+  assert.equal(await toastNow(t), "This round's result couldn't be saved on this device.");
+  assert.equal((await ev(t, () => window.__toasts)).filter((n) => n === generic).length, 1);
+  await t.close();
 });

@@ -187,10 +187,11 @@ test('a round kept from the last visit is offered again, paused, with its note',
     newGame('normal');
     for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) if (G.rings[r].slots[i] === -1) { place(r, i); saveMatch(); return; }
   });
-  const saved = await probe.page.evaluate(() => localStorage.getItem('zuvra.match'));
+  // The round as the page stored it: the record and the seal that says its last save landed.
+  const [saved, seal] = await probe.page.evaluate(() => ['zuvra.match', 'zuvra.matchSeal'].map((k) => localStorage.getItem(k)));
   await probe.close();
   assert.ok(saved && saved.length > 10);
-  const t = await start({ storage: seed('tr', { 'zuvra.match': saved, 'zuvrad.seen': '1' }) });
+  const t = await start({ storage: seed('tr', { 'zuvra.match': saved, 'zuvra.matchSeal': seal, 'zuvrad.seen': '1' }) });
   assert.equal(await t.page.evaluate(() => state), 'paused');
   await t.page.clock.runFor(400);
   assert.equal(await t.page.evaluate(() => $('note').textContent), 'Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin');

@@ -234,3 +234,24 @@ test('a kept round is restored through the round\'s own set-up, with nothing fre
   assert.deepEqual(p.json('[state, matchId, MODE, BLITZ, bestAtStart, recordShown, activeS, G.moves, matchEnded]'), ['paused', 'abc123', 'normal', false, 40, true, 12.5, 3, false]);
   assert.equal(p.run('hasMatch()'), true);
 });
+
+// A refused save leaves the stored round behind the one in play: its seal goes, so that the next
+// start does not call that round saved.
+test('the seal follows the last save that landed: a refused one takes it away, a later one that lands puts it back', () => {
+  const storage = makeStorage();
+  const p = matchPage({ storage, globals: { setInterval: () => 1, clearInterval() {} } });
+  p.run("newGame('normal'); G.moves = 2; G.score = 30; saveMatch()");
+  const id = p.run('matchId');
+  const seal = () => storage.getItem('zuvra.matchSeal');
+  assert.deepEqual([seal(), p.run('matchLatest(store.json("zuvra.match"))')], [id, true]);
+  storage.refuse = (k) => k === 'zuvra.match';
+  p.run('G.moves = 3; G.score = 60; saveMatch()');
+  assert.deepEqual([seal(), JSON.parse(storage.getItem('zuvra.match')).moves, p.run('matchLatest(store.json("zuvra.match"))')], [null, 2, false]);
+  storage.refuse = null;
+  p.run('saveMatch()');
+  assert.deepEqual([seal(), p.run('matchLatest(store.json("zuvra.match"))')], [id, true]);
+  // Another round's seal, and a record from before seals.
+  storage.setItem('zuvra.matchSeal', 'other');
+  assert.equal(p.run('matchLatest(store.json("zuvra.match"))'), false);
+  assert.equal(p.run('matchLatest({ id: "old", moves: 3 })'), true);
+});
