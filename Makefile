@@ -58,7 +58,8 @@ bench: native
 
 # Not part of `make test`: who writes the shared state, MODE tests, the board's outside names, long
 # files, folder cycles, the folders' layers and every use that goes up them, read from the page's
-# syntax trees (tools/page-structure.mjs; the build refuses a use that goes up unallowed).
+# syntax trees (tools/page-structure.mjs; the build refuses a use that goes up unallowed), and the
+# guards, empty catches and safe-call wrappers (tools/page-failures.mjs).
 structure:
 	@node tools/page-structure.mjs
 

@@ -29,6 +29,7 @@ import { analyze } from 'eslint-scope';
 import { scanGuards } from './page-guards.mjs';
 import { walk } from './page-members.mjs';
 import { topLevelNames } from './build-page.mjs';
+import { failureFigures, failureReport } from './page-failures.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -517,7 +518,9 @@ function main(argv) {
     process.exit(2);
   }
   const s = pageStructure(pageDir);
-  console.log(json ? JSON.stringify(s, null, 1) : report(s));
+  // With them, how the page meets a failure of another's code (tools/page-failures.mjs).
+  const failures = failureFigures(pageDir);
+  console.log(json ? JSON.stringify({ ...s, failures }, null, 1) : `${report(s)}\n${failureReport(failures)}`);
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main(process.argv.slice(2));
