@@ -101,6 +101,15 @@ function bdDrawNow() {
   lastIdleDraw = now;
 }
 
+// A layer that leaves the board in sight shows it drawn at once, so no stale picture flashes (the
+// canvas is opaque: one never drawn since a resize is black).
+subscribe('layer', (id) => {
+  if (!boardInSight(id)) return;
+  const cv = $('cv');
+  if (bdG() && cv && cv.width > 0) bdDrawNow();
+  wake();
+});
+
 // The canvas's top edge in the viewport (the canvas fills the stage), read with its size: the
 // glass backdrop lines up with the page's own, and reading it per frame would lay the page out.
 let bdTop = 0;

@@ -77,6 +77,9 @@ const EVENTS = Object.freeze({
   'ended:trophies': { kind: 'strict', hearers: ['progress'] },
   'ended:rewards': { kind: 'strict', hearers: ['progress'] },
   'ended:sets': { kind: 'fact', hearers: ['cosmetics'] },
+  // Navigation: the layer shown is about to change, and has changed (its id, null for none).
+  'layer:leave': { kind: 'fact', hearers: ['screens'] },
+  layer: { kind: 'fact', hearers: ['board', 'screens', 'screens/settings', 'screens/tours'] },
 });
 
 const EVENT_SUBS = new Map();

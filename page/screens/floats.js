@@ -16,6 +16,8 @@ function closeFloat() {
   if (m) m.hidden = true;
 }
 
+subscribe('layer:leave', closeFloat);
+
 function openDrawer() {
   const d = $('drawer');
   if (!d) return;

@@ -113,6 +113,10 @@ function renderMenu() {
   try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* ignored */ }
 }
 
+// The menu is painted anew each time it shows.
+subscribe('layer', (id) => { if (id === 'intro') renderMenu(); });
+subscribe('layer', (id) => { if (id === 'intro') renderHeroStrip(); });
+
 function openMenu() {
   disarm('newRound', 'Yeni oyun');
   resetNav('intro');

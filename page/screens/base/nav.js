@@ -1,5 +1,8 @@
 // Layers: full screens and overlay cards over the board, at most one shown at a time, with a
-// history under the current one. showLayer is the only way a layer is shown.
+// history under the current one. showLayer is the only way a layer is shown; what others do with
+// it they hear on the event channel: 'layer:leave' before the switch (the floating cards close),
+// 'layer' after it (the menu repaints, the tours and the settings' hints start, the board is drawn
+// at once). Whether a tour runs, and how it stops, the tours register (setNavTour).
 
 const LAYERS = [
   'intro', 'tasksPage', 'puzEdit', 'puzPanel', 'puzOver', 'chatPanel', 'msgPanel', 'grpPanel',
@@ -48,28 +51,29 @@ function syncDock(id) {
   }
 }
 
+// The running tour, as the tours tell it: { running(), screen(), stop(), end() }; none until then.
+let navTour = null;
+
+function setNavTour(tour) {
+  navTour = tour && typeof tour === 'object' ? tour : null;
+}
+
 function tourRunning() {
-  return typeof tourI !== 'undefined' && tourI >= 0;
+  return !!navTour && !!navTour.running();
 }
 
 function tourOn() {
-  return typeof tourScreen !== 'undefined' ? tourScreen : 'intro';
+  return navTour ? navTour.screen() : 'intro';
 }
 
 // Stops the menu tour without marking it seen (the menu was left while it ran).
 function endTourSoft() {
-  if (typeof stopTour === 'function') stopTour();
+  if (navTour) navTour.stop();
 }
 
-// The board is drawn at once when it shows again, so no stale picture flashes. Every overlay
-// leaves it in sight around its card (the canvas is opaque: one never drawn since a resize is black).
-function revealBoard(id) {
-  if (id !== null && id !== 'pause' && id !== 'over' && !isOverlay(id)) return;
-  try {
-    const cv = $('cv');
-    if (typeof G !== 'undefined' && G && cv && cv.width > 0 && typeof bdDrawNow === 'function') bdDrawNow();
-    if (typeof wake === 'function') wake();
-  } catch (e) { /* the board redraws on its next frame */ }
+// Whether the board shows around the layer (none, the pause and result cards, every overlay).
+function boardInSight(id) {
+  return id === null || id === 'pause' || id === 'over' || isOverlay(id);
 }
 
 function isOverlay(id) {
@@ -93,10 +97,10 @@ function navToTop(el) {
 // `returning`: back() shows a layer again where it was left.
 function showLayer(id, returning) {
   id = id || null;
-  try { closeFloat(); } catch (e) { /* ignored */ }
+  emit('layer:leave', id);
   try { syncDock(id); } catch (e) { /* ignored */ }
   try {
-    if (tourRunning() && tourOn() !== 'intro' && tourOn() !== id && typeof endTour === 'function') endTour();
+    if (tourRunning() && tourOn() !== 'intro' && tourOn() !== id) navTour.end();
   } catch (e) { /* ignored */ }
   navCur = id;
   let opened = null;
@@ -114,23 +118,10 @@ function showLayer(id, returning) {
     const el = $(id);
     if (el) navShown.add(el);
   }
-  if (id === 'intro') {
-    try { renderMenu(); } catch (e) { /* ignored */ }
-    try { renderHeroStrip(); } catch (e) { /* ignored */ }
-    try { if (typeof maybeTour === 'function') maybeTour(); } catch (e) { /* ignored */ }
-    try {
-      if (typeof tourSeen === 'function' && tourSeen() && typeof maybeInstallHint === 'function') maybeInstallHint();
-    } catch (e) { /* ignored */ }
-  } else if (tourRunning() && tourOn() === 'intro') {
-    endTourSoft();
+  if (id !== 'intro' && tourRunning() && tourOn() === 'intro') {
+    try { endTourSoft(); } catch (e) { /* ignored */ }
   }
-  if (id === 'pause') {
-    try { if (typeof syncToggles === 'function') syncToggles(); } catch (e) { /* ignored */ }
-  }
-  if (id && id !== 'intro') {
-    try { if (typeof maybeScreenTour === 'function') maybeScreenTour(id); } catch (e) { /* ignored */ }
-  }
-  revealBoard(id);
+  emit('layer', id);
 }
 
 function go(id) {

@@ -74,6 +74,9 @@ function maybeInstallHint() {
   }, 900);
 }
 
+// The menu offers the install once its tour was seen.
+subscribe('layer', (id) => { if (id === 'intro' && tourSeen()) maybeInstallHint(); });
+
 function installWire() {
   uiKit.on('instLater', 'click', () => {
     store.local.set('zuvrad.instLater', String(Date.now()));

@@ -47,6 +47,9 @@ function syncToggles() {
   if (vs) vs.classList.toggle('off', !sfxOn);
 }
 
+// The pause card shows the switches as they stand.
+subscribe('layer', (id) => { if (id === 'pause') syncToggles(); });
+
 // Marks the chosen button of each segmented choice.
 function settingsMarks() {
   const f = prefFont();

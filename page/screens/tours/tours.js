@@ -187,6 +187,14 @@ function maybeScreenTour(id) {
   }, 420);
 }
 
+// Navigation asks whether a tour runs and stops it (a screen's tour ends when another layer opens,
+// the menu's stops when the menu is left); a layer shown may start its own.
+setNavTour({ running: () => tourI >= 0, screen: () => tourScreen, stop: stopTour, end: endTour });
+subscribe('layer', (id) => {
+  if (id === 'intro') maybeTour();
+  else if (id) maybeScreenTour(id);
+});
+
 function toursWire() {
   uiKit.on('mtNext', 'click', () => nextTour());
   uiKit.on('mtSkip', 'click', () => endTour());
