@@ -20,6 +20,10 @@ const FOCUS_FIRST = { mtour: 'mtNext', game: 'cv' };
 
 const focusInerted = new Set();
 const focusLast = new Map();
+// How to find the element again that had the focus on a surface: lists are drawn anew while a
+// preview, sheet or dialog opened from them is up, and the button that opened it is then another
+// element, known by its id or its data attributes (a set's, a part's, a box's, a profile's key).
+const focusMark = new Map();
 let focusStack = [];
 let focusTop = null;
 
@@ -93,6 +97,27 @@ function focusTarget(s) {
   return el;
 }
 
+function focusMarkOf(el) {
+  const data = Object.entries(el.dataset || {});
+  return el.id || data.length ? { id: el.id, tag: el.tagName, data } : null;
+}
+
+// The element on the surface that stands where the remembered one stood.
+function focusAgain(mark, s) {
+  if (!mark) return null;
+  const root = s.keep[0];
+  if (mark.id) return document.getElementById(mark.id);
+  // Every data attribute alike, else the first (the key the list drew it by; later ones may be
+  // marks set after drawing).
+  for (const keys of [mark.data, mark.data.slice(0, 1)]) {
+    if (!keys.length) return null;
+    for (const el of root.getElementsByTagName(mark.tag)) {
+      if (keys.every(([k, v]) => el.dataset[k] === v) && focusable(el, s.keep)) return el;
+    }
+  }
+  return null;
+}
+
 function focusMove(el) {
   try {
     el.focus({ preventScroll: true });
@@ -118,7 +143,8 @@ function focusSync() {
   if (at >= 0) {
     // Uncovered again: the focus goes back where it was on this surface.
     focusStack.length = at + 1;
-    const back = focusLast.get(s.key);
+    let back = focusLast.get(s.key);
+    if (!focusable(back, s.keep)) back = focusAgain(focusMark.get(s.key), s);
     if (focusable(back, s.keep)) {
       focusMove(back);
       return;
@@ -134,7 +160,10 @@ function focusInit() {
   const app = $('app');
   if (!app || typeof MutationObserver !== 'function') return;
   document.addEventListener('focusin', (e) => {
-    if (focusTop && focusTop.keep.some((k) => k.contains(e.target))) focusLast.set(focusTop.key, e.target);
+    if (focusTop && focusTop.keep.some((k) => k.contains(e.target))) {
+      focusLast.set(focusTop.key, e.target);
+      focusMark.set(focusTop.key, focusMarkOf(e.target));
+    }
   });
   const watch = new MutationObserver(focusSync);
   for (const id of LAYERS.concat(FOCUS_FLOATS, ['dock'])) {

@@ -278,3 +278,39 @@ test('a new player makes the first profile and plays the tutorial to its end wit
     await t.close();
   }
 });
+
+// Openers in lists: the list is often drawn again while what it opened is up (the collection on a
+// preview's close, the profiles screen on the form's cancel), and the focus must still come back
+// to the card or button that opened it, found again by what it stands for.
+test('a preview, sheet or dialog opened from a list gives the focus back to the item that opened it', async () => {
+  const openers = [
+    // [what, set-up, the opener, the surface it opens, the control that closes it]
+    ['a set card of the collection', () => openColl(), '#collList [data-set]', 'collPrev', '#collPrevClose'],
+    ['a part tile of the collection', () => { openColl(); document.querySelector('#collTabs [data-tab="parts"]').click(); }, '#collList [data-part]', 'collPrev', '#collPrevClose'],
+    ['a theme card of the collection', () => { openColl(); document.querySelector('#collTabs [data-tab="ui"]').click(); }, '#collList .ui-card', 'uiPanel', '#uiBack'],
+    ['a box of the shop', () => document.getElementById('shopBtn').click(), '#shopMine [data-box]', 'boxDetail', '#boxDetail .scr-h .back'],
+    ['a profile of the profiles screen', () => openProfiles(), '#profilesPanel [data-pedit]', 'profileForm', '#pfCancel'],
+    ['the play-mode sheet of the menu', () => openMenu(), '#modeBtn', 'modeSheet', '#modeClose'],
+    ['the drawer of the menu', () => openMenu(), '#drawerBtn', 'drawer', '#drawerClose'],
+  ];
+  const wallet = { v: 2, gold: 0, boxes: [{ id: 'sv0', type: 'silver', src: 'test', t: 1 }] };
+  const t = await start({ storage: seed('tr', { 'zuvrad.seen': '1', 'zuvra.wallet': wallet }) });
+  for (const [what, setUp, opener, surface, close] of openers) {
+    await ev(t, setUp);
+    await tick(t, 300);
+    // Not the first of the list, where a heading's neighbour would pass by chance.
+    const item = t.page.locator(opener).nth((await t.page.locator(opener).count()) > 1 ? 1 : 0);
+    const mark = await item.evaluate((el) => ({ id: el.id, data: { ...el.dataset } }));
+    await item.focus();
+    await t.page.keyboard.press('Enter');
+    await tick(t, 300);
+    assert.equal((await focus(t)).in, surface, `${what}: the focus goes into what opened`);
+    await enter(t, close);
+    await tick(t, 200);
+    const back = await ev(t, () => { const a = document.activeElement; return { id: a.id, data: { ...a.dataset }, connected: a.isConnected }; });
+    assert.deepEqual(back, { ...mark, connected: true }, `${what}: the focus is back on the item that opened it`);
+    await ev(t, () => openMenu());
+    await tick(t, 200);
+  }
+  await t.close();
+});
