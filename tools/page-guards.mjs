@@ -50,6 +50,20 @@ function callsByName(fn) {
   return found;
 }
 
+// A caller by name that also takes the function itself tells the two apart (typeof p === 'string').
+function takesFunctions(fn) {
+  const p = fn.params[0];
+  let found = false;
+  walk(fn.body, (n) => {
+    if (n.type === 'BinaryExpression' && /^[!=]==?$/.test(n.operator) && n.left.type === 'UnaryExpression' && n.left.operator === 'typeof'
+      && n.left.argument.type === 'Identifier' && n.left.argument.name === p.name && n.right.type === 'Literal' && n.right.value === 'string') found = true;
+  });
+  return found;
+}
+
+// An argument that can only be a text put together (`a${b}`, 'a' + b): no function.
+const formedText = (n) => (n.type === 'TemplateLiteral' && n.expressions.length > 0) || (n.type === 'BinaryExpression' && n.operator === '+');
+
 // An expression as a message names it: a name or a chain of fixed members, else an ellipsis.
 function shortText(n) {
   if (n.type === 'Identifier') return n.name;
@@ -77,7 +91,7 @@ export function scanGuards(ast, label, { members = true, folder = null } = {}) {
   const operands = new Set();
   const callees = new Set();
   const channel = [];
-  const out = { guards: [], globalNames: [], callers: [], calls: [], computed: [], called: [], forms: [] };
+  const out = { guards: [], globalNames: [], callers: [], dual: [], calls: [], computed: [], called: [], forms: [] };
   const topLevel = new Set(ast.body.filter((n) => n.type === 'ExpressionStatement').map((n) => n.expression));
   walk(ast, (n) => {
     if ((n.type === 'CallExpression' || n.type === 'NewExpression') && n.callee.type === 'Identifier') {
@@ -95,15 +109,21 @@ export function scanGuards(ast, label, { members = true, folder = null } = {}) {
       if (!callee) return;
       const named = writtenNames(a0);
       if (named) for (const name of named) out.calls.push({ callee, name, where });
-      else out.computed.push({ callee, where, text: `${callee}(${shortText(a0)})` });
+      else out.computed.push({ callee, where, text: `${callee}(${shortText(a0)})`, formed: formedText(a0) });
     }
   });
   for (const node of ast.body) {
-    if (node.type === 'FunctionDeclaration' && callsByName(node)) out.callers.push(node.id.name);
+    if (node.type === 'FunctionDeclaration' && callsByName(node)) {
+      out.callers.push(node.id.name);
+      if (takesFunctions(node)) out.dual.push(node.id.name);
+    }
     if (node.type !== 'VariableDeclaration') continue;
     for (const d of node.declarations) {
       if (d.id.type !== 'Identifier' || !d.init) continue;
-      if (isFunction(d.init) && callsByName(d.init)) out.callers.push(d.id.name);
+      if (isFunction(d.init) && callsByName(d.init)) {
+        out.callers.push(d.id.name);
+        if (takesFunctions(d.init)) out.dual.push(d.id.name);
+      }
       if (d.init.type !== 'ObjectExpression') continue;
       for (const p of d.init.properties) {
         if (p.type === 'Property' && !p.computed && p.key.type === 'Identifier' && isFunction(p.value) && callsByName(p.value)) {
@@ -149,13 +169,18 @@ export function scanGuards(ast, label, { members = true, folder = null } = {}) {
 export function checkGuards(scans, declared) {
   const names = new Set(declared);
   const callers = new Set();
+  const dual = new Set();
   for (const s of scans) {
     s.globalNames.forEach((n) => names.add(n));
     s.callers.forEach((n) => callers.add(n));
+    (s.dual || []).forEach((n) => dual.add(n));
   }
+  // Of a caller that also takes the function itself, only an argument that can be no function
+  // names by an expression.
+  const byExpression = (c) => callers.has(c.callee) && (!dual.has(c.callee) || c.formed);
   const known = (n) => names.has(n) || KNOWN_GLOBALS.has(n);
   const guards = scans.flatMap((s) => [...s.guards, ...s.calls.filter((c) => callers.has(c.callee))]);
-  const forms = scans.flatMap((s) => [...s.forms, ...s.computed.filter((c) => callers.has(c.callee)).map((c) => ({ where: c.where, form: 'byName', text: c.text }))]);
+  const forms = scans.flatMap((s) => [...s.forms, ...s.computed.filter(byExpression).map((c) => ({ where: c.where, form: 'byName', text: c.text }))]);
   const withMembers = scans.filter((s) => s.members);
   const members = withMembers.length ? checkMembers(withMembers.map((s) => s.members))
     : { checked: 0, missing: [], uncalled: [], events: null, fields: [], forms: [] };

@@ -1,7 +1,7 @@
 // Start-up hooks. A subsystem whose start-up work has no fixed name registers it here from its
 // own file (onBoot(6, bindInput)); the start-up sequence, the last file of the page, runs each
 // step's hooks in registration order. Declared in the first folder of the main script, so every
-// later file can register. A failing hook is logged and start-up goes on.
+// later file can register. A failing hook is reported as an error and start-up goes on.
 
 // The main script runs: the markup under the splash takes part in style and layout from here
 // on (page/screens/style/base.css keeps it out until then).
@@ -17,13 +17,7 @@ function onBoot(step, fn) {
 }
 
 function runBootHooks(step, ...args) {
-  for (const fn of BOOT_HOOKS.get(String(step)) || []) {
-    try {
-      fn(...args);
-    } catch (e) {
-      console.warn(`start-up step ${step}:`, e);
-    }
-  }
+  for (const fn of BOOT_HOOKS.get(String(step)) || []) callOut(fn, ...args);
 }
 
 // A start-up mark on the page's performance timeline (bench/desktop reads them back).

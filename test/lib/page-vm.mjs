@@ -76,6 +76,8 @@ export function makeStorage(initial = {}) {
 
 // The page's storage owner: in the page it opens the first script element built from files.
 export const STORE_FILE = 'page/store/store.js';
+// The one way to run another's code and carry on past its failure, after it in the same script.
+export const CALL_FILE = 'page/store/calls.js';
 // The owner of writing numbers, in the same first script: every folder calls it unguarded.
 export const NUM_FILE = 'page/screens/base/i18n-num.js';
 
@@ -92,7 +94,7 @@ export function loadPage({ scripts = ['settings', 'engine', 'dda'], files = [], 
   const context = vm.createContext(sandbox);
   sandbox.window = vm.runInContext('globalThis', context);
   if (!scripts.includes('i18n')) {
-    for (const file of [STORE_FILE, NUM_FILE]) vm.runInContext(sourceFile(file), context, { filename: file });
+    for (const file of [STORE_FILE, CALL_FILE, NUM_FILE]) vm.runInContext(sourceFile(file), context, { filename: file });
   }
   for (const name of scripts) {
     if (name === 'dictionary') continue;

@@ -672,6 +672,8 @@ test('the size report adds up: the elements to the page, each file to its elemen
 
 // The forms the checks cannot follow, and the channel's hearers: each broken form is refused
 // with its file and line, and the forms that say the same thing in a way the checks read build.
+const EITHER = 'function either(fn, ...a) { const f = typeof fn === "string" ? globalThis[fn] : fn; return typeof f === "function" ? f(...a) : undefined; }';
+
 test('the build refuses what its checks cannot follow: undeclared calls, unwritten names, hidden subscribers and hearers the table does not name', async (t) => {
   const two = readFileSync(join(FIXTURE, 'two/main-b.js'), 'utf8');
   const inTwo = (text) => ({ 'two/main-b.js': `${two}${text}\n` });
@@ -696,6 +698,7 @@ test('the build refuses what its checks cannot follow: undeclared calls, unwritt
     ['a puzzle hook named by a variable', `${TABLES}\nfunction f(done) { const hook = done ? 'check' : 'hud'; return puzSend(hook); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:15: puzSend/],
     ['a member named by a variable', `${TABLES}\nfunction f(k) { return send(Puz, 'x' + k); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:15: send/],
     ['a name called by a variable', `${CALLERS}\nfunction f(k) { return callIt(k); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:3: callIt\(k\)/],
+    ['a name put together, to a helper that also takes functions', `${EITHER}\nfunction f(k) { return either('draw' + k); }`, {}, /a call by name whose name is an expression .*one\/main-b\.js:2: either/],
   ];
   for (const [name, text, changes, error] of refused) {
     await t.test(`refused: ${name}`, () => {
@@ -710,6 +713,7 @@ test('the build refuses what its checks cannot follow: undeclared calls, unwritt
       "function f(done) { return puzSend(done ? 'check' : 'hud') || puzDone('check') || callIt(done ? 'f' : 'send'); }",
       CALLERS,
     ].join('\n')],
+    ['a helper that also takes functions, given functions', `${EITHER}\nfunction f(g) { return either(g) || either(() => 1) || either(f) || either('f'); }`],
     ['calls of names declared later, hung on the global object, or the browser\'s', `${TABLES}\nwindow.hung = () => 1;\nhung(); later(); requestAnimationFrame(() => {}); new Map();\nfunction later() {}`],
     ['a mode record read by its fields, and the fact taken apart', `${TABLES}\nsubscribe('placed', ({ mode, r }) => mode.counts && r);\nfunction f() { const m = roundMode(); return m.label(); }`],
     ['members the object has, called plainly and tested every way', `${TABLES}\nfunction f() { return Puz.check() || ('hud' in Puz && Puz && Puz.hud && Puz.hud()); }`],
