@@ -7,7 +7,7 @@
 
 // The frame's record: what every part of this frame reads.
 function bdFrameOf(g, t, glass) {
-  const look = typeof BOARD !== 'undefined' && BOARD ? BOARD : null;
+  const look = bdBoardLook();
   const glows = [0, 1, 2].map((r) => bdGlowStep(bdView(r) ? bdView(r).glow : 0));
   const nowMs = bdNowMs();
   const inPlay = bdInPlay();
@@ -83,9 +83,9 @@ function draw(t) {
   }
 
   bdDrawClears(ctx);
-  if (typeof drawBursts === 'function') {
+  if (bdLooks.drawBursts) {
     ctx.save();
-    bdTry(drawBursts);
+    bdTry(bdLooks.drawBursts);
     ctx.restore();
   }
   bdDrawCore(ctx, t, f.plan);

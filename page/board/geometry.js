@@ -50,7 +50,7 @@ function setBoardLook(look) {
 
 // A dark board: the equipped background says so, else (none equipped) the UI theme does.
 function setBoardTone() {
-  const b = typeof BOARD !== 'undefined' ? BOARD : null;
+  const b = bdBoardLook();
   boardDark = b ? !!b.dark : !!bdUI().dark;
   TH.slot = boardDark ? 'rgba(255,255,255,.26)' : 'rgba(41,43,48,.14)';
   TH.ghost = boardDark ? 'rgba(255,255,255,.6)' : 'rgba(41,43,48,.45)';

@@ -1,6 +1,16 @@
 // Reads of neighbouring subsystems for the board. Each owner may be absent (or not loaded yet):
 // the board then falls back to its default look and quiet behaviour instead of failing a frame.
 
+// The looks the board wears are the cosmetics': they register what the board reads of them (the
+// palette, the worn looks and parts, the background, the interface theme) and the painters it
+// calls in their places (setBoardLooks, at the first start-up step). Until then, or without them,
+// the board wears its defaults.
+let bdLooks = {};
+
+function setBoardLooks(looks) {
+  bdLooks = looks && typeof looks === 'object' ? looks : {};
+}
+
 // The vivid palette: the colours the board wears when no palette is in force.
 const BD_DEFAULT_COLORS = ['#3D9BF0', '#FF6B5E', '#FFC73A', '#2FCB9A', '#9670F5', '#FF8CC6'];
 const BD_STONE = 9;
@@ -66,30 +76,44 @@ function bdMod(a, n) {
 }
 
 function bdColors() {
-  return typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length ? COLORS : BD_DEFAULT_COLORS;
+  const c = bdTry(bdLooks.colors);
+  return Array.isArray(c) && c.length ? c : BD_DEFAULT_COLORS;
+}
+
+// The palette's colour names (the screen reader says them), or none.
+function bdColorNames() {
+  const n = bdTry(bdLooks.names);
+  return Array.isArray(n) ? n : [];
 }
 
 // The worn look of a kind, or null (every look counts as none until the looks exist).
 function bdEq(kind) {
-  if (typeof lookWorn !== 'function') return null;
+  if (typeof bdLooks.worn !== 'function') return null;
   try {
-    return lookWorn(kind) || null;
+    return bdLooks.worn(kind) || null;
   } catch {
     return null;
   }
 }
 
 function bdEqPart(kind) {
-  if (typeof eqPart !== 'function') return null;
+  if (typeof bdLooks.part !== 'function') return null;
   try {
-    return eqPart(kind) || null;
+    return bdLooks.part(kind) || null;
   } catch {
     return null;
   }
 }
 
+// The worn background's record ({ id, c, dark, deco }), or null.
+function bdBoardLook() {
+  const b = bdTry(bdLooks.board);
+  return b && typeof b === 'object' ? b : null;
+}
+
 function bdUI() {
-  if (typeof curUI !== 'undefined' && curUI && typeof curUI === 'object') return curUI;
+  const ui = bdTry(bdLooks.ui);
+  if (ui && typeof ui === 'object') return ui;
   if (typeof document === 'undefined') return {};
   const el = document.documentElement;
   return { id: el.getAttribute('data-ui') || '', dark: el.classList.contains('ui-dark') };
@@ -106,9 +130,10 @@ function bdThemeLook() {
 
 // The worn background's id, else the palette's: what the board disc is painted from.
 function bdLookId() {
-  const b = typeof BOARD !== 'undefined' ? BOARD : null;
+  const b = bdBoardLook();
   if (b && b.id) return String(b.id);
-  return typeof palId === 'string' ? palId : '';
+  const pal = bdTry(bdLooks.palette);
+  return typeof pal === 'string' ? pal : '';
 }
 
 // The colours of the round so far (the rules add colours as the moves go on).

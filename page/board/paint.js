@@ -50,9 +50,18 @@ function bdArc(ctx, x, y, rad, from, to) {
   ctx.arc(x, y, Math.max(0, rad), from - Math.PI / 2, to - Math.PI / 2);
 }
 
-// The looks' heart, filled (closing the path changes nothing a fill paints).
+// A heart's path, its point at (x, y + 0.9 s); the looks draw it too.
+function bdHeartPath(ctx, x, y, s) {
+  ctx.beginPath();
+  ctx.moveTo(x, y + s * 0.9);
+  ctx.bezierCurveTo(x - s * 1.6, y - s * 0.1, x - s * 0.7, y - s * 1.3, x, y - s * 0.45);
+  ctx.bezierCurveTo(x + s * 0.7, y - s * 1.3, x + s * 1.6, y - s * 0.1, x, y + s * 0.9);
+  ctx.closePath();
+}
+
+// A heart, filled (closing the path changes nothing a fill paints).
 function bdHeart(ctx, x, y, s) {
-  lookHeart(ctx, x, y, s);
+  bdHeartPath(ctx, x, y, s);
   ctx.fill();
 }
 

@@ -183,10 +183,10 @@ function bdDrawClears(ctx) {
     spark.sx = p[0];
     spark.sy = p[1];
     ctx.globalAlpha = Math.max(0, 0.9 * (1 - d.t));
-    if (setPop && typeof popShape === 'function') {
+    if (setPop && bdLooks.popShape) {
       // The shape keeps the canvas state as it found it.
       ctx.globalAlpha = 1;
-      bdTry(popShape, setPop.pop, spark.x, spark.y, spark.s, d, d.c, setPop);
+      bdTry(bdLooks.popShape, setPop.pop, spark.x, spark.y, spark.s, d, d.c, setPop);
     } else {
       bdParticle(ctx, d, spark);
     }
@@ -195,8 +195,8 @@ function bdDrawClears(ctx) {
 }
 
 function bdDrawAura(ctx, t, cr) {
-  if (typeof drawSetAura === 'function' && bdEqPart('aura')) {
-    if (bdTry(drawSetAura, t, cr) === true) return;
+  if (bdLooks.drawSetAura && bdEqPart('aura')) {
+    if (bdTry(bdLooks.drawSetAura, t, cr) === true) return;
   }
   const aura = bdEq('aura');
   if (!aura) return;

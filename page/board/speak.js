@@ -8,7 +8,7 @@ let bdSaidScore = null;
 let bdSayTimer = 0;
 
 function bdColorName(k) {
-  const names = typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) ? COLOR_NAMES : [];
+  const names = bdColorNames();
   return names[k] !== undefined ? bdT(String(names[k])) : '';
 }
 

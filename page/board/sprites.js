@@ -267,9 +267,9 @@ function makeSprite(k) {
   const col = bdColors()[k];
   const look = bdEq('ball');
   bdBall(x, m, col, look);
-  const motif = typeof MOTIF !== 'undefined' ? MOTIF : null;
-  if (motif && typeof drawMotif === 'function' && bdTry(drawMotif, x, m, sr, k, col, motif)) return c;
-  const marks = typeof ballMarksOn === 'function' ? bdTry(ballMarksOn) !== false : true;
+  const motif = bdTry(bdLooks.motif);
+  if (motif && bdTry(bdLooks.drawMotif, x, m, sr, k, col, motif)) return c;
+  const marks = bdLooks.ballMarks ? bdTry(bdLooks.ballMarks) !== false : true;
   if (marks) bdMark(x, m, k, col);
   return c;
 }

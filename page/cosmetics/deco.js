@@ -43,14 +43,6 @@ function lookFlame(ctx, x, y, up, down, w) {
   ctx.closePath();
 }
 
-function lookHeart(ctx, x, y, s) {
-  ctx.beginPath();
-  ctx.moveTo(x, y + s * 0.9);
-  ctx.bezierCurveTo(x - s * 1.6, y - s * 0.1, x - s * 0.7, y - s * 1.3, x, y - s * 0.45);
-  ctx.bezierCurveTo(x + s * 0.7, y - s * 1.3, x + s * 1.6, y - s * 0.1, x, y + s * 0.9);
-  ctx.closePath();
-}
-
 function lookCross(ctx, x, y, half, rot) {
   ctx.beginPath();
   for (let k = 0; k < 3; k++) {

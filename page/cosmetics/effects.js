@@ -171,7 +171,7 @@ function popShape(shape, px, py, s, d, c, set) {
       lookFill(ctx, 'rgb(250,204,21)', 0.95 * f);
       break;
     case 'heart':
-      lookHeart(ctx, px, py, 0.95 * k);
+      bdHeartPath(ctx, px, py, 0.95 * k);
       lookFill(ctx, 'rgb(242,96,107)', 0.95 * f);
       break;
     case 'snow':
