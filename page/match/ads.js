@@ -61,7 +61,7 @@ const Ads = {
     clearTimeout(req.timer);
     Ads.pending = null;
     const ok = res.ok === true && (req.type !== 'rewarded' || String(res.matchId) === req.matchId);
-    mCall(req.cb, ok);
+    callOut(req.cb, ok);
   },
 
   countMatch() {

@@ -145,7 +145,7 @@ function dataUrlBlob(url) {
 // Hands a picture to the host: Android share, the desktop shell's save, the browser's file
 // share, else a download. Every outcome is a status, never an exception.
 async function shareCanvas(canvas, text, say) {
-  const tell = (msg) => { if (typeof say === 'function') mCall(say, msg); };
+  const tell = (msg) => callOut(say, msg);
   let url;
   try {
     url = canvas.toDataURL('image/png');

@@ -45,15 +45,15 @@ function daySeed(key) {
 // The "cross" preset at difficulty level 4, whatever the player's own level.
 function dailyCfg() {
   const cfg = presetFor('cross');
-  const lv = typeof levelParams === 'function' ? levelParams(DAILY_LEVEL) : {};
+  const lv = levelParams(DAILY_LEVEL);
   for (const k of Object.keys(lv)) cfg[k] = lv[k];
   return cfg;
 }
 
 function startDaily() {
-  if (typeof audioInit === 'function') mCall(audioInit);
+  callOut('audioInit');
   newGame('daily');
-  mNote(__t('Günün turu: bugün herkes aynı başlangıçla oynar'));
+  note(__t('Günün turu: bugün herkes aynı başlangıçla oynar'));
 }
 
 // The daily buttons: a paused normal round is quit first.
@@ -99,5 +99,5 @@ function blitzTick() {
 }
 
 function blitzDraw() {
-  if (typeof hudClock === 'function') mCall(hudClock, BLITZ ? blitzLeft : null, BLITZ_SECONDS);
+  callOut('hudClock', BLITZ ? blitzLeft : null, BLITZ_SECONDS);
 }

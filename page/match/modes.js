@@ -38,11 +38,11 @@
 // Each record is frozen: a mode is what its record says, and no code changes it while rounds run.
 const NORMAL_MODE = Object.freeze({
   id: 'normal',
-  board: () => newGameState(typeof roundCfg === 'function' ? roundCfg() : CFG, Math.random),
+  board: () => newGameState(roundCfg(), Math.random),
   label: () => __t('Rekor'),
   saves: true,
   best: 'record',
-  bestKey: () => (ddaOn() ? 'zuvra.best.dda.' + (typeof CFG !== 'undefined' && CFG && CFG.mode ? CFG.mode : 'cross') : cfgKey(CFG)),
+  bestKey: () => (ddaOn() ? 'zuvra.best.dda.' + (CFG && CFG.mode ? CFG.mode : 'cross') : cfgKey(CFG)),
   badge: () => __t('Yeni rekor'),
   counts: true,
   logs: true,
@@ -144,10 +144,10 @@ const ROUND_MODES = Object.freeze({
   tutorial: Object.freeze({
     id: 'tutorial',
     label: () => __t('Rekor'),
-    canPlace: (r, i) => typeof tutCanPlace !== 'function' || !!mCall(tutCanPlace, r, i),
-    canTurn: (r) => typeof tutCanRotate !== 'function' || mCall(tutCanRotate, r) !== false,
+    canPlace: (r, i) => typeof tutCanPlace !== 'function' || !!callOut(tutCanPlace, r, i),
+    canTurn: (r) => typeof tutCanRotate !== 'function' || callOut(tutCanRotate, r) !== false,
     refuseTurn: () => {
-      if (typeof tutTurnNote === 'function') mCall(tutTurnNote);
+      callOut('tutTurnNote');
     },
   }),
 });

@@ -91,7 +91,7 @@ function audioReport() {
   let filled = 0;
   for (const ring of G.rings) for (const v of ring.slots) if (v !== -1) filled++;
   const danger = fullT !== null || (state === 'play' && moveLeft <= 5);
-  mCall(() => ZuvraAudio.setGame({
+  callOut(() => ZuvraAudio.setGame({
     state: state === 'play' || state === 'ending' ? 'play' : state,
     fill: filled / (3 * G.n),
     streak: G.streak,

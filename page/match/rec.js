@@ -20,7 +20,7 @@ function recOccupiedPct(g) {
 }
 
 function recDda() {
-  const p = typeof dda !== 'undefined' && dda ? dda : null;
+  const p = dda || null;
   return {
     enabled: !!(p && p.enabled !== false),
     level: p && Number.isFinite(p.level) ? p.level : 0,
@@ -91,7 +91,7 @@ const Rec = {
       maxStreak: g.maxStreak | 0, biggest: g.biggest | 0, clears: g.clears | 0, spawned: g.spawned | 0,
       stonesBroken: g.stonesBroken | 0, rotCleared: g.rotCleared | 0, rotations: Rec.rotsTotal,
       revives: Rec.revives | 0, rotPops: Rec.rotPops, pauses: Rec.pauses,
-      colors: typeof colorsNow === 'function' ? mCall(colorsNow, g) | 0 : 0,
+      colors: colorsNow(g) | 0,
     };
     Object.assign(stats, extra || {});
     return {

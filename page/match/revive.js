@@ -51,7 +51,7 @@ function offerRevive() {
     rvDraw();
     if (rvLeft <= 0) declineRevive();
   }, 1000);
-  if (typeof resetNav === 'function') mCall(resetNav, 'reviveOv');
+  callOut('resetNav', 'reviveOv');
 }
 
 function acceptRevive() {
@@ -66,7 +66,7 @@ function acceptRevive() {
     if (!rvOpen || state !== 'revive') return;
     if (ok) doRevive();
     else {
-      mNote(__t('Reklam tamamlanmadı, tur bitti'));
+      note(__t('Reklam tamamlanmadı, tur bitti'));
       declineRevive();
     }
   });
@@ -77,7 +77,7 @@ function declineRevive() {
   if (!rvOpen) return;
   rvOpen = false;
   rvLoading = false;
-  if (typeof resetNav === 'function') mCall(resetNav, null);
+  callOut('resetNav', null);
   setPhase('ending');
   gameOver();
 }
@@ -85,7 +85,7 @@ function declineRevive() {
 function doRevive() {
   rvStop();
   rvOpen = false;
-  const stone = typeof STONE === 'number' ? STONE : 9;
+  const stone = STONE;
   for (let r = 0; r < 3; r++) {
     const slots = G.rings[r].slots;
     for (let i = 0; i < slots.length; i++) {
@@ -102,10 +102,10 @@ function doRevive() {
   validMove();
   setPhase('play');
   markReal();
-  if (typeof resetNav === 'function') mCall(resetNav, null);
+  callOut('resetNav', null);
   Rec.revives++;
   saveMatch();
-  mNote(__t('Alan temizlendi, devam!'));
+  note(__t('Alan temizlendi, devam!'));
   mSfx('unlock');
   mBuzz([15, 40, 15]);
   mHud();

@@ -84,7 +84,7 @@ function roundSetUp(make, o) {
   const m = roundMode();
   roundDay = '';
   G = make(m) || null;
-  if (typeof hudBestLabel === 'function') mCall(hudBestLabel, m.label());
+  callOut('hudBestLabel', m.label());
 
   const saved = o.saved || null;
   if (m.fixedQueue) {
@@ -116,27 +116,27 @@ function roundSetUp(make, o) {
   rememberLevel();
 
   setScoreRecordStyle(recordShown);
-  if (typeof resize === 'function') mCall(resize);
+  callOut('resize');
   mHud();
 
   const puz = !!m.furniture;
   for (const id of ['puzQ', 'puzUndo', 'puzHint']) mShow(id, puz);
   if (typeof document !== 'undefined' && document.body) document.body.classList.toggle('puz', puz);
-  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, puz || o.practice ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
+  callOut('hudMoveTimer', puz || o.practice ? null : moveLeft, moveLeft, mConst('WARN_SECONDS', 5));
   return m;
 }
 
 function markReal() {
-  if (typeof bdRealNow === 'function') mCall(bdRealNow);
+  callOut('bdRealNow');
 }
 
 function cancelDrag() {
-  if (typeof bdCancelDrag === 'function') mCall(bdCancelDrag);
+  callOut('bdCancelDrag');
 }
 
 function rememberLevel() {
-  lvColors = G && typeof colorsNow === 'function' ? mCall(colorsNow, G) | 0 : 0;
-  lvStones = G && typeof spawnBaseNow === 'function' ? mCall(spawnBaseNow, G) | 0 : 0;
+  lvColors = G ? colorsNow(G) | 0 : 0;
+  lvStones = G ? spawnBaseNow(G) | 0 : 0;
 }
 
 // Stones of a miss are in flight from the moment they drop until the board reports them landed.
@@ -149,16 +149,16 @@ function newGame(mode) {
   const timed = blitzNext && modeRecord(mode || MODE) === NORMAL_MODE;
   blitzNext = false;
 
-  if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
+  if (inTutorial()) callOut('tutReset');
   if (mode) MODE = mode;
-  const m = roundSetUp((rm) => (typeof newGameState === 'function' && rm.board ? mCall(rm.board) : null), { timed });
+  const m = roundSetUp((rm) => (rm.board ? rm.board() : null), { timed });
 
   matchId = newMatchId();
   Ads.usedThisMatch = false;
   saveMatch();
   Rec.start();
 
-  if (typeof resetNav === 'function') mCall(resetNav, null);
+  callOut('resetNav', null);
   if (m.furniture && typeof Puz !== 'undefined') mSend(Puz, 'hud');
   // A round began: the achievements of this round start empty, the music plays its start.
   emit('started', { mode: m, g: G, id: matchId });
@@ -246,14 +246,14 @@ function stonesLanded() {
 
 function checkLevel() {
   if (!G) return;
-  const c = typeof colorsNow === 'function' ? mCall(colorsNow, G) | 0 : lvColors;
-  const s = typeof spawnBaseNow === 'function' ? mCall(spawnBaseNow, G) | 0 : lvStones;
+  const c = colorsNow(G) | 0;
+  const s = spawnBaseNow(G) | 0;
   if (c > lvColors) {
     const names = typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) ? COLOR_NAMES : [];
-    mNote(__t('Yeni renk: {0}', [names[c - 1] !== undefined ? __t(names[c - 1]) : String(c)]));
+    note(__t('Yeni renk: {0}', [names[c - 1] !== undefined ? __t(names[c - 1]) : String(c)]));
     setTimeout(() => mSfx('newColor'), 300);
   } else if (s > lvStones) {
-    mNote(i18nCount(s, 'Artık her boş hamlede {0} taş', [s]));
+    note(i18nCount(s, 'Artık her boş hamlede {0} taş', [s]));
   }
   lvColors = c;
   lvStones = s;
@@ -306,7 +306,7 @@ function endMatch() {
     matchEnded = true;
     return;
   }
-  if (typeof resetNav === 'function') mCall(resetNav, null);
+  callOut('resetNav', null);
   G.over = true;
   endReason = 'quit';
   setPhase('ending');
@@ -321,7 +321,7 @@ function restartRound() {
     return;
   }
   if (G && !matchEnded && G.moves >= 1) {
-    if (typeof confirmPress === 'function' && !confirmPress('restart', 'Emin misin? Bu tur bırakılmış sayılır')) return;
+    if (!confirmPress('restart', 'Emin misin? Bu tur bırakılmış sayılır')) return;
     endMatch();
     return;
   }

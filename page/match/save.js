@@ -38,7 +38,7 @@ function cfgKey(cfg) {
 }
 
 function ddaOn() {
-  return typeof dda !== 'undefined' && !!dda && dda.enabled !== false;
+  return !!dda && dda.enabled !== false;
 }
 
 // The best-score key of the round in play; modes without a best of their own read the normal one.
@@ -56,7 +56,7 @@ function inTutorial() {
 }
 
 function setScoreRecordStyle(on) {
-  if (typeof hudRecord === 'function') mCall(hudRecord, on);
+  callOut('hudRecord', on);
 }
 
 // Another tab on the same storage may have set a higher best since this round began: a best
@@ -180,7 +180,7 @@ function matchValid(m) {
   if (!Array.isArray(g.queue) || !Array.isArray(g.ghosts)) return false;
   // Entries the engine could not play from: a sphere colour it does not know, a drop off the board.
   if (g.queue.length < 1 || !g.queue.every((c) => isInt(c, 0, 5))) return false;
-  const stone = typeof STONE === 'number' ? STONE : 9;
+  const stone = STONE;
   for (const d of g.ghosts) {
     if (!d || typeof d !== 'object' || !isInt(d.r, 0, 2) || !isInt(d.pos, 0, n - 1) || d.c !== stone) return false;
   }
@@ -198,7 +198,7 @@ function restoreMatch(m) {
     if (!Array.isArray(g.log)) g.log = [];
     // A resumed round is never timed: the saved record has no timed flag.
     blitzNext = false;
-    if (inTutorial() && typeof tutReset === 'function') mCall(tutReset);
+    if (inTutorial()) callOut('tutReset');
     MODE = st.mode;
     roundSetUp(() => g, { saved: { bestAtStart: st.bestAtStart, rec: st.rec, activeS: m.activeS } });
     // A best stored above the saved score (another tab's, or this round's own moves after an older
@@ -212,7 +212,7 @@ function restoreMatch(m) {
     matchId = String(m.id);
     Ads.usedThisMatch = false;
     Rec.start();
-    if (typeof resetNav === 'function') mCall(resetNav, null);
+    callOut('resetNav', null);
     setPhase('paused');
     saveMatch();
     matchWire();
@@ -224,7 +224,7 @@ function restoreMatch(m) {
 }
 
 function abandonNote(d) {
-  setTimeout(() => mNote(i18nCount(Math.abs(d), 'Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
+  setTimeout(() => note(i18nCount(Math.abs(d), 'Yarım kalan tur sayıldı: {0} kupa', [(d > 0 ? '+' : '') + d])), 400);
 }
 
 // A round that cannot be resumed still counts: trophies (not for daily rounds) and submission.
@@ -233,8 +233,8 @@ function abandonNote(d) {
 function settleAbandonedRecord(m, atLoad) {
   const mode = modeRecord(m.st ? m.st.mode : '');
   let d = null;
-  if (mode.trophies && typeof troSettle === 'function') {
-    const res = mCall(troSettle, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
+  if (mode.trophies) {
+    const res = callOut(troSettle, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
     if (res && res.profile) {
       if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
       d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
@@ -242,10 +242,8 @@ function settleAbandonedRecord(m, atLoad) {
     }
   }
   if (mode.submit && typeof Bridge !== 'undefined' && Bridge) {
-    try {
-      const p = mSend(Bridge, 'submitMatch', { id: String(m.id), score: Number(m.score) || 0, moves: Number(m.moves) || 0, seconds: Number(m.activeS) || 0 });
-      if (p && typeof p.catch === 'function') p.catch(() => {});
-    } catch { /* ignored */ }
+    const p = mSend(Bridge, 'submitMatch', { id: String(m.id), score: Number(m.score) || 0, moves: Number(m.moves) || 0, seconds: Number(m.activeS) || 0 });
+    if (p && typeof p.catch === 'function') p.catch(() => {});
   }
   return d;
 }
@@ -260,7 +258,7 @@ function settleAbandonedAtLoad(m) {
     clearMatch();
   });
   if (!landed.ok) {
-    if (typeof progReload === 'function') mCall(progReload, landed.keys);
+    callOut('progReload', landed.keys);
     matchHeld = true;
     return;
   }
@@ -290,7 +288,7 @@ function restorePending() {
   if (restoreMatch(m)) {
     // "Saved" only of a round whose last save landed. An older one is the storage notice, in words
     // that say how far it goes.
-    if (latest) setTimeout(() => mNote(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
+    if (latest) setTimeout(() => note(__t('Yarım kalan turun kaydedildi: kaldığın yerden devam edebilirsin')), 400);
     else store.kept(false, i18nCount(m.moves, 'Yarım kalan turun eski bir kayıttan açıldı: ilk {0} hamlesi duruyor, sonrası bu cihaza kaydedilemedi.', [i18nInt(m.moves)]));
     return true;
   }

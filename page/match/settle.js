@@ -69,24 +69,24 @@ function renderBlitzBox() {
 
 function renderResultBox(settled, m) {
   if (m.box === 'daily') {
-    if (typeof renderDailyBox === 'function') mCall(renderDailyBox);
+    callOut('renderDailyBox');
   } else if (m.box === 'timed') {
     renderBlitzBox();
-  } else if (typeof renderTrophyBox === 'function') {
-    mCall(renderTrophyBox, settled || undefined);
+  } else {
+    callOut('renderTrophyBox', settled || undefined);
   }
 }
 
 function ddaStep(m) {
   mShow('ddaNote', false);
-  if (!m.difficulty || !ddaOn() || typeof ddaEndRound !== 'function') return;
-  const out = mCall(ddaEndRound, dda, G);
+  if (!m.difficulty || !ddaOn()) return;
+  const out = ddaEndRound(dda, G);
   if (!out || !out.profile) return;
   dda = out.profile;
-  if (typeof saveDda === 'function') mCall(saveDda);
+  saveDda();
   let text = '';
   if (out.changed === 1) {
-    const steps = typeof DDA_STEPS !== 'undefined' && Array.isArray(DDA_STEPS) ? DDA_STEPS : [];
+    const steps = DDA_STEPS;
     const s = steps[dda.level - 1];
     const raw = s ? __t(s.text !== undefined ? s.text : String(s)) : '';
     let lower = raw;
@@ -137,13 +137,13 @@ function gameOver() {
 // this page shows what the device holds, the round stays stored for a later start to count, and
 // the result screen says that nothing of the round was kept in place of what it would have paid.
 function settleRefused(keys) {
-  if (typeof progReload === 'function') mCall(progReload, keys);
+  callOut('progReload', keys);
   holdMatch();
   // A record that was not kept is no record: the best shown is the one stored.
   best = readBest(bestKey());
   mText('overBest', i18nInt(best));
   mShow('overBadge', false);
-  if (typeof renderUnsavedBox === 'function') mCall(renderUnsavedBox);
+  callOut('renderUnsavedBox');
   for (const id of ['streakNote', 'goldNote', 'achLine', 'ddaNote']) mShow(id, false);
   mHud();
 }
@@ -191,12 +191,12 @@ function settleRound() {
   const entry = moved && m.submit
     ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: m.submit }, m.submit === 'daily' ? { day: roundDay || dayKey() } : {})
     : null;
-  if (typeof cloudResult === 'function') mCall(cloudResult, entry);
+  if (typeof cloudResult === 'function') callOut(cloudResult, entry);
   else mShow('cloudNote', false);
 
   if (moved) recSubmit(Rec.build(g, { trophyNet: s.settled ? s.settled.net : null }));
 
-  if (typeof resetNav === 'function') mCall(resetNav, 'over');
+  callOut('resetNav', 'over');
   mSfx('end');
 
   // Only for a settlement that landed.
@@ -215,6 +215,6 @@ function overNormal() {
 
 function overMenu() {
   Ads.afterMatch(() => {
-    if (typeof openMenu === 'function') mCall(openMenu);
+    callOut('openMenu');
   });
 }

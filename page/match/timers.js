@@ -6,7 +6,7 @@ let autosaveS = 0;
 let fullSec = -1;
 
 function setMoveWarn(on) {
-  if (typeof hudMoveWarn === 'function') mCall(hudMoveWarn, on);
+  callOut('hudMoveWarn', on);
 }
 
 function updateMoveTimer(d) {
@@ -34,7 +34,7 @@ function updateMoveTimer(d) {
       mBuzz(sec <= 2 ? 25 : 12);
     }
   }
-  if (typeof hudMoveTimer === 'function') mCall(hudMoveTimer, moveLeft, mConst('MOVE_SECONDS', 15), mConst('WARN_SECONDS', 5));
+  callOut('hudMoveTimer', moveLeft, mConst('MOVE_SECONDS', 15), mConst('WARN_SECONDS', 5));
   if (moveLeft <= 0) moveTimeout();
 }
 
@@ -65,7 +65,7 @@ function updateFullTimer(dt) {
     fullSec = Math.ceil(len);
     mSfx('alarm');
     mBuzz([40, 60, 40]);
-    mNote(i18nCount(Math.ceil(len), 'Alan dolu! {0} saniyen var', [Math.ceil(len)]));
+    note(i18nCount(Math.ceil(len), 'Alan dolu! {0} saniyen var', [Math.ceil(len)]));
     mHud();
     return;
   }

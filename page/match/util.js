@@ -1,21 +1,10 @@
-// Small guarded helpers of the round code. Other subsystems may not be loaded (or may fail);
-// the round must go on without them.
-
-// Calls fn with the arguments when it is a function; a throw is swallowed. Answers its result.
-function mCall(fn, ...args) {
-  if (typeof fn !== 'function') return undefined;
-  try {
-    return fn(...args);
-  } catch (e) {
-    if (typeof console !== 'undefined') console.warn('match:', e && e.message ? e.message : e);
-    return undefined;
-  }
-}
+// Small helpers of the round code. Other subsystems may not be loaded (or may fail); the round
+// goes on without them, and a failure of theirs is reported (callOut).
 
 // Method call on an object that may be absent.
 function mSend(obj, name, ...args) {
   if (!obj || typeof obj[name] !== 'function') return undefined;
-  return mCall(obj[name].bind(obj), ...args);
+  return callOut(obj[name].bind(obj), ...args);
 }
 
 function mSfx(name, ...args) {
@@ -24,17 +13,13 @@ function mSfx(name, ...args) {
 }
 
 function mBuzz(pattern) {
-  if (typeof buzz === 'function') mCall(buzz, pattern);
+  callOut('buzz', pattern);
 }
 
 // A named vibration pattern of the audio subsystem, with its documented value when absent.
 function mHap(name, dflt) {
   const p = typeof HAP !== 'undefined' && HAP && HAP[name] !== undefined ? HAP[name] : dflt;
   mBuzz(p);
-}
-
-function mNote(text) {
-  if (typeof note === 'function') mCall(note, text);
 }
 
 function mText(id, text) {
@@ -62,11 +47,11 @@ function mConst(name, dflt) {
 }
 
 function mRedraw() {
-  if (typeof invalidate === 'function') mCall(invalidate);
+  callOut('invalidate');
 }
 
 function mHud() {
-  if (typeof updateHUD === 'function') mCall(updateHUD);
+  if (typeof updateHUD === 'function') callOut(updateHUD);
   else mRedraw();
 }
 

@@ -15,12 +15,12 @@ function matchWire() {
   on('overMenu', overMenu);
   on('overShare', () => { shareScore(); });
   on('overRoad', () => {
-    if (typeof openRoad === 'function') mCall(openRoad);
-    else if (typeof pressBtn === 'function') mCall(pressBtn, 'roadBtn');
+    if (typeof openRoad === 'function') callOut(openRoad);
+    else pressBtn('roadBtn');
   });
   on('overLb', () => {
-    if (typeof openLb === 'function') mCall(openLb);
-    else if (typeof pressBtn === 'function') mCall(pressBtn, 'lbBtn');
+    if (typeof openLb === 'function') callOut(openLb);
+    else pressBtn('lbBtn');
   });
   on('rvYes', acceptRevive);
   on('rvNo', declineRevive);

@@ -17,7 +17,7 @@ after(async () => { await browser.close(); });
 // Calls that show their text as the toast (the page's own `note` and the folders' thin wrappers
 // around it), and the calls that pass a call on by name (`cosCall('note', …)`).
 const TOASTERS = new Set(['note', 'bdNote', 'uiNote', 'dailyNote', 'puzNote', 'mNote']);
-const BY_NAME = new Set(['cosCall', 'pfCall']);
+const BY_NAME = new Set(['cosCall', 'pfCall', 'callOut']);
 // Translators: the argument that holds the Turkish source text.
 const TRANSLATORS = { __t: 0, cosT: 0, bdT: 0, t2: 0, i18nCount: 1 };
 
