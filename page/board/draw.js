@@ -16,9 +16,7 @@ function bdFrameOf(g, t, glass) {
   const fading = new Set();
   for (const f of fades) fading.add(f.r * 100 + f.i);
   let plan = [];
-  if (inPlay && !flyers.length && typeof landingPlan === 'function' && typeof pendingCount === 'function') {
-    plan = bdTry(() => landingPlan(g, pendingCount(g))) || [];
-  }
+  if (inPlay && !flyers.length) plan = landingPlan(g, pendingCount(g)) || [];
   const f = {
     t,
     nowMs,
@@ -85,7 +83,7 @@ function draw(t) {
   bdDrawClears(ctx);
   if (bdLooks.drawBursts) {
     ctx.save();
-    bdTry(bdLooks.drawBursts);
+    callOut(bdLooks.drawBursts);
     ctx.restore();
   }
   bdDrawCore(ctx, t, f.plan);
@@ -94,7 +92,7 @@ function draw(t) {
   bdDrawConfetti(ctx);
   if (bdOverlay) {
     ctx.save();
-    bdTry(bdOverlay, t);
+    callOut(bdOverlay, t);
     ctx.restore();
   }
 }

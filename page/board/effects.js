@@ -113,7 +113,7 @@ function bdOnCleared(f) {
   bumpScore();
   const g = bdG();
   bdSfx('pops', cells.length, g ? g.streak : 1, gap || 0.03);
-  if (cells.length >= 4 || combo >= 2) bdTry(bdLooks.addBurst, cells, css);
+  if (cells.length >= 4 || combo >= 2) callOut(bdLooks.addBurst, cells, css);
   if (cells.length >= 4 || combo >= 3) bdSfx('chord', Math.max(combo, cells.length - 2), after);
   if (res.broken && res.broken.length) setTimeout(() => bdSfx('stone'), after * 1000);
   if (combo >= 2) bdBuzz([12, 40, 12, 40, 18].slice(0, Math.min(5, 2 * combo - 1)));
@@ -189,7 +189,7 @@ function showSettle(events) {
       const [x, y] = bdCentroid(cells);
       pops.push({ x, y, text: `+${ev.gain || 0}`, sub: bdT(isStone ? 'Taşlar' : 'Döndürme'), t: -0.05, strong: true });
     }
-    if (!isStone && n >= 4) bdTry(bdLooks.addBurst, cells, col);
+    if (!isStone && n >= 4) callOut(bdLooks.addBurst, cells, col);
     bdSfx('pops', n, 1, gap || 0.03);
     if (broken.length) {
       const ms = (delay + n * gap) * 1000;

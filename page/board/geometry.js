@@ -124,7 +124,7 @@ function resize() {
   // The resize cleared the canvas. Around an overlay's card and through the glass screens the
   // board stays in sight while its loop rests (covered), so it is drawn again now or it shows
   // black there.
-  if (bdCovered() && bdG() && W > 0) bdTry(bdDrawNow);
+  if (bdCovered() && bdG() && W > 0) bdDrawNow();
 }
 
 function bdMeasure() {

@@ -1,5 +1,6 @@
 // Reads of neighbouring subsystems for the board. Each owner may be absent (or not loaded yet):
-// the board then falls back to its default look and quiet behaviour instead of failing a frame.
+// the board then falls back to its default look and quiet behaviour instead of failing a frame;
+// a look's painter that fails is reported (callOut) and the frame goes on without it.
 
 // The looks the board wears are the cosmetics': they register what the board reads of them (the
 // palette, the worn looks and parts, the background, the interface theme) and the painters it
@@ -43,7 +44,7 @@ let bdRoundMode = null;
 // Whether the round refused the turn the board just reported (a ring the tutorial's step does
 // not let turn).
 function bdTurnRefused() {
-  return typeof roundRefusedTurn === 'function' && !!bdTry(roundRefusedTurn);
+  return !!callOut('roundRefusedTurn');
 }
 
 function bdView(r) {
@@ -76,13 +77,13 @@ function bdMod(a, n) {
 }
 
 function bdColors() {
-  const c = bdTry(bdLooks.colors);
+  const c = callOut(bdLooks.colors);
   return Array.isArray(c) && c.length ? c : BD_DEFAULT_COLORS;
 }
 
 // The palette's colour names (the screen reader says them), or none.
 function bdColorNames() {
-  const n = bdTry(bdLooks.names);
+  const n = callOut(bdLooks.names);
   return Array.isArray(n) ? n : [];
 }
 
@@ -107,12 +108,12 @@ function bdEqPart(kind) {
 
 // The worn background's record ({ id, c, dark, deco }), or null.
 function bdBoardLook() {
-  const b = bdTry(bdLooks.board);
+  const b = callOut(bdLooks.board);
   return b && typeof b === 'object' ? b : null;
 }
 
 function bdUI() {
-  const ui = bdTry(bdLooks.ui);
+  const ui = callOut(bdLooks.ui);
   if (ui && typeof ui === 'object') return ui;
   if (typeof document === 'undefined') return {};
   const el = document.documentElement;
@@ -132,7 +133,7 @@ function bdThemeLook() {
 function bdLookId() {
   const b = bdBoardLook();
   if (b && b.id) return String(b.id);
-  const pal = bdTry(bdLooks.palette);
+  const pal = callOut(bdLooks.palette);
   return typeof pal === 'string' ? pal : '';
 }
 
@@ -141,7 +142,7 @@ function bdColorsInPlay() {
   const g = bdG();
   const cols = bdColors();
   let k = cols.length;
-  if (g && typeof colorsNow === 'function') k = bdTry(colorsNow, g) || k;
+  if (g) k = colorsNow(g) || k;
   return cols.slice(0, Math.max(1, Math.min(k, cols.length)));
 }
 
@@ -189,23 +190,13 @@ function bdNum(n) {
   return String(Math.round(Number(n) || 0));
 }
 
-function bdTry(fn, ...args) {
-  if (typeof fn !== 'function') return undefined;
-  try {
-    return fn(...args);
-  } catch (e) {
-    if (typeof console !== 'undefined') console.warn('board:', e && e.message ? e.message : e);
-    return undefined;
-  }
-}
-
 function bdSfx(name, ...args) {
   if (typeof sfx === 'undefined' || !sfx || typeof sfx[name] !== 'function') return;
-  bdTry(() => sfx[name](...args));
+  callOut(() => sfx[name](...args));
 }
 
 function bdBuzz(pattern) {
-  if (typeof buzz === 'function') bdTry(buzz, pattern);
+  callOut('buzz', pattern);
 }
 
 function bdHap(name, dflt) {
@@ -214,18 +205,18 @@ function bdHap(name, dflt) {
 }
 
 function bdAudioStart() {
-  if (typeof audioInit === 'function') bdTry(audioInit);
-  else if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.start === 'function') bdTry(() => ZuvraAudio.start());
+  if (typeof audioInit === 'function') callOut(audioInit);
+  else if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.start === 'function') callOut(() => ZuvraAudio.start());
 }
 
 function bdNote(text) {
-  if (typeof note === 'function') bdTry(note, text);
+  note(text);
 }
 
 // Covered: a layer other than the pause and result overlays shows over the board.
 function bdCovered() {
   if (typeof curLayer !== 'function') return false;
-  const l = bdTry(curLayer);
+  const l = callOut(curLayer);
   return !!l && l !== 'pause' && l !== 'over';
 }
 

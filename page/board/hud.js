@@ -114,10 +114,10 @@ function updateHUD() {
   emit('hud');
   const av = $('hudAv');
   if (av && typeof avatarHTML === 'function' && typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') {
-    const p = bdTry(() => Profiles.active());
+    const p = callOut(() => Profiles.active());
     if (p && Number.isInteger(p.av)) {
       const key = String(p.av);
-      const html = av.dataset.av === key ? null : bdTry(avatarHTML, p.av, 18);
+      const html = av.dataset.av === key ? null : callOut(avatarHTML, p.av, 18);
       if (typeof html === 'string') {
         av.innerHTML = html;
         av.dataset.av = key;
@@ -136,7 +136,7 @@ function updateHUD() {
   const hint = $('hint');
   // A mode's own tray (a puzzle's spheres left and its line) in place of the free slots and stones.
   const m = bdMode();
-  const own = typeof m.tray === 'function' ? bdTry(m.tray, g) : null;
+  const own = typeof m.tray === 'function' ? callOut(m.tray, g) : null;
   if (own) {
     if (fill) fill.textContent = String(own.fill);
     if (hint) {
@@ -153,7 +153,7 @@ function updateHUD() {
     fill.textContent = text;
   }
   if (!hint) return;
-  const p = typeof pendingCount === 'function' ? bdTry(pendingCount, g) || 0 : 0;
+  const p = pendingCount(g) || 0;
   hint.classList.toggle('warn', p > 0 && p >= free - 1);
   let text;
   if (free === 0) {

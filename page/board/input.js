@@ -290,7 +290,7 @@ function bdKeyHome() {
 // Whether the round takes a turn of ring r now (the tutorial's steps take none, or one ring's).
 function bdTurnAllowed(r) {
   const m = bdMode();
-  return !m.canTurn || !!bdTry(() => m.canTurn(r));
+  return !m.canTurn || !!callOut(() => m.canTurn(r));
 }
 
 // Controls that answer Enter and Space themselves (the board's canvas is not one of them).

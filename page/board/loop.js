@@ -64,7 +64,7 @@ function invalidate() {
 }
 
 function bdBursting() {
-  return bdTry(bdLooks.bursting) === true;
+  return callOut(bdLooks.bursting) === true;
 }
 
 // Something on the board is still moving: an effect, a ring coming to rest, a sphere growing in.
@@ -187,7 +187,7 @@ function update(dt, dtReal) {
   bdStep(pops, 1.1 * dt * sp, (p) => p.t >= 1);
   bdStep(waves, 3 * dt * sp, (w) => w.t >= 1);
   bdStep(dots, 2.6 * dt * sp, (d) => d.t >= 1);
-  bdTry(bdLooks.updateBursts, dt);
+  callOut(bdLooks.updateBursts, dt);
   let w = 0;
   for (const c of confetti) {
     c.y += c.vy * dt;

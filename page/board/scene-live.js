@@ -186,7 +186,7 @@ function bdDrawClears(ctx) {
     if (setPop && bdLooks.popShape) {
       // The shape keeps the canvas state as it found it.
       ctx.globalAlpha = 1;
-      bdTry(bdLooks.popShape, setPop.pop, spark.x, spark.y, spark.s, d, d.c, setPop);
+      callOut(bdLooks.popShape, setPop.pop, spark.x, spark.y, spark.s, d, d.c, setPop);
     } else {
       bdParticle(ctx, d, spark);
     }
@@ -196,7 +196,7 @@ function bdDrawClears(ctx) {
 
 function bdDrawAura(ctx, t, cr) {
   if (bdLooks.drawSetAura && bdEqPart('aura')) {
-    if (bdTry(bdLooks.drawSetAura, t, cr) === true) return;
+    if (callOut(bdLooks.drawSetAura, t, cr) === true) return;
   }
   const aura = bdEq('aura');
   if (!aura) return;

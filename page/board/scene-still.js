@@ -73,7 +73,7 @@ function bdPaintBoard(x, look) {
   x.restore();
   if (look.deco && bdLooks.drawBoardDeco) {
     x.save();
-    bdTry(bdLooks.drawBoardDeco, x, look.deco, rr, !!look.dark, cx, cy);
+    callOut(bdLooks.drawBoardDeco, x, look.deco, rr, !!look.dark, cx, cy);
     x.restore();
   }
   if (look.deco === 'nebula' || look.deco === 'grid' || look.deco === 'bats') {
@@ -120,7 +120,7 @@ function bdDrawRings(ctx, glows) {
   for (let r = 0; r < 3; r++) {
     const glow = glows ? glows[r] : bdGlowStep(bdView(r) ? bdView(r).glow : 0);
     const rr = R * RF[r];
-    if (bdTry(bdLooks.ringStyle, r, glow) === true) continue;
+    if (callOut(bdLooks.ringStyle, r, glow) === true) continue;
     ctx.save();
     if (glassRing) {
       bdCircle(ctx, cx, cy, rr);

@@ -267,9 +267,9 @@ function makeSprite(k) {
   const col = bdColors()[k];
   const look = bdEq('ball');
   bdBall(x, m, col, look);
-  const motif = bdTry(bdLooks.motif);
-  if (motif && bdTry(bdLooks.drawMotif, x, m, sr, k, col, motif)) return c;
-  const marks = bdLooks.ballMarks ? bdTry(bdLooks.ballMarks) !== false : true;
+  const motif = callOut(bdLooks.motif);
+  if (motif && callOut(bdLooks.drawMotif, x, m, sr, k, col, motif)) return c;
+  const marks = bdLooks.ballMarks ? callOut(bdLooks.ballMarks) !== false : true;
   if (marks) bdMark(x, m, k, col);
   return c;
 }
