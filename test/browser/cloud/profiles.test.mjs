@@ -17,8 +17,9 @@ const ev = (t, fn, arg) => t.page.evaluate(fn, arg);
 const until = (t, fn, arg) => t.page.waitForFunction(fn, arg, { timeout: 15000 });
 const keys = (t) => ev(t, () => Object.fromEntries(Object.keys(localStorage).sort().map((k) => [k, localStorage.getItem(k)])));
 const own = (all) => Object.fromEntries(Object.entries(all).filter(([k]) => k.startsWith('zuvra.') && !['zuvra.audio', 'zuvra.vib', 'zuvra.upd'].includes(k)));
-// What a start writes anew (the change stamp, the board laid out under the menu) aside.
-const kept = (all) => Object.fromEntries(Object.entries(own(all)).filter(([k]) => k !== 'zuvra.__at' && k !== 'zuvra.match'));
+// What a start writes anew (the change stamp, the board laid out under the menu and its seal) aside.
+const STARTS_ANEW = ['zuvra.__at', 'zuvra.match', 'zuvra.matchSeal'];
+const kept = (all) => Object.fromEntries(Object.entries(own(all)).filter(([k]) => !STARTS_ANEW.includes(k)));
 const TWO = {
   'zuvrap.list': [{ id: 'pa', name: 'Ada', av: 1, created: 1 }, { id: 'pb', name: 'Bora', av: 4, created: 2 }],
   'zuvrap.active': 'pa',

@@ -180,10 +180,12 @@ test('loadDda repairs a stored profile field by field', () => {
 });
 
 test('saveDda stores the profile in force through store and marks progress', () => {
-  let touched = 0;
-  const p = engine({ globals: { Bridge: { touch: () => { touched += 1; } } } });
+  const p = engine();
+  // The store tells its change hearers (the cloud copy) of every profile write.
+  p.run('var tTouched = 0; store.onChange(() => { tTouched += 1; });');
   p.run('dda = ddaDefaultProfile(); dda.level = 3; saveDda();');
   assert.deepEqual(JSON.parse(p.storage.getItem('zuvra.dda')), { v: 1, enabled: true, skill: 45, level: 3, perfEma: null, rounds: 0, history: [] });
+  const touched = p.json('tTouched');
   assert.equal(touched, 1);
   p.storage.failing = true;
   assert.doesNotThrow(() => p.run('saveDda()'));
