@@ -39,10 +39,13 @@ test('a part of the client that throws at start, or an operation left unmade, fa
       writeFileSync(join(dir, 'cloud/zz-broken.js'), "bridgePart('broken', () => { throw new Error('broken at start'); });\n");
       edit(join(dir, 'cloud/files.json'), '"leaderboard.js"', '"leaderboard.js", "zz-broken.js"');
     }, /part broken failed/],
+    // Made out of the build's sight (its member check refuses the plain form, below).
     ['an operation no part made', (dir) => {
-      edit(join(dir, 'cloud/sync.js'), 'return { ops, api, start };', 'return { ops, start };');
+      edit(join(dir, 'cloud/sync.js'), 'return { ops, api, start };', "return { ops, api: Object.fromEntries(Object.entries(api).filter(([k]) => k !== 'touch')), start };");
     }, /no part made Bridge\.touch/],
   ];
+  // The plain form does not build: a guard on Bridge.touch names a member no part makes.
+  assert.throws(() => alteredPage((dir) => edit(join(dir, 'cloud/sync.js'), 'return { ops, api, start };', 'return { ops, start };')), /Bridge\.touch/);
   for (const [name, change, want] of cases) {
     await t.test(name, async () => {
       const html = alteredPage(change);
