@@ -14,7 +14,7 @@ setup:
 # READABLE=1 builds both with readable scripts and style sheets, for debugging.
 PAGE_FLAGS := $(if $(READABLE),--readable,)
 shipped-page: setup
-	@node tools/build-page.mjs $(PAGE_FLAGS) --out dist/index.html --names $(BUILD)/page-names.json
+	@node tools/build-page.mjs $(PAGE_FLAGS) --out dist/index.html --names $(BUILD)/page-names.json --short-names $(BUILD)/page-short-names.json
 page: shipped-page
 	@node tools/build-page.mjs $(PAGE_FLAGS) --settings config/settings.test.json --out $(BUILD)/page-test/index.html
 

@@ -3,9 +3,10 @@
 //
 //   node tools/build-page.mjs [--settings config/settings.json] [--out dist/index.html]
 //                             [--names build/page-names.json] [--set name=value ...] [--readable]
-//                             [--sizes]
+//                             [--sizes] [--short-names build/page-short-names.json]
 //
 // It prints the page's bytes by element; --sizes adds them by folder and the largest files.
+// --short-names writes which long top-level names the minified scripts shortened, and to what.
 //
 // The scripts and style sheets are minified; --readable keeps their names, statements and layout
 // (comments dropped) for reading and debugging in the browser's tools.
@@ -26,8 +27,10 @@ import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { transformSync } from 'esbuild';
 import { analyze } from 'eslint-scope';
-import { scanGuards, checkGuards } from './page-guards.mjs';
+import globals from 'globals';
+import { scanGuards, checkGuards, HOST_GLOBALS } from './page-guards.mjs';
 import { layerFaults, structureInputs } from './page-structure.mjs';
+import { scanNames, planShortNames, applyShortNames } from './page-rename.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -425,6 +428,149 @@ const UNFOLLOWED = {
   record: "a play mode's record read by destructuring or under a computed key (the build checks its fields by name)",
 };
 
+// The folders whose files may reach the page's names from outside its code: the tests (in
+// Node's vm and in the browser, by name), the benchmarks, the tools, the setup scripts and the
+// native program (which runs script in the web view).
+export const OUTSIDE = ['test', 'bench', 'tools', 'scripts', 'src'];
+
+const WORD = /[A-Za-z_$][\w$]*/g;
+const wordsCache = new Map();
+
+function textFiles(dir, out = []) {
+  let entries;
+  try {
+    entries = readdirSync(dir, { withFileTypes: true });
+  } catch {
+    return out;
+  }
+  for (const e of entries.sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const p = join(dir, e.name);
+    if (e.isDirectory()) textFiles(p, out);
+    else if (e.isFile()) out.push(p);
+  }
+  return out;
+}
+
+// Every word of the text files under the folders (files with a NUL byte are not text).
+function wordsUnder(dirs, skip = new Set()) {
+  const words = new Set();
+  for (const file of dirs.flatMap((d) => textFiles(resolve(ROOT, d)))) {
+    if (skip.has(file)) continue;
+    let st;
+    try {
+      st = statSync(file);
+    } catch {
+      continue;
+    }
+    const key = `${file}\0${st.size}\0${st.mtimeMs}`;
+    let found = wordsCache.get(key);
+    if (!found) {
+      const buf = readFileSync(file);
+      found = buf.includes(0) ? [] : [...new Set(buf.toString('utf8').match(WORD) || [])];
+      wordsCache.set(key, found);
+    }
+    for (const w of found) words.add(w);
+  }
+  return words;
+}
+
+// The words of the `outside` folders, sorted: what decides, with the page's own sources, which
+// names keep their length (a cache of built pages keys on it).
+export function outsideWords(outside = OUTSIDE) {
+  return [...wordsUnder(outside)].sort();
+}
+
+// Short names for long top-level names: the scripts are smaller by about a twentieth. A name gets
+// one when it is declared by a file of the main script (the vm tests run the other scripts as
+// built, next to the main script's own sources) as var, let, const or function, and when nothing
+// can reach it but the page's own references to it: no other script names it, no string or
+// template of any script holds it as a word (what the page calls by name, through globalThis,
+// it writes as a string), no script reads it as a property of the global object, no markup, style
+// sheet or data file of the page holds it, no test script given to the build, and no file of
+// `outside` (so a test, a benchmark or the native program finds every name it uses). The short
+// names are no page name, no name a script reaches as a global, no browser or host global, no
+// word of those files, and bound in no file that uses the name they stand for; the build checks
+// after rewriting that every reference still reaches its declaration and that no renamed name is
+// left. Answers the map of long names to short ones.
+function shortenNames({ files, settings, testScript, pageDir, order, outside, names }) {
+  const scans = files.map((f) => ({ f, scan: scanNames(f.code, f.label) }));
+  if (scans.some((s) => s.scan.dynamic)) return new Map();
+  const keep = new Set();
+  const taken = new Set([...names.keys(), ...Object.keys(globals.browser), ...Object.keys(globals.builtin), ...HOST_GLOBALS]);
+  const hold = (word) => {
+    keep.add(word);
+    taken.add(word);
+  };
+  for (const { f, scan } of scans) {
+    for (const name of scan.global.keys()) {
+      taken.add(name);
+      if (f.key !== 'main') keep.add(name);
+    }
+    walkNodes(f.ast, (n) => {
+      if ((n.type === 'Literal' && typeof n.value === 'string') || n.type === 'TemplateElement') {
+        for (const w of String(n.type === 'Literal' ? n.value : n.value.cooked ?? n.value.raw).match(WORD) || []) hold(w);
+      } else if (n.type === 'MemberExpression' && !n.computed && n.object.type === 'Identifier'
+        && GLOBAL_OBJECT_NAMES.has(n.object.name) && n.property.type === 'Identifier') hold(n.property.name);
+    });
+  }
+  for (const w of `${settings}\n${testScript || ''}`.match(WORD) || []) hold(w);
+  const fontFiles = new Set(gather(pageDir, order.fonts || [], 'fonts'));
+  const scriptSet = new Set(files.map((f) => resolve(ROOT, f.label)));
+  const pageWords = wordsUnder([pageDir], new Set([...fontFiles, ...scriptSet, join(pageDir, order.track || '')]));
+  for (const w of pageWords) hold(w);
+  for (const w of wordsUnder(outside)) hold(w);
+
+  const kinds = new Map();
+  for (const f of files) {
+    if (f.key !== 'main') continue;
+    for (const d of topLevelKinds(f.ast)) {
+      const [kind, name] = d.split(' ');
+      kinds.set(name, kind);
+    }
+  }
+  const candidates = new Map();
+  const users = new Map();
+  for (const { f, scan } of scans) {
+    if (f.key !== 'main') continue;
+    for (const [name, ids] of scan.global) {
+      if (!kinds.has(name) || kinds.get(name) === 'class' || keep.has(name)) continue;
+      candidates.set(name, (candidates.get(name) || 0) + ids.length);
+      if (!users.has(name)) users.set(name, []);
+      users.get(name).push(scan);
+    }
+  }
+  const plan = planShortNames(candidates, users, taken);
+  for (const { f, scan } of scans) {
+    if (![...scan.global.keys()].some((n) => plan.has(n))) continue;
+    const code = applyShortNames(f.code, scan, plan);
+    const after = scanNames(code, `${f.label} (short names)`);
+    for (const [name, ids] of scan.global) {
+      const now = plan.get(name) ?? name;
+      const left = plan.has(name) ? after.global.get(name) : null;
+      if (left) fail(`${f.label}: short names left ${name} behind`);
+      if ((after.global.get(now) || []).length !== ids.length) fail(`${f.label}: the short name ${now} of ${name} does not reach it everywhere`);
+    }
+    const want = topLevelKinds(f.ast).map((d) => d.replace(/ (.*)/, (m, n) => ` ${plan.get(n) ?? n}`)).sort();
+    const got = topLevelKinds(parseScript(code, `${f.label} (short names)`));
+    if (want.join('\n') !== got.join('\n')) fail(`${f.label}: short names changed its top-level declarations`);
+    f.code = code;
+  }
+  return plan;
+}
+
+const GLOBAL_OBJECT_NAMES = new Set(['window', 'globalThis', 'self', 'top', 'parent', 'frames']);
+
+function walkNodes(node, visit) {
+  if (!node || typeof node.type !== 'string') return;
+  visit(node);
+  for (const key of Object.keys(node)) {
+    if (key === 'loc') continue;
+    const v = node[key];
+    if (Array.isArray(v)) v.forEach((c) => walkNodes(c, visit));
+    else if (v && typeof v.type === 'string') walkNodes(v, visit);
+  }
+}
+
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);
 }
@@ -441,7 +587,11 @@ function withOverrides(settings, overrides) {
 
 // `testScript` (tests only, never the shipped page): one more script after the main script, with
 // its digest in the policy; a desktop test drives the page with it where no browser kit reaches.
-export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides, testScript, readable = false } = {}) {
+// `outside`: the folders whose words are names that something outside the page's own code may
+// reach (see shortenNames); a test of the build gives its own.
+export function buildPage({
+  settingsFile = join(ROOT, 'config/settings.json'), pageDir = PAGE, overrides, testScript, readable = false, outside = OUTSIDE,
+} = {}) {
   const identity = readJson(join(ROOT, 'identity.json'), 'build');
   const settings = withOverrides(readJson(settingsFile, 'settings'), overrides);
   const order = readJson(join(pageDir, 'build.json'), 'build');
@@ -465,8 +615,8 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   };
   // Bytes of each source file in the page, by element: the build's size report (`sizes`).
   const fileSizes = [];
-  const scriptText = (files, key) => {
-    const parts = [];
+  const scriptFiles = [];
+  const compactFiles = (files, key) => {
     for (const file of files) {
       const text = load(file);
       const label = rel(file);
@@ -474,12 +624,8 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
       const ast = parseScript(text, label);
       declare(topLevelNames(ast), label);
       guardScans.push(scanGuards(ast, label, { members: !memberVerdict, folder: listingFolder(pageDir, file) }));
-      const code = compact(text, label, { readable, ast });
-      // The readable form names each file; the minified one keeps a file a line, no more.
-      parts.push(readable ? `// ${label}\n${code}` : code);
-      fileSizes.push({ element: key, file: label, bytes: Buffer.byteLength(parts.at(-1)) + 1 });
+      scriptFiles.push({ key, label, ast, code: compact(text, label, { readable, ast }) });
     }
-    return parts.join('\n');
   };
 
   const s1 = settingsScript(settings);
@@ -487,11 +633,19 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   declare(topLevelNames(s1Ast), 'online settings');
   // The online settings hold the deployment's values, none of the page's objects.
   guardScans.push(scanGuards(s1Ast, 'online settings', { members: false }));
+  for (const key of scriptKeys) compactFiles(gather(pageDir, order.scripts[key] || [], key), key);
+  const short = readable ? new Map() : shortenNames({ files: scriptFiles, settings: s1, testScript, pageDir, order, outside, names: owners });
   // Start-up marks (the desktop benchmark reads them back): the first script's start and the end
   // of each script, on the page's performance timeline.
   const scripts = [{ text: `${pageMark('first')}\n${s1}\n${pageMark('end:settings')}` }];
   for (const key of scriptKeys) {
-    scripts.push({ key, text: `${scriptText(gather(pageDir, order.scripts[key] || [], key), key)}\n${pageMark(`end:${key}`)}` });
+    // The readable form names each file; the minified one keeps a file a line, no more.
+    const parts = scriptFiles.filter((f) => f.key === key).map((f) => {
+      const code = readable ? `// ${f.label}\n${f.code}` : f.code;
+      fileSizes.push({ element: key, file: f.label, bytes: Buffer.byteLength(code) + 1 });
+      return code;
+    });
+    scripts.push({ key, text: `${parts.join('\n')}\n${pageMark(`end:${key}`)}` });
   }
   const guards = checkGuards(guardScans, owners.keys());
   if (memberVerdict) {
@@ -631,10 +785,11 @@ export function buildPage({ settingsFile = join(ROOT, 'config/settings.json'), p
   const lines = parts.map((p) => p[1]);
   const html = lines.join('\n').replace(/\n/g, '\r\n') + '\r\n';
   const names = Object.fromEntries([...owners.entries()].sort((a, b) => a[0].localeCompare(b[0])));
+  const shortNames = Object.fromEntries([...short.entries()].sort((a, b) => a[0].localeCompare(b[0])));
   const elements = {};
   for (const [name, text] of parts) elements[name] = (elements[name] || 0) + Buffer.byteLength(text.replace(/\n/g, '\r\n')) + 2;
   const sizes = { total: Buffer.byteLength(html), elements, files: fileSizes };
-  return { html, csp, names, dict, scripts: executable, guards: guards.checked, sizes };
+  return { html, csp, names, shortNames, dict, scripts: executable, guards: guards.checked, sizes };
 }
 
 // The page's bytes by element, in one line; `detail` adds them by folder (each folder's files in
@@ -675,7 +830,7 @@ export function fillValues(text, file, settingsFile = join(ROOT, 'config/setting
 }
 
 function main(argv) {
-  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null, readable: false, sizes: false };
+  const args = { settings: join(ROOT, 'config/settings.json'), out: join(ROOT, 'dist/index.html'), names: null, 'short-names': null, readable: false, sizes: false };
   const overrides = {};
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -687,18 +842,19 @@ function main(argv) {
       args.readable = true;
     } else if (a === '--sizes') {
       args.sizes = true;
-    } else if (a === '--settings' || a === '--out' || a === '--names') {
+    } else if (a === '--settings' || a === '--out' || a === '--names' || a === '--short-names') {
       if (i + 1 >= argv.length) fail(`${a} needs a value`);
       args[a.slice(2)] = resolve(argv[++i]);
     } else fail(`unknown argument ${a}`);
   }
-  const { html, names, sizes } = buildPage({ settingsFile: args.settings, overrides, readable: args.readable });
+  const { html, names, shortNames, sizes } = buildPage({ settingsFile: args.settings, overrides, readable: args.readable });
   mkdirSync(dirname(args.out), { recursive: true });
   writeFileSync(args.out, html);
   console.log(`build-page: ${rel(args.out)}: ${sizeReport(sizes, { detail: args.sizes })}`);
-  if (args.names) {
-    mkdirSync(dirname(args.names), { recursive: true });
-    writeFileSync(args.names, JSON.stringify(names, null, 1) + '\n');
+  for (const [file, value] of [[args.names, names], [args['short-names'], shortNames]]) {
+    if (!file) continue;
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, JSON.stringify(value, null, 1) + '\n');
   }
 }
 

@@ -12,7 +12,7 @@ import globals from 'globals';
 import { scanMembers, checkMembers, writtenNames } from './page-members.mjs';
 
 // Names the hosts give the page: the Android host object and the desktop shell's bridge.
-const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
+export const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
 
 const KNOWN_GLOBALS = new Set([...Object.keys(globals.browser), ...Object.keys(globals.builtin), ...HOST_GLOBALS]);
 

@@ -5,12 +5,12 @@
 //   builtPage({ settingsFile, overrides, testScript, readable })   // as buildPage, same result
 //
 // An entry is keyed by the contents of everything the build reads (the page folder, identity.json,
-// the settings file, the build tools, the locked package versions) and the options, so a changed
-// source builds again. Entries live in build/cache (or the folder given); the latest few stay.
+// the settings file, the build tools, the locked package versions, the words of the folders whose
+// names keep their length) and the options, so a changed source builds again. Entries live in build/cache (or the folder given); the latest few stay.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildPage } from '../../tools/build-page.mjs';
+import { buildPage, outsideWords } from '../../tools/build-page.mjs';
 import { ROOT } from './paths.mjs';
 
 const CACHE = join(ROOT, 'build', 'cache');
@@ -35,6 +35,8 @@ function keyOf(opts) {
     hash.update(`\0${name}\0`).update(readFileSync(join(ROOT, 'tools', name)));
   }
   hashTree(hash, pageDir);
+  // A name that a test (or any other outside file) starts to use keeps its length from then on.
+  hash.update(`\0outside\0${outsideWords(rest.outside).join('\n')}`);
   return hash.digest('hex').slice(0, 32);
 }
 

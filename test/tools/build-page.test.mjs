@@ -268,6 +268,59 @@ test('minifying shortens locals but keeps every top-level name, its kind and wha
   assert.deepEqual(seen.minified, seen.readable);
 });
 
+test('long names of the main script get short names where only its own references reach them; the rest keep theirs', async (t) => {
+  const source = [
+    'const longTableName = { first: 1 };',
+    'let longCounterName = 0;',
+    'function longHelperName(x) { longCounterName += x; return longTableName.first + x; }',
+    'function longWithLocals(e, t, n) { const a = 1, b = 2; return [e, t, n, a, b, longHelperName(3)]; }',
+    'function calledByString() { return "by string"; }',
+    'var onTheGlobalObject = 7;',
+    'function readByAnOutsideFile() { return "outside"; }',
+    'function readByTheTestScript() { return "test script"; }',
+    'function engineReadsThis() { return "engine"; }',
+    'class LongClassName { v() { return 1; } }',
+    "window.__read = () => ({ sum: longHelperName(2), counter: longCounterName, table: { longTableName }, locals: longWithLocals(4, 5, 6),",
+    "  byString: globalThis['calledByString'](), viaWindow: window.onTheGlobalObject, kinds: [typeof longHelperName, typeof longTableName],",
+    "  outside: readByAnOutsideFile(), engine: window.__engine(), cls: new LongClassName().v(), fromA: fromA() });",
+  ].join('\n');
+  const dir = withMainFile(source, { 'one/engine.js': 'window.__engine = () => engineReadsThis();\n' });
+  const outside = mkdtempSync(join(tmpdir(), 'zuvra-outside-'));
+  writeFileSync(join(outside, 'a.test.mjs'), "page.evaluate(() => readByAnOutsideFile());\n");
+  const testScript = 'window.__t = readByTheTestScript();';
+  const seen = {};
+  for (const mode of MODES) {
+    await t.test(mode.name, () => {
+      const { html, shortNames } = buildPage({ pageDir: dir, settingsFile: TEST_SETTINGS, readable: mode.readable, outside: [outside], testScript });
+      const scripts = scriptsOf(html).filter((s) => !/type=/.test(s.attrs)).map((s) => s.text);
+      const context = vm.createContext({ performance: { mark() {} } });
+      context.window = vm.runInContext('globalThis', context);
+      for (const s of scripts) vm.runInContext(s, context);
+      seen[mode.name] = JSON.parse(vm.runInContext('JSON.stringify(window.__read())', context));
+      const main = scripts.at(-2);
+      const renamed = ['fromA', 'VERSION_SEEN', 'longTableName', 'longCounterName', 'longHelperName', 'longWithLocals'];
+      if (mode.readable) {
+        assert.deepEqual(shortNames, {}, 'the readable form keeps every name');
+        return;
+      }
+      assert.deepEqual(Object.keys(shortNames).sort(), renamed.sort());
+      for (const [name, short] of Object.entries(shortNames)) {
+        assert.ok(short.length < name.length, name);
+        assert.doesNotMatch(main, new RegExp(`(function|let|const) ${name}\\b`), name);
+      }
+      assert.match(main, /\{longTableName:\w+\}/, 'a shorthand property keeps its key');
+      for (const kept of ['calledByString', 'onTheGlobalObject', 'readByAnOutsideFile', 'readByTheTestScript', 'engineReadsThis', 'LongClassName']) {
+        assert.match(main, new RegExp(`(function|var|class|const) ${kept}\\b`), kept);
+      }
+    });
+  }
+  assert.deepEqual(seen.minified, seen.readable);
+  assert.deepEqual(seen.minified, {
+    sum: 3, counter: 2, table: { longTableName: { first: 1 } }, locals: [4, 5, 6, 1, 2, 4], byString: 'by string', viaWindow: 7,
+    kinds: ['function', 'object'], outside: 'outside', engine: 'engine', cls: 1, fromA: 'a',
+  });
+});
+
 test('scripts, the dictionary and style sheets reach the page in ASCII and keep their meaning', async (t) => {
   const css = [
     '/* Ölçü: a comment line */',

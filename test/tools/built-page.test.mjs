@@ -19,7 +19,8 @@ test('a built page is taken from the cache until anything the build reads change
   const settingsFile = join(tmp('settings'), 'settings.json');
   writeFileSync(settingsFile, readFileSync(TEST_SETTINGS));
   const cache = tmp('cache');
-  const opts = { pageDir, settingsFile };
+  const outside = tmp('outside');
+  const opts = { pageDir, settingsFile, outside: [outside] };
 
   assert.deepEqual(builtPage(opts, cache), buildPage(opts));
   assert.equal(entries(cache).length, 1);
@@ -37,6 +38,7 @@ test('a built page is taken from the cache until anything the build reads change
     ['the settings file', () => writeFileSync(settingsFile, JSON.stringify({
       ...JSON.parse(readFileSync(TEST_SETTINGS, 'utf8')), backendKeyPrefix: 'sb_changed_' })), opts],
     ['an option', () => {}, { ...opts, testScript: 'window.__driven = 1;' }],
+    ['a word of an outside file', () => writeFileSync(join(outside, 'a.test.mjs'), 'fromA();\n'), opts],
   ];
   for (const [what, change, o] of changes) {
     const before = entries(cache).length;
