@@ -21,7 +21,7 @@ function puzCodeInit() {
     box.hidden = !box.hidden;
     btn.setAttribute('aria-expanded', box.hidden ? 'false' : 'true');
     if (!box.hidden) input.focus();
-    if (typeof navSound === 'function') navSound('ui');
+    navSound('ui');
   });
   go.addEventListener('click', puzCodeOpen);
   input.addEventListener('keydown', (e) => {

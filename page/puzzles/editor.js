@@ -222,7 +222,7 @@ function puzEdRandom() {
 function puzEdDisarm() {
   clearTimeout(puzEdClearTimer);
   puzEdClearTimer = 0;
-  if (typeof disarm === 'function') disarm('peClear', 'Tahtayı temizle');
+  disarm('peClear', 'Tahtayı temizle');
 }
 
 // Two presses: the first asks for 2.5 s, the second empties the board and the queue.
@@ -230,7 +230,7 @@ function puzEdClear() {
   const b = $('peClear');
   if (!b) return;
   if (b.dataset.arm !== '1') {
-    if (typeof confirmPress === 'function') confirmPress('peClear', 'Emin misin? Tahta ve sıra silinir');
+    confirmPress('peClear', 'Emin misin? Tahta ve sıra silinir');
     clearTimeout(puzEdClearTimer);
     puzEdClearTimer = setTimeout(puzEdDisarm, PUZ_ED_CLEAR_MS);
     puzSfx('ui');
@@ -256,7 +256,7 @@ function puzEdPaintMine() {
     const b = puzButton('btn soft pe-copy');
     b.textContent = __t('Kopyala');
     b.addEventListener('click', () => {
-      puzClip(e.code).then((ok) => puzNote(ok ? __t('Kod kopyalandı') : e.code));
+      puzClip(e.code).then((ok) => note(ok ? __t('Kod kopyalandı') : e.code));
     });
     row.appendChild(b);
     list.appendChild(row);
@@ -270,7 +270,7 @@ function puzEdOpen() {
   puzEdPaint(puzEdCur());
   puzEdPaintMine();
   if (typeof go === 'function') go('puzEdit');
-  if (typeof navSound === 'function') puzTry(navSound, 'open');
+  navSound('open');
 }
 
 const PuzEdit = {

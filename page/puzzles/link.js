@@ -58,7 +58,7 @@ function puzLinkInit() {
       clearInterval(timer);
       let ok = false;
       try { ok = Puz.openCode(code); } catch (e) { ok = false; }
-      if (!ok && typeof note === 'function') note(puzBadCodeText());
+      if (!ok) note(puzBadCodeText());
     } else if (polls >= PUZ_LINK_POLLS) {
       clearInterval(timer); // not reachable for a minute: the link is dropped quietly
     }

@@ -63,7 +63,7 @@ function puzFriendsBlock() {
 function puzAvatar(row) {
   const box = mkEl('span', 'puz-av');
   if (typeof otherAv === 'function') {
-    const html = puzTry(otherAv, row.thumb, row.avatar, 32);
+    const html = callOut(otherAv, row.thumb, row.avatar, 32);
     if (typeof html === 'string') {
       box.innerHTML = html;
       return box;
@@ -156,7 +156,7 @@ function puzRender() {
 function puzOpen() {
   puzRender();
   if (typeof go === 'function') go('puzPanel');
-  if (typeof navSound === 'function') puzTry(navSound, 'open');
+  navSound('open');
 }
 
 // The menu's dot: today's puzzle is still to solve.
@@ -166,7 +166,7 @@ function puzRenderDot() {
 }
 
 function puzMenuButton() {
-  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && puzTry(hasMatch)) puzTry(endMatch);
+  if (callOut('hasMatch')) callOut('endMatch');
   puzOpen();
 }
 

@@ -30,20 +30,12 @@ function puzAttemptReset() {
   puzLastCode = '';
 }
 
-function puzTry(fn, ...args) {
-  try { return fn(...args); } catch (e) { return undefined; }
-}
-
-function puzNote(text) {
-  if (typeof note === 'function') puzTry(note, text);
-}
-
 function puzSfx(name, ...args) {
-  if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') puzTry(() => sfx[name](...args));
+  if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') callOut(() => sfx[name](...args));
 }
 
 function puzBuzz(pattern) {
-  if (typeof buzz === 'function') puzTry(buzz, pattern);
+  callOut('buzz', pattern);
 }
 
 function puzBoardNow() {
@@ -52,8 +44,8 @@ function puzBoardNow() {
 }
 
 function puzRedraw() {
-  if (typeof invalidate === 'function') puzTry(invalidate);
-  if (typeof wake === 'function') puzTry(wake);
+  callOut('invalidate');
+  callOut('wake');
 }
 
 // The round in play is a puzzle.
@@ -98,13 +90,13 @@ function puzStart(n, day) {
     level = typeof n === 'string' && /^\d+$/.test(n) ? Number(n) : n;
     if (!puzIsOpen(level)) return false;
   }
-  if (typeof hasMatch === 'function' && typeof endMatch === 'function' && puzTry(hasMatch)) puzTry(endMatch);
-  if (typeof audioInit === 'function') puzTry(audioInit);
+  if (callOut('hasMatch')) callOut('endMatch');
+  callOut('audioInit');
   puzLevel = level;
   puzDkey = key;
   if (typeof newGame === 'function') newGame('puzzle');
-  if (level === 'D') puzNote(key === dayKey() ? __t('Günün bulmacası') : puzDateText(key));
-  else puzNote(__t('Bölüm {0}', [level]));
+  if (level === 'D') note(key === dayKey() ? __t('Günün bulmacası') : puzDateText(key));
+  else note(__t('Bölüm {0}', [level]));
   if (level === 1 && !puzIsDone(1) && puzTakeIntro()) {
     const id = typeof matchId !== 'undefined' ? matchId : '';
     setTimeout(() => {
@@ -147,25 +139,25 @@ function puzRingName(r) {
 function puzHint() {
   if (!puzPlaying()) return false;
   if (puzIsTest()) {
-    puzNote(__t('Kendi bulmacanda ipucu yok: çözümü sen bulacaksın.'));
+    note(__t('Kendi bulmacanda ipucu yok: çözümü sen bulacaksın.'));
     return false;
   }
   puzSfx('ui');
   const at = puzHintAt(puzSolution(), puzSig(G));
   if (!at) {
-    puzNote(__t('Çözüm yolundan çıktın. Yeniden başlatırsan ipucu verebilirim.'));
+    note(__t('Çözüm yolundan çıktın. Yeniden başlatırsan ipucu verebilirim.'));
     return false;
   }
   puzHints += 1;
   const m = at.move;
   if (m.t === 'p') {
     if (typeof bdSetHint === 'function') bdSetHint(m.r, m.v, puzBoardNow());
-    puzNote(__t('Parlayan yuvaya koy'));
+    note(__t('Parlayan yuvaya koy'));
   } else {
     const d = puzTurnSteps(G.offs[m.r], m.v);
     if (typeof bdPointRing === 'function') bdPointRing(m.r, puzBoardNow() + PUZ_HINT_AHEAD_MS);
     const dir = d > 0 ? __t('saat yönünde') : __t('saat yönünün tersine');
-    puzNote(__t('{0} halkayı {1} yuva {2} çevir', [puzRingName(m.r), Math.abs(d), dir]));
+    note(__t('{0} halkayı {1} yuva {2} çevir', [puzRingName(m.r), Math.abs(d), dir]));
   }
   puzRedraw();
   return true;
@@ -224,14 +216,14 @@ function puzPointerDown() {
 
 function puzUndoMove() {
   if (!puzPlaying() || !puzStack.length || puzPointerDown()) return false;
-  if (typeof stonesFlying === 'function' && puzTry(stonesFlying)) return false;
+  if (callOut('stonesFlying')) return false;
   const e = puzStack[puzStack.length - 1];
   let next;
   try { next = JSON.parse(e.s); } catch (err) { return false; }
   puzStack.pop();
   puzSnapOpen = false;
   next.rng = G.rng;
-  if (typeof stageBoard === 'function') puzTry(stageBoard, next, { ease: true });
+  callOut('stageBoard', next, { ease: true });
   puzSfx('ui');
   puzRedraw();
   return true;
@@ -255,7 +247,7 @@ function puzTray(g) {
 // The puzzle's own header: the queue strip, the hint and undo buttons.
 function puzHud() {
   if (!puzInMode() || typeof G === 'undefined' || !G || typeof document === 'undefined') return;
-  const colors = typeof bdColors === 'function' ? puzTry(bdColors) || [] : [];
+  const colors = callOut('bdColors') || [];
   const qd = $('puzQd');
   if (qd) {
     const key = G.queue.join('');
@@ -295,20 +287,20 @@ function puzCheck() {
     if (state !== 'ending' || !puzInMode()) return;
     if (typeof setPhase === 'function') setPhase('over');
     const res = puzSettle(win);
-    if (typeof puzShowResult === 'function') puzShowResult(res);
+    puzShowResult(res);
   }, PUZ_END_MS);
 }
 
 function puzGrant(key, gold) {
   if (typeof Economy === 'undefined' || !Economy || typeof Economy.grant !== 'function') return 0;
-  const out = puzTry(() => Economy.grant(key, { gold }, 'puzzle'));
+  const out = callOut(() => Economy.grant(key, { gold }, 'puzzle'));
   return out && Number.isFinite(out.gold) ? out.gold : 0;
 }
 
 function puzCelebrate() {
   puzSfx('record');
   puzBuzz(PUZ_WIN_BUZZ);
-  if (typeof celebrate === 'function') puzTry(celebrate);
+  callOut('celebrate');
 }
 
 // Books the end of an attempt and answers what the result shows:
@@ -327,7 +319,7 @@ function puzSettle(win) {
         res.code = puzEncode(rec);
         res.kept = puzMineAdd(res.code, Date.now());
         puzLastCode = res.code;
-        if (typeof checkAch === 'function') puzTry(checkAch);
+        callOut('checkAch');
       }
     }
     if (win && res.mode === 'play') res.stars = puzStarsFor(puzHints);
@@ -338,15 +330,15 @@ function puzSettle(win) {
     if (res.level === 'D') {
       res.today = res.day === dayKey();
       puzBookWin('D', res.day, res.today, res.stars, placements);
-      if (res.today) setTimeout(() => { puzTry(puzSendPend); }, 50);
+      if (res.today) setTimeout(() => { puzSendPend(); }, 50);
     } else {
       puzBookWin('L', res.level, false, res.stars, placements);
       if (res.level < PUZZLES.length) res.next = res.level + 1;
     }
     puzCelebrate();
-    if (typeof puzRenderDot === 'function') puzTry(puzRenderDot);
-    if (typeof checkAch === 'function') puzTry(checkAch);
-    if (typeof Daily !== 'undefined' && Daily && typeof Daily.bump === 'function') puzTry(() => Daily.bump('puzzle', 1));
+    puzRenderDot();
+    callOut('checkAch');
+    if (typeof Daily !== 'undefined' && Daily && typeof Daily.bump === 'function') callOut(() => Daily.bump('puzzle', 1));
     res.gold = res.level === 'D'
       ? puzGrant('puzd:' + res.day, 15)
       : puzGrant('puz:' + res.level, res.level <= 30 ? 10 : 20);

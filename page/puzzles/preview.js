@@ -14,10 +14,8 @@ function puzInk() {
 }
 
 function puzPalette() {
-  if (typeof bdColors === 'function') {
-    const c = puzTry(bdColors);
-    if (Array.isArray(c)) return c;
-  }
+  const c = callOut('bdColors');
+  if (Array.isArray(c)) return c;
   return typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS : [];
 }
 

@@ -27,7 +27,7 @@ function puzMake(p, seed) {
 function puzBoard() {
   const cur = puzInPlay();
   if (!cur) return null;
-  if (typeof puzAttemptReset === 'function') puzAttemptReset();
+  puzAttemptReset();
   const g = puzState(cur.p, cur.seed);
   g.puzzle = puzLevel;
   return g;
@@ -43,13 +43,11 @@ function puzStartCustom(p, mode) {
   puzCustom = puzCopy(p);
   puzCmode = m;
   puzLevel = 'C';
-  try { if (typeof audioInit === 'function') audioInit(); } catch (e) { /* the puzzle runs silent */ }
+  callOut('audioInit');
   if (typeof newGame === 'function') newGame('puzzle');
   const hint = $('puzHint');
   if (hint && m === 'test') hint.hidden = true;
-  if (typeof note === 'function') {
-    note(__t(m === 'test' ? 'Bulmacanı çöz: hamlelerin çözüm olarak kaydedilir' : 'Arkadaşının bulmacası'));
-  }
+  note(__t(m === 'test' ? 'Bulmacanı çöz: hamlelerin çözüm olarak kaydedilir' : 'Arkadaşının bulmacası'));
   return true;
 }
 

@@ -86,9 +86,9 @@ function puzShowResult(res) {
 
 // A normal round laid out behind the menu, as at start-up.
 function puzToMenuRound() {
-  if (typeof newGame === 'function') puzTry(newGame, 'normal');
+  callOut('newGame', 'normal');
   if (typeof setPhase === 'function') setPhase('intro');
-  if (typeof openMenu === 'function') puzTry(openMenu);
+  callOut('openMenu');
 }
 
 function puzResultList() {
@@ -128,7 +128,7 @@ function puzCopyShown() {
     } catch (e) { /* nothing more to offer */ }
   };
   puzClip(text).then((ok) => {
-    if (ok) puzNote(__t('Kod kopyalandı'));
+    if (ok) note(__t('Kod kopyalandı'));
     else select();
   });
 }
