@@ -16,12 +16,23 @@ function setBoardLooks(looks) {
 const BD_DEFAULT_COLORS = ['#3D9BF0', '#FF6B5E', '#FFC73A', '#2FCB9A', '#9670F5', '#FF8CC6'];
 const BD_STONE = 9;
 
+// The round the board draws is match's, which registers how to read it (setBoardRound): the game
+// state, the phase, whether a move is under way, the best shown over the board, and whether the
+// round refused the turn the board just reported. Until then there is no round to draw.
+let bdRound = {};
+
+function setBoardRound(round) {
+  bdRound = round && typeof round === 'object' ? round : {};
+}
+
 function bdG() {
-  return typeof G !== 'undefined' && G && G.rings ? G : null;
+  const g = bdRound.game ? bdRound.game() : null;
+  return g && g.rings ? g : null;
 }
 
 function bdState() {
-  return typeof state === 'string' ? state : '';
+  const s = bdRound.phase ? bdRound.phase() : '';
+  return typeof s === 'string' ? s : '';
 }
 
 function bdInPlay() {
@@ -29,7 +40,13 @@ function bdInPlay() {
 }
 
 function bdBusy() {
-  return typeof busy !== 'undefined' && !!busy;
+  return !!bdRound.busy && !!bdRound.busy();
+}
+
+// The best score shown over the board (or a puzzle's label in its place), or null.
+function bdBest() {
+  const b = bdRound.best ? bdRound.best() : null;
+  return typeof b === 'number' || typeof b === 'string' ? b : null;
 }
 
 // The rings as the board shows them, one view each: the angle shown (rot), where it is headed
@@ -44,7 +61,7 @@ let bdRoundMode = null;
 // Whether the round refused the turn the board just reported (a ring the tutorial's step does
 // not let turn).
 function bdTurnRefused() {
-  return !!callOut('roundRefusedTurn');
+  return !!callOut(bdRound.refusedTurn);
 }
 
 function bdView(r) {

@@ -109,21 +109,10 @@ function updateHUD() {
   invalidate();
   // The best of the round: a score, or a puzzle's label in its place.
   const bestEl = $('best');
-  if (bestEl && (typeof best === 'number' || typeof best === 'string')) bestEl.textContent = typeof best === 'number' ? bdNum(best) : best;
-  // The menu's road card and a mode's own tray refresh with the display.
+  const shownBest = bdBest();
+  if (bestEl && shownBest !== null) bestEl.textContent = typeof shownBest === 'number' ? bdNum(shownBest) : shownBest;
+  // The menu's road card, a mode's own tray and the player's picture refresh with the display.
   emit('hud');
-  const av = $('hudAv');
-  if (av && typeof avatarHTML === 'function' && typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function') {
-    const p = callOut(() => Profiles.active());
-    if (p && Number.isInteger(p.av)) {
-      const key = String(p.av);
-      const html = av.dataset.av === key ? null : callOut(avatarHTML, p.av, 18);
-      if (typeof html === 'string') {
-        av.innerHTML = html;
-        av.dataset.av = key;
-      }
-    }
-  }
 
   const g = bdG();
   if (!g) return;

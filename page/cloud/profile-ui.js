@@ -476,3 +476,16 @@ onBoot(3, () => {
     });
   }
 });
+
+// The game's header shows the active profile's picture; it is drawn again only when it changes.
+subscribe('hud', () => {
+  const av = $('hudAv');
+  const p = av ? Profiles.active() : null;
+  if (!p || !Number.isInteger(p.av)) return;
+  const key = String(p.av);
+  if (av.dataset.av === key) return;
+  const html = avatarHTML(p.av, 18);
+  if (typeof html !== 'string') return;
+  av.innerHTML = html;
+  av.dataset.av = key;
+});

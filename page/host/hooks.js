@@ -65,7 +65,7 @@ const EVENTS = Object.freeze({
   turned: { kind: 'fact', hearers: ['progress', 'screens/tours'] },
   'turned:cleared': { kind: 'fact', hearers: ['board', 'progress'] },
   // The display was refreshed: what shows with it refreshes too.
-  hud: { kind: 'fact', hearers: ['board', 'progress', 'puzzles'] },
+  hud: { kind: 'fact', hearers: ['board', 'cloud', 'progress', 'puzzles'] },
   // The settlement's steps, in their order; set rewards come after it has landed.
   ended: { kind: 'strict', hearers: ['board', 'progress'] },
   'ended:trophies': { kind: 'strict', hearers: ['progress'] },

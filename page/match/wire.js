@@ -46,3 +46,8 @@ if (typeof onBoot === 'function') {
   onBoot(4, matchWire);
   onBoot(7, matchSaveOnHide);
 }
+
+// The board draws the round it reads through these.
+if (typeof setBoardRound === 'function') {
+  setBoardRound({ game: () => G, phase: () => state, busy: () => busy, best: () => best, refusedTurn: roundRefusedTurn });
+}

@@ -130,6 +130,23 @@ test('profiles screen: sorted by trophies, switch and back with every key restor
   await t.close();
 });
 
+// The page's markup has no hudAv yet: the test gives the road card one.
+test("the display's picture of the active profile (hudAv) is drawn with the display, and again when it changes", async () => {
+  const t = await open(TWO);
+  await ev(t, () => {
+    const av = document.createElement('span');
+    av.id = 'hudAv';
+    document.getElementById('roadBtn').append(av);
+    updateHUD();
+  });
+  assert.equal(await ev(t, () => document.getElementById('hudAv').dataset.av), '1');
+  assert.equal(await t.page.locator('#hudAv .pav').count(), 1);
+  await ev(t, () => { Profiles.update('pa', 'Ada', 4); updateHUD(); });
+  assert.equal(await ev(t, () => document.getElementById('hudAv').dataset.av), '4');
+  assert.equal(await t.page.locator('#hudAv .pav').count(), 1);
+  await t.close();
+});
+
 test('switching during a paused round: the round stays with its profile and comes back with it', async () => {
   const t = await open(TWO);
   const p = t.page;
