@@ -8,6 +8,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
 import food from './icons/food.mjs';
 import sport from './icons/sport.mjs';
 import { music, games } from './icons/music-games.mjs';
@@ -48,9 +49,38 @@ export function iconEntries() {
   return out;
 }
 
+// The page's own unpacker (page/cosmetics/icon-lang.js) and its characters.
+function pageUnpacker() {
+  const context = vm.createContext({});
+  vm.runInContext(readFileSync(join(ROOT, 'page/cosmetics/icon-lang.js'), 'utf8'), context);
+  return vm.runInContext('({ chars: ICON_PACK, mid: ICON_PACK_MID, unpack: iconUnpack })', context);
+}
+
+// An icon's text packed as iconUnpack reads it: each number in two characters (hundredths), three
+// ("~", a whole number) or as written between "~~" and a comma. Checked against the page's unpacker.
+export function packIcon(src, unpacker = pageUnpacker()) {
+  const { chars, mid } = unpacker;
+  const n = chars.length;
+  const pair = (k) => chars[Math.floor((k + mid) / n)] + chars[(k + mid) % n];
+  const packed = src.split('|').map((op) => {
+    const head = op.indexOf(':') + 1;
+    return op.slice(0, head) + op.slice(head).split(',').map((t) => {
+      const v = Number(t);
+      const k = Math.round(v * 100);
+      if (k / 100 === v && Math.abs(k) <= mid) return pair(k);
+      if (Number.isInteger(v) && Math.abs(v) <= mid) return `~${pair(v)}`;
+      return `~~${t},`;
+    }).join('');
+  }).join('|');
+  if (unpacker.unpack(packed) !== src) throw new Error(`make-icons: cannot pack ${JSON.stringify(src)} (it unpacks to ${JSON.stringify(unpacker.unpack(packed))})`);
+  return packed;
+}
+
 export function libraryText() {
+  const unpacker = pageUnpacker();
   const lines = [
-    '// The icon library: every named picture in the icon language (see icon-lang.js), one line each.',
+    '// The icon library: every named picture in the icon language (see icon-lang.js), one line each,',
+    '// packed (iconUnpack); each is unpacked to its text when first read.',
     '// Written by tools/make-icons.mjs from the pictures in tools/icons/; change them there.',
     '',
     'const ICONS = {',
@@ -61,9 +91,9 @@ export function libraryText() {
       lines.push(`  // ${group}`);
       last = group;
     }
-    lines.push(`  ${name}: '${src}',`);
+    lines.push(`  ${name}: '${packIcon(src, unpacker)}',`);
   }
-  lines.push('};', '');
+  lines.push('};', '', 'iconLibraryUnpack(ICONS);', '');
   return lines.join('\n');
 }
 

@@ -32,6 +32,58 @@ const ICON_ARITY = {
   p: [6, Infinity, 'pairs'], l: [5, Infinity, 'pairs+1'],
 };
 
+// The library (icons.js) ships packed, its numbers without commas: two characters of ICON_PACK
+// for a number of hundredths within ±39.6, "~" and two for a whole number within ±3960, and "~~"
+// and the number as written up to a comma for any other. Unpacked, the text is the icon language
+// again, each number written as the shortest decimal without a leading zero ("-.82", "180").
+const ICON_PACK = ' !"#$&()*+,-./0123456789:;=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}';
+const ICON_PACK_MID = (ICON_PACK.length * ICON_PACK.length - 1) >> 1;
+
+function iconPackPair(s, i) {
+  return ICON_PACK.indexOf(s[i]) * ICON_PACK.length + ICON_PACK.indexOf(s[i + 1]) - ICON_PACK_MID;
+}
+
+function iconUnpack(packed) {
+  return String(packed).split('|').map((op) => {
+    const head = op.indexOf(':') + 1;
+    const nums = [];
+    for (let i = head; i < op.length;) {
+      if (op[i] !== '~') {
+        nums.push(String(iconPackPair(op, i) / 100).replace(/^(-?)0\./, '$1.'));
+        i += 2;
+      } else if (op[i + 1] !== '~') {
+        nums.push(String(iconPackPair(op, i + 1)));
+        i += 3;
+      } else {
+        const end = op.indexOf(',', i);
+        nums.push(op.slice(i + 2, end));
+        i = end + 1;
+      }
+    }
+    return op.slice(0, head) + nums.join(',');
+  }).join('|');
+}
+
+// Each icon of a packed library is unpacked the first time it is read, and is a plain text from
+// then on (written over, it is what was written).
+function iconLibraryUnpack(lib) {
+  for (const name of Object.keys(lib)) {
+    const packed = lib[name];
+    const plain = (value) => Object.defineProperty(lib, name, { value, writable: true, enumerable: true, configurable: true });
+    Object.defineProperty(lib, name, {
+      enumerable: true,
+      configurable: true,
+      get() {
+        const src = iconUnpack(packed);
+        plain(src);
+        return src;
+      },
+      set: plain,
+    });
+  }
+  return lib;
+}
+
 const ICON_NUMBER = /^-?(?:\d+(?:\.\d*)?|\.\d+)$/;
 const ICON_PARSED = new Map();
 

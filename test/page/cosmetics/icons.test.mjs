@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import * as acorn from 'acorn';
 import { loadPage } from '../../lib/page-vm.mjs';
 import { ROOT } from '../../lib/paths.mjs';
-import { libraryText } from '../../../tools/make-icons.mjs';
+import { libraryText, iconEntries, packIcon } from '../../../tools/make-icons.mjs';
 import { recordingContext, paints } from './record-ctx.mjs';
 
 const FILES = ['page/board/color.js', 'page/cosmetics/icon-lang.js', 'page/cosmetics/icons.js'];
@@ -86,6 +86,28 @@ test('the icons written out in full keep their text', () => {
     chili: 'q@r:-.6,-.4,.2,.9,.6,.35,.32|l@g:-.62,-.42,-.75,-.75,.12',
   };
   for (const [name, src] of Object.entries(given)) assert.equal(p.run(`ICONS.${name}`), src, name);
+});
+
+test('the library ships packed and reads as the pictures\' texts: every icon, every kind of number, and what is written over it', () => {
+  const p = page();
+  const all = iconEntries();
+  assert.deepEqual(p.json(`[${all.map((e) => `ICONS[${JSON.stringify(e.name)}]`).join(',')}]`), all.map((e) => e.src));
+  assert.ok(SOURCE.length < all.reduce((n, e) => n + e.src.length, 0) * 0.7, 'the packed library is smaller by more than a fourth');
+  // Hundredths within reach of two characters, whole numbers beyond it, and the rest as written.
+  const numbers = ['0', '.05', '-.05', '1', '-1', '39.6', '-39.6', '39.61', '40', '-470', '3960', '3961', '.125', '-12.345', '1e-7'];
+  for (const n of numbers) {
+    const src = `l@Lk:${n},${n},-.82,470,.1`;
+    const packed = packIcon(src);
+    assert.ok(!/[',\\]/.test(packed.replace(/~~[^,]*,/g, '')), `${n}: no comma, quote or backslash outside a number as written`);
+    assert.equal(p.run(`iconUnpack(${JSON.stringify(packed)})`), src, n);
+  }
+  assert.match(packIcon('c:.125,0,1'), /^c:~~\.125,/);
+  assert.throws(() => packIcon('c:0.50,0,1'), /cannot pack/, 'a number written otherwise than the unpacker writes it is refused');
+  // Read once, an icon is a plain text; written over, it is what was written; the names keep their order.
+  assert.equal(p.run('ICONS.burger === ICONS.burger && typeof ICONS.burger'), 'string');
+  p.run('ICONS.olive = "c:0,0,.5"; ICONS.fish = "c:0,0,.4"');
+  assert.deepEqual(p.json('[ICONS.olive, ICONS.fish, Object.keys(ICONS).indexOf("olive"), Object.keys(ICONS).length]'), ['c:0,0,.5', 'c:0,0,.4', NAMES.indexOf('olive'), 526]);
+  assert.equal(p.json('JSON.parse(JSON.stringify(ICONS)).star'), all.find((e) => e.name === 'star').src);
 });
 
 test('parseIcon reads heads, codes and numbers, caches by text, and names what is wrong', () => {
