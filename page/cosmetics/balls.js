@@ -9,7 +9,7 @@ let BALLS = ballDefaults();
 
 // A text of the cosmetics screens in the interface language; with a count n, in the form for it.
 function cosT(text, args, n) {
-  if (n !== undefined && typeof i18nCount === 'function') return i18nCount(n, text, args);
+  if (n !== undefined) return i18nCount(n, text, args);
   return typeof __t === 'function' ? __t(text, args) : text;
 }
 

@@ -3,7 +3,7 @@
 
 // The palette's own colours and names (the designer's "theme" mode).
 function bwOwn() {
-  const p = typeof palCurrent === 'function' ? palCurrent() : PALETTES[0];
+  const p = palCurrent();
   return { colors: p.colors.slice(0, BALL_N), names: (p.names || []).slice(0, BALL_N) };
 }
 

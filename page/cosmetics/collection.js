@@ -6,7 +6,7 @@ let collObserver = null;
 
 function collCheck() {
   try {
-    if (typeof checkSets === 'function') checkSets();
+    checkSets();
   } catch (e) {
     console.warn('collection: set check', e && e.message ? e.message : e);
   }
@@ -310,12 +310,12 @@ function collWire() {
     if (el) el.addEventListener(ev, fn);
   };
   on('collBack', 'click', () => {
-    cosCall('back');
+    callOut('back');
     uiSfx('close');
   });
   on('collReset', 'click', () => {
-    const kept = lookKeep(() => cosCall('resetLook'));
-    if (kept) cosCall('note', cosT('Varsayılan ZÜVRA görünümüne dönüldü'));
+    const kept = lookKeep(() => resetLook());
+    if (kept) note(cosT('Varsayılan ZÜVRA görünümüne dönüldü'));
     renderColl();
     const msg = $('collMsg');
     if (msg) {

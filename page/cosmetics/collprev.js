@@ -52,7 +52,7 @@ function cpSphere(ctx, x, y, r, c, k, motif) {
   lookDisc(ctx, x, y, r);
   ctx.fillStyle = g;
   ctx.fill();
-  if (!motif || typeof drawMotif !== 'function') return;
+  if (!motif) return;
   ctx.save();
   try {
     ctx.translate(x - r, y - r);
@@ -376,14 +376,14 @@ function closeCollPrev() {
   CP.set = null;
   if (ov) ov.hidden = true;
   if (!was) return;
-  cosCall('applyLook');
+  applyLook();
   if (collShown()) renderColl();
 }
 
 function cpListen() {
   const s = CP.set;
   if (!s) return;
-  cosCall('audioInit');
+  callOut('audioInit');
   try {
     if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPack === 'function') ZuvraAudio.setPack(s.sfx);
   } catch (e) {
@@ -432,7 +432,7 @@ function cpUse() {
       uiSfx('toggle', true);
     }
   } else {
-    cosCall('note', cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n], n));
+    note(cosT('{0} uygulandı ({1} parça)', [cosT(s.name), n], n));
     uiSfx('unlock');
   }
   closeCollPrev();

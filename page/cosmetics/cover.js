@@ -46,7 +46,7 @@ function drawSetCover(ctx, set, size) {
     lookDisc(ctx, x, y, rad);
     ctx.fillStyle = sg;
     ctx.fill();
-    if (motif && typeof drawMotif === 'function') {
+    if (motif) {
       ctx.save();
       try {
         // drawMotif paints around (m, m): move the origin so the sphere's centre lands there.

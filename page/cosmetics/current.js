@@ -11,17 +11,6 @@ function cosAdmin() {
   }
 }
 
-function cosCall(name, ...args) {
-  const fn = globalThis[name];
-  if (typeof fn !== 'function') return undefined;
-  try {
-    return fn(...args);
-  } catch (e) {
-    console.warn(`palette: ${name}:`, e && e.message ? e.message : e);
-    return undefined;
-  }
-}
-
 // Whether the stored progression record unlocks an item; read directly, a bad record owns nothing.
 function palStoredItem(item) {
   const t = store.json('zuvra.trophy');
@@ -114,9 +103,9 @@ function setBoard(pal) {
 }
 
 function palRedraw() {
-  cosCall('buildSprites');
-  cosCall('dropCaches');
-  cosCall('invalidate');
+  callOut('buildSprites');
+  callOut('dropCaches');
+  callOut('invalidate');
 }
 
 function palLookReady() {
@@ -133,8 +122,8 @@ function palShow(p) {
   palSetColors(effColors(p));
   setBoard(p);
   palRedraw();
-  if (palLookReady()) cosCall('applyLook');
-  cosCall('updateHUD');
+  if (palLookReady()) applyLook();
+  callOut('updateHUD');
 }
 
 // Makes a palette current (the first one for an unknown id) and stores the choice; true when the

@@ -282,7 +282,7 @@ function bdsHexInput(ev) {
 // A refused write is told in the footer, where the buttons are; the rest as a toast.
 function bdsToast(r) {
   BD_UI.msg = r.refused ? r.msg : '';
-  if (!r.refused) cosCall('note', r.msg);
+  if (!r.refused) note(r.msg);
 }
 
 function bdsSave() {
@@ -343,10 +343,10 @@ function ballsWire() {
   };
   on('ballBack', 'click', () => {
     BD_UI.armed = null;
-    cosCall('back');
+    callOut('back');
     uiSfx('close');
     const set = $('settingsPanel');
-    if (set && !set.hidden) cosCall('paintSetCur');
+    if (set && !set.hidden) callOut('paintSetCur');
   });
   on('ballSlots', 'click', (ev) => {
     const b = ev.target.closest('[data-slot]');

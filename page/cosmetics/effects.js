@@ -106,7 +106,7 @@ function popShape(shape, px, py, s, d, c, set) {
     const name = icons[Math.floor(Math.abs(7 * ang)) % 6];
     const was = ctx.globalAlpha;
     lookAlpha(ctx, f);
-    if (name && typeof drawIcon === 'function') drawIcon(ctx, name, px, py - 0.3 * t * sph, 1.5 * k, c);
+    if (name) drawIcon(ctx, name, px, py - 0.3 * t * sph, 1.5 * k, c);
     ctx.globalAlpha = was;
     return;
   }
@@ -262,7 +262,7 @@ function addBurst(cells, colour) {
   }
   if (!n) return false;
   bursts.push({ x: x / n, y: y / n, t: 0, type: set.burst, c: colour || '#FFFFFF', seed: Math.random() * TAU });
-  lookCall('wake');
+  callOut('wake');
   return true;
 }
 
@@ -316,7 +316,7 @@ function drawBurst(ctx, b, sph) {
       ctx.textAlign = 'center';
       ctx.textBaseline = 'middle';
       ctx.lineJoin = 'round';
-      const word = typeof __t === 'function' ? __t('GOL!') : 'GOL!';
+      const word = __t('GOL!');
       lookAlpha(ctx, 0.8 * a);
       ctx.lineWidth = 4;
       ctx.strokeStyle = 'rgb(30,90,40)';
@@ -512,7 +512,7 @@ function drawSetAura(t, cr) {
       for (let k = 0; k < 3; k++) {
         const p = lookAt(cx, cy, 0.6 * t + (k / 3) * turn, cr + 15);
         const icons = Array.isArray(set.icons) ? set.icons : [];
-        if (icons[2 * k] && typeof drawIcon === 'function') drawIcon(ctx, icons[2 * k], p[0], p[1], 6.5, cols[2 * k]);
+        if (icons[2 * k]) drawIcon(ctx, icons[2 * k], p[0], p[1], 6.5, cols[2 * k]);
       }
       break;
     case 'zuvra':

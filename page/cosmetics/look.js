@@ -26,18 +26,7 @@ function eqPart(kind) {
 
 // The worn look of a kind (its id), or null: the board reads the looks it draws through here.
 function lookWorn(kind) {
-  return typeof eq === 'function' ? eq(kind) || null : null;
-}
-
-function lookCall(name, ...args) {
-  const fn = globalThis[name];
-  if (typeof fn !== 'function') return undefined;
-  try {
-    return fn(...args);
-  } catch (e) {
-    console.warn(`look: ${name}:`, e && e.message ? e.message : e);
-    return undefined;
-  }
+  return eq(kind) || null;
 }
 
 // The interface theme in force: its record once themes exist, else what the document says.
@@ -64,19 +53,15 @@ function lookUIPreviewing() {
 function applyLook() {
   const bgSet = eqPart('bg');
   BOARD = bgSet ? { bg: bgSet.bg.c.slice(), dark: !!bgSet.bg.dark, deco: bgSet.bg.deco, id: bgSet.id } : null;
-  const pal = typeof palCurrent === 'function' ? palCurrent() : null;
+  const pal = palCurrent();
   MOTIF = pal && pal.motif ? pal.motif : null;
-  if (typeof applyUITheme === 'function' && !lookUIPreviewing()) lookCall('applyUITheme');
-  else lookCall('setBoardTone');
-  lookCall('dropCaches');
+  if (typeof applyUITheme === 'function' && !lookUIPreviewing()) applyUITheme();
+  else callOut('setBoardTone');
+  callOut('dropCaches');
   const sfxSet = eqPart('sfx');
-  try {
-    if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPack === 'function') ZuvraAudio.setPack(sfxSet ? sfxSet.sfx : null);
-  } catch (e) {
-    /* the sound stays as it was */
-  }
+  if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPack === 'function') callOut(() => ZuvraAudio.setPack(sfxSet ? sfxSet.sfx : null));
   applyMenuLook();
-  lookCall('invalidate');
+  callOut('invalidate');
 }
 
 // --- Menu look ---------------------------------------------------------------------------------
@@ -152,16 +137,16 @@ function lookKeep(fn) {
 function lookReread(keys) {
   if (keys.includes('zuvra.balls')) BALLS = ballLoad();
   if (keys.includes('zuvra.palette')) palId = store.get('zuvra.palette') || 'vivid';
-  if (!lookCall('progReload', keys) && keys.includes('zuvra.trophy')) lookCall('trophyLoad');
+  if (!callOut('progReload', keys) && keys.includes('zuvra.trophy')) trophyLoad();
   palSettle();
   if (keys.includes('zuvra.ui') || keys.includes('zuvra.trophy')) applyUITheme();
-  lookCall('buildSprites');
+  callOut('buildSprites');
   applyLook();
 }
 
 // Wears looks through progression, which keeps what is worn.
 function lookWear(kinds) {
-  if (typeof troWear === 'function') lookCall('troWear', kinds);
+  troWear(kinds);
 }
 
 // Wears a part. False (and nothing changes) when it is not open to the player.
@@ -169,14 +154,13 @@ function equipPart(id) {
   const s = String(id == null ? '' : id);
   if (!s || !partOpen(s)) return false;
   if (s.startsWith('pal:')) {
-    if (typeof applyPalette !== 'function') return false;
     applyPalette(s.slice(4));
     if (!collReady) applyLook();
     return true;
   }
   const kind = partKind(s);
   lookWear({ [kind]: s });
-  if (kind === 'ball') lookCall('buildSprites');
+  if (kind === 'ball') callOut('buildSprites');
   applyLook();
   return true;
 }
@@ -195,7 +179,7 @@ const LOOK_RESET_KINDS = ['bg', 'ring', 'pop', 'burst', 'aura', 'sfx', 'menu', '
 // Back to the game's own look: the vivid palette and nothing worn.
 function resetLook() {
   lookWear(Object.fromEntries(LOOK_RESET_KINDS.map((k) => [k, 'off'])));
-  if (typeof applyPalette === 'function') applyPalette('vivid');
-  lookCall('buildSprites');
+  applyPalette('vivid');
+  callOut('buildSprites');
   applyLook();
 }

@@ -57,6 +57,6 @@ function setDoneNext() {
   } catch (e) {
     /* silent celebration */
   }
-  lookCall('celebrate');
+  callOut('celebrate');
   return true;
 }

@@ -133,7 +133,7 @@ function isSetPart(id) {
 }
 
 function setT(text) {
-  return typeof __t === 'function' ? __t(text) : text;
+  return __t(text);
 }
 
 // A look that had its own name before sets existed keeps it (aura_galaxy is a box item too).
@@ -373,7 +373,7 @@ function collTrack() {
 // and no background is.
 function collMigrate() {
   if (store.get('zuvra.collV1')) return false;
-  if (typeof tro === 'undefined' || !tro || !tro.unlocked || typeof troUnlock !== 'function') return false;
+  if (typeof tro === 'undefined' || !tro || !tro.unlocked) return false;
   for (const s of SETS) {
     if (s.exclusive || tro.unlocked['pal:' + s.pal] !== true) continue;
     troUnlock('bg_' + s.id, true);
@@ -422,7 +422,7 @@ function setsCheckNow() {
       paid.push(s.id);
     }
   }
-  if (SET_DONE_QUEUE.length && typeof setDoneSoon === 'function') {
+  if (SET_DONE_QUEUE.length) {
     try {
       setDoneSoon();
     } catch (e) {
@@ -440,13 +440,7 @@ function setsBoot() {
 
 function setsReady() {
   collReady = true;
-  if (typeof applyLook === 'function') {
-    try {
-      applyLook();
-    } catch (e) {
-      console.warn('look:', e);
-    }
-  }
+  applyLook();
 }
 
 if (typeof onBoot === 'function') {

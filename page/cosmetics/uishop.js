@@ -25,7 +25,7 @@ function uiGoldText() {
 function uiOpenPanel(id) {
   const panel = $(id);
   const inView = !!panel && !panel.hidden;
-  cosCall('go', id);
+  callOut('go', id);
   if (inView) panel.scrollTop = 0;
   uiSfx('open');
 }
@@ -39,7 +39,7 @@ function uiSfx(name, ...args) {
 }
 
 function uiNote(text) {
-  cosCall('note', text);
+  note(text);
 }
 
 // The lock mark of a closed look, drawn (the lock emoji is missing from many system fonts).
@@ -194,7 +194,7 @@ function uiApplyPress() {
     uiPreviewShow(t.id);
   } else if (worn) {
     uiNote(cosT('{0} teması uygulandı', [cosT(t.name)]));
-    cosCall('renderMenuIfOpen');
+    callOut('renderMenuIfOpen');
   }
   renderUIShop();
 }
@@ -203,9 +203,9 @@ function uiApplyPress() {
 function uiLeave() {
   uiArmed = null;
   uiPreviewEnd();
-  cosCall('back');
+  callOut('back');
   uiSfx('close');
-  if (isShown('collPanel')) cosCall('renderColl');
+  if (isShown('collPanel')) renderColl();
   if (isShown('settingsPanel')) paintUICur();
 }
 
@@ -231,7 +231,7 @@ function uiShopWire() {
   on('uiBack', uiLeave);
   on('uiLooks', () => {
     uiPreviewEnd();
-    cosCall('openColl');
+    openColl();
   });
 }
 

@@ -89,7 +89,7 @@ function uiOpen(id) {
 
 // Wears theme id through progression, which keeps what is worn.
 function uiWear(id) {
-  if (typeof troWear === 'function') troWear({ ui: 'ui:' + id });
+  troWear({ ui: 'ui:' + id });
 }
 
 function uiStoredChoice() {
@@ -180,14 +180,14 @@ function applyUITheme(id) {
   uiDocument(t);
   uiBoardColours(t);
   if (typeof androidHas === 'function' && androidHas('setSystemBars')) androidCall('setSystemBars', t.v.bg, !!t.dark);
-  cosCall('setBoardTone');
-  cosCall('dropCaches');
-  cosCall('invalidate');
+  callOut('setBoardTone');
+  callOut('dropCaches');
+  callOut('invalidate');
   return t;
 }
 
 function uiMenuLook() {
-  cosCall('applyMenuLook');
+  callOut('applyMenuLook');
 }
 
 function setUITheme(id) {
