@@ -481,15 +481,15 @@ export function outsideWords(outside = OUTSIDE) {
 }
 
 // Short names for long top-level names: the scripts are smaller by about a twentieth. A name gets
-// one when it is declared by a file of the main script (the vm tests run the other scripts as
-// built, next to the main script's own sources) as var, let, const or function, and when nothing
-// can reach it but the page's own references to it: no other script names it, no string or
-// template of any script holds it as a word (what the page calls by name, through globalThis,
-// it writes as a string), no script reads it as a property of the global object, no markup, style
-// sheet or data file of the page holds it, no test script given to the build, and no file of
-// `outside` (so a test, a benchmark or the native program finds every name it uses). The short
-// names are no page name, no name a script reaches as a global, no browser or host global, no
-// word of those files, and bound in no file that uses the name they stand for; the build checks
+// one when it is declared as var, let, const or function, when the files of one script element
+// alone use it (the vm tests run some scripts as built next to other scripts' own sources, which
+// name each other in full), and when nothing can reach it but the page's own references to it: no
+// string or template of any script holds it as a word (what the page calls by name, through
+// globalThis, it writes as a string), no script reads it as a property of the global object, no
+// markup, style sheet or data file of the page holds it, no test script given to the build, and no
+// file of `outside` (so a test, a benchmark or the native program finds every name it uses). The
+// short names are no page name, no name a script reaches as a global, no browser or host global,
+// no word of those files, and bound in no file that uses the name they stand for; the build checks
 // after rewriting that every reference still reaches its declaration and that no renamed name is
 // left. Answers the map of long names to short ones.
 function shortenNames({ files, settings, testScript, pageDir, order, outside, names }) {
@@ -501,10 +501,12 @@ function shortenNames({ files, settings, testScript, pageDir, order, outside, na
     keep.add(word);
     taken.add(word);
   };
+  const elements = new Map();
   for (const { f, scan } of scans) {
     for (const name of scan.global.keys()) {
       taken.add(name);
-      if (f.key !== 'main') keep.add(name);
+      if (!elements.has(name)) elements.set(name, f.key);
+      else if (elements.get(name) !== f.key) keep.add(name);
     }
     walkNodes(f.ast, (n) => {
       if ((n.type === 'Literal' && typeof n.value === 'string') || n.type === 'TemplateElement') {
@@ -522,7 +524,6 @@ function shortenNames({ files, settings, testScript, pageDir, order, outside, na
 
   const kinds = new Map();
   for (const f of files) {
-    if (f.key !== 'main') continue;
     for (const d of topLevelKinds(f.ast)) {
       const [kind, name] = d.split(' ');
       kinds.set(name, kind);
@@ -530,8 +531,7 @@ function shortenNames({ files, settings, testScript, pageDir, order, outside, na
   }
   const candidates = new Map();
   const users = new Map();
-  for (const { f, scan } of scans) {
-    if (f.key !== 'main') continue;
+  for (const { scan } of scans) {
     for (const [name, ids] of scan.global) {
       if (!kinds.has(name) || kinds.get(name) === 'class' || keep.has(name)) continue;
       candidates.set(name, (candidates.get(name) || 0) + ids.length);

@@ -268,7 +268,7 @@ test('minifying shortens locals but keeps every top-level name, its kind and wha
   assert.deepEqual(seen.minified, seen.readable);
 });
 
-test('long names of the main script get short names where only its own references reach them; the rest keep theirs', async (t) => {
+test('long names that one script alone uses get short names where only the page\'s own references reach them; the rest keep theirs', async (t) => {
   const source = [
     'const longTableName = { first: 1 };',
     'let longCounterName = 0;',
@@ -284,7 +284,8 @@ test('long names of the main script get short names where only its own reference
     "  byString: globalThis['calledByString'](), viaWindow: window.onTheGlobalObject, kinds: [typeof longHelperName, typeof longTableName],",
     "  outside: readByAnOutsideFile(), engine: window.__engine(), cls: new LongClassName().v(), fromA: fromA() });",
   ].join('\n');
-  const dir = withMainFile(source, { 'one/engine.js': 'window.__engine = () => engineReadsThis();\n' });
+  const engine = "function engineOwnHelper() { return 'own'; }\nwindow.__engine = () => engineReadsThis() + engineOwnHelper();\n";
+  const dir = withMainFile(source, { 'one/engine.js': engine });
   const outside = mkdtempSync(join(tmpdir(), 'zuvra-outside-'));
   writeFileSync(join(outside, 'a.test.mjs'), "page.evaluate(() => readByAnOutsideFile());\n");
   const testScript = 'window.__t = readByTheTestScript();';
@@ -298,7 +299,7 @@ test('long names of the main script get short names where only its own reference
       for (const s of scripts) vm.runInContext(s, context);
       seen[mode.name] = JSON.parse(vm.runInContext('JSON.stringify(window.__read())', context));
       const main = scripts.at(-2);
-      const renamed = ['fromA', 'VERSION_SEEN', 'longTableName', 'longCounterName', 'longHelperName', 'longWithLocals'];
+      const renamed = ['fromA', 'VERSION_SEEN', 'longTableName', 'longCounterName', 'longHelperName', 'longWithLocals', 'engineOwnHelper'];
       if (mode.readable) {
         assert.deepEqual(shortNames, {}, 'the readable form keeps every name');
         return;
@@ -306,7 +307,7 @@ test('long names of the main script get short names where only its own reference
       assert.deepEqual(Object.keys(shortNames).sort(), renamed.sort());
       for (const [name, short] of Object.entries(shortNames)) {
         assert.ok(short.length < name.length, name);
-        assert.doesNotMatch(main, new RegExp(`(function|let|const) ${name}\\b`), name);
+        assert.doesNotMatch(scripts.join('\n'), new RegExp(`(function|let|const) ${name}\\b`), name);
       }
       assert.match(main, /\{longTableName:\w+\}/, 'a shorthand property keeps its key');
       for (const kept of ['calledByString', 'onTheGlobalObject', 'readByAnOutsideFile', 'readByTheTestScript', 'engineReadsThis', 'LongClassName']) {
@@ -317,7 +318,7 @@ test('long names of the main script get short names where only its own reference
   assert.deepEqual(seen.minified, seen.readable);
   assert.deepEqual(seen.minified, {
     sum: 3, counter: 2, table: { longTableName: { first: 1 } }, locals: [4, 5, 6, 1, 2, 4], byString: 'by string', viaWindow: 7,
-    kinds: ['function', 'object'], outside: 'outside', engine: 'engine', cls: 1, fromA: 'a',
+    kinds: ['function', 'object'], outside: 'outside', engine: 'engineown', cls: 1, fromA: 'a',
   });
 });
 
