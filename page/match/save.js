@@ -121,7 +121,10 @@ function saveMatch() {
     // Its seal tells whether it is still the round's latest (records from before seals have none).
     seal: 1,
   };
-  if (!store.setJson(MATCH_KEY, rec)) store.remove(MATCH_SEAL_KEY);
+  const landed = store.setJson(MATCH_KEY, rec);
+  // Only a round with a placement is ever kept: the board laid out under the menu needs no seal.
+  if (!(G.moves >= 1)) return;
+  if (!landed) store.remove(MATCH_SEAL_KEY);
   else if (store.get(MATCH_SEAL_KEY) !== matchId) store.set(MATCH_SEAL_KEY, matchId);
 }
 
