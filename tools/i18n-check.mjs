@@ -8,7 +8,7 @@
 // label argument, and the markup texts translateDom translates (text nodes, trimmed, and the
 // placeholder, aria-label and title attributes; elements with data-en carry their English
 // themselves). Texts without a letter (numbers, "/", "+0", "x2") need no entry. Exit status 1 when a
-// key is missing.
+// key is missing. It also names the entries that no text uses (a test holds the page to none).
 import { readFileSync, existsSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -61,6 +61,34 @@ function walk(node, visit) {
     if (Array.isArray(v)) v.forEach((c) => c && typeof c.type === 'string' && walk(c, visit));
     else if (v && typeof v.type === 'string') walk(v, visit);
   }
+}
+
+// A string the code writes: a literal, a template without holes, or literals joined with "+".
+function constantText(node) {
+  if (node.type === 'Literal' && typeof node.value === 'string') return node.value;
+  if (node.type === 'TemplateLiteral' && node.expressions.length === 0) return node.quasis[0].value.cooked;
+  if (node.type === 'BinaryExpression' && node.operator === '+') {
+    const a = constantText(node.left);
+    const b = a === null ? null : constantText(node.right);
+    return b === null ? null : a + b;
+  }
+  return null;
+}
+
+// Every string a script writes, whole and, for a table whose fields are joined with "|", field by
+// field: the texts a dictionary entry may be looked up by, through __t or any table that feeds it.
+export function writtenTexts(text) {
+  const ast = acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script' });
+  const out = new Set();
+  walk(ast, (n) => {
+    const s = constantText(n);
+    if (s === null) return;
+    for (const t of [s, ...s.split('|')]) {
+      out.add(t);
+      out.add(t.trim());
+    }
+  });
+  return out;
 }
 
 export function scriptTexts(text, label) {
@@ -171,13 +199,18 @@ export function checkDictionary({ pageDir = join(ROOT, 'page') } = {}) {
     const near = looseKeys.get(loose(k.slice(0, -ONE.length)));
     missing.push({ text: k.slice(0, -ONE.length), where: `dictionary: ${JSON.stringify(k)}`, near: near === undefined ? null : near });
   }
-  return { missing, texts: found.length, keys: Object.keys(dict).length };
+  // An entry is used when a script writes its text or the markup shows it (outside an element
+  // whose data-en gives its English); a form for one when its text is used.
+  const written = new Set(found.map((f) => f.text));
+  for (const f of scriptFiles) for (const t of writtenTexts(source(f))) written.add(t);
+  const unused = Object.keys(dict).filter((k) => !written.has(k.endsWith(ONE) ? k.slice(0, -ONE.length) : k));
+  return { missing, unused, texts: found.length, keys: Object.keys(dict).length };
 }
 
 function main(argv) {
   const at = argv.indexOf('--page');
   const pageDir = at >= 0 && argv[at + 1] ? resolve(argv[at + 1]) : join(ROOT, 'page');
-  const { missing, texts, keys } = checkDictionary({ pageDir });
+  const { missing, unused, texts, keys } = checkDictionary({ pageDir });
   if (argv.includes('--json')) {
     console.log(JSON.stringify(missing, null, 1));
   } else if (missing.length) {
@@ -188,6 +221,7 @@ function main(argv) {
   } else {
     console.log(`i18n-check: ${texts} texts, all in the dictionary (${keys} keys)`);
   }
+  if (!argv.includes('--json')) for (const k of unused) console.log(`i18n-check: no text uses the entry ${JSON.stringify(k)}`);
   return missing.length ? 1 : 0;
 }
 

@@ -14,6 +14,11 @@ test('every text of the landed page has an English entry', () => {
   assert.deepEqual(lines, [], `texts without English:\n${lines.join('\n')}`);
 });
 
+test('every entry of the landed page\'s dictionary is a text the page uses', () => {
+  const { unused } = checkDictionary();
+  assert.deepEqual(unused, [], `entries no text uses:\n${unused.join('\n')}`);
+});
+
 function fixturePage(files) {
   const dir = mkdtempSync(join(tmpdir(), 'i18n-check-'));
   for (const [name, text] of Object.entries(files)) {
@@ -77,6 +82,33 @@ test('missing keys are reported byte for byte, with the near miss named', () => 
     assert.match(missing.find((m) => m.text === '{0} kutu').where, /a\/a\.js:9$/);
     assert.ok(missing.some((m) => m.where === 'dictionary: "Oda kuruluyor...|1"'));
     assert.match(missing.find((m) => m.text === 'Oyuncu adı').where, /a\/m\.html:4 \[aria-label\]$/);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('an entry no text uses is named: the page writes its text nowhere, or an element\'s data-en gives its English', () => {
+  const dir = fixturePage({
+    'build.json': { markup: ['a'], dictionary: ['a'], scripts: { i18n: [], main: ['a'] } },
+    'a/files.json': { main: ['a.js'], markup: ['m.html'], dictionary: ['en.json'] },
+    'a/a.js': [
+      "const TABLE = ['pizza|Yemek|Pizza dilimi|r', 'sushi|Yemek|Suşi|e'];",
+      "const HOW = '<li>Bir</li>' + '<li>{0}</li>';",
+      "note(__t(HOW, [x]), __t(`Şablon`), i18nCount(n, '{0} kutu', [n]));",
+      "const LATER = { title: '  Başlık  ' };",
+      "log(`${n} taş`);",
+    ].join('\n'),
+    'a/m.html': '<div><h2>Ayarlar</h2><span data-en="Mode">Seçili mod</span><input placeholder="Adın"></div>',
+    'a/en.json': {
+      Yemek: 'Food', 'Pizza dilimi': 'Pizza slice', Suşi: 'Sushi', '<li>Bir</li><li>{0}</li>': '<li>One</li><li>{0}</li>', Şablon: 'Template',
+      '{0} kutu': '{0} boxes', '{0} kutu|1': '{0} box', Başlık: 'Title', Ayarlar: 'Settings', Adın: 'Your name',
+      'Seçili mod': 'Selected mode', '{0} taş': '{0} stones', 'Hiçbir yerde': 'Nowhere', 'Eski|1': 'Old', Bir: 'One',
+    },
+  });
+  try {
+    assert.deepEqual(checkDictionary({ pageDir: dir }).unused.sort(), ['Bir', 'Eski|1', 'Hiçbir yerde', 'Seçili mod', '{0} taş'].sort());
+    const out = spawnSync(process.execPath, [join(ROOT, 'tools/i18n-check.mjs'), '--page', dir], { encoding: 'utf8' });
+    assert.match(out.stdout, /no text uses the entry "Hiçbir yerde"/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
