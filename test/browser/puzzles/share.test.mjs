@@ -75,11 +75,13 @@ test('each kind of solve shares its card with its own text', async () => {
 
   // A card that cannot be drawn says so under the button, and nothing is shared.
   const before = await t.page.evaluate(() => window.__shared.length);
-  await t.page.evaluate(() => { HTMLCanvasElement.prototype.getContext = () => null; });
+  await t.page.evaluate(() => { window.__getContext = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = () => null; });
   await t.page.locator('#puzShare').click();
   await run(t, 100);
   assert.deepEqual(await t.page.evaluate(() => [window.__shared.length, document.getElementById('puzShareNote').hidden, document.getElementById('puzShareNote').textContent]),
     [before, false, 'Skor kartı hazırlanamadı.']);
+  // Canvases work again for the board laid out next.
+  await t.page.evaluate(() => { HTMLCanvasElement.prototype.getContext = window.__getContext; });
 
   // "Ana menü": the menu, a normal round laid out behind it.
   await t.page.locator('#puzMenu').click();
