@@ -358,3 +358,6 @@ function collWire() {
 }
 
 if (typeof onBoot === 'function') onBoot(6, collWire);
+
+// What progression asks of the collection screen.
+if (typeof progLooksAdd === 'function') progLooksAdd({ openColl, renderColl });

@@ -191,3 +191,6 @@ function partIcon(id, size) {
       return '';
   }
 }
+
+// What progression asks of the parts' icons.
+if (typeof progLooksAdd === 'function') progLooksAdd({ partIcon });

@@ -164,3 +164,6 @@ if (typeof onBoot === 'function') {
   onBoot(5, palBoot);
   onBoot('14.1', palSettle);
 }
+
+// What progression asks of the palette in force.
+if (typeof progLooksAdd === 'function') progLooksAdd({ colors: () => COLORS, palOpen, palWorn: () => palId, wearPalette: applyPalette });

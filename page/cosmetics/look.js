@@ -183,3 +183,6 @@ function resetLook() {
   callOut('buildSprites');
   applyLook();
 }
+
+// What progression asks of keeping and applying the worn looks.
+if (typeof progLooksAdd === 'function') progLooksAdd({ keep: lookKeep, apply: applyLook });

@@ -110,3 +110,6 @@ function palById(id) {
   }
   return PAL_INDEX.get(id) || null;
 }
+
+// What progression asks of the palettes' table.
+if (typeof progLooksAdd === 'function') progLooksAdd({ palettes: () => PALETTES, palette: palById });

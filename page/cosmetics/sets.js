@@ -447,3 +447,8 @@ if (typeof onBoot === 'function') {
   onBoot(11, setsBoot);
   onBoot('14.2', setsReady);
 }
+
+// What progression asks of the sets and their parts.
+if (typeof progLooksAdd === 'function') progLooksAdd({
+  isPart: isSetPart, partSet: (id) => PART_SET.get(id), partName, partKind, setOwned, checkSets, ready: () => collReady,
+});

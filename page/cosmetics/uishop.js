@@ -236,3 +236,6 @@ function uiShopWire() {
 }
 
 if (typeof onBoot === 'function') onBoot(6, uiShopWire);
+
+// What progression asks of the themes' shop.
+if (typeof progLooksAdd === 'function') progLooksAdd({ openUIThemes });

@@ -302,3 +302,6 @@ function uiBoot() {
 }
 
 if (typeof onBoot === 'function') onBoot(5, uiBoot);
+
+// What progression asks of the interface themes.
+if (typeof progLooksAdd === 'function') progLooksAdd({ uiThemes: () => UI_THEMES, uiOpen, uiWorn: uiChosen, wearUI: setUITheme, uiThumb });

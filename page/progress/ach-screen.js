@@ -130,8 +130,8 @@ function achPalLock(p) {
 }
 
 function achPalCard(p) {
-  const open = typeof palOpen === 'function' ? palOpen(p) : rewardOpen('pal:' + p.id);
-  const cur = typeof palId !== 'undefined' && palId === p.id;
+  const open = PROG_LOOKS.palOpen ? PROG_LOOKS.palOpen(p) : rewardOpen('pal:' + p.id);
+  const cur = !!PROG_LOOKS.palWorn && PROG_LOOKS.palWorn() === p.id;
   const card = mkEl('button', 'pal-card' + (cur ? ' cur' : '') + (open ? '' : ' closed'));
   card.type = 'button';
   card.dataset.pal = p.id;
@@ -148,30 +148,31 @@ function achPalCard(p) {
   if (p.theme) card.appendChild(mkEl('span', 'pal-cat', __t(p.theme)));
   card.appendChild(mkEl('span', 'pal-state' + (cur ? ' on' : ''), cur ? __t('Kullanılıyor') : open ? __t('Seç') : achPalLock(p)));
   card.addEventListener('click', () => {
-    if (!(typeof palOpen === 'function' ? palOpen(p) : rewardOpen('pal:' + p.id))) return;
+    if (!(PROG_LOOKS.palOpen ? PROG_LOOKS.palOpen(p) : rewardOpen('pal:' + p.id))) return;
     progSfx('ui');
-    const wear = () => { if (typeof applyPalette === 'function') applyPalette(p.id); };
-    if (typeof lookKeep !== 'function') wear();
-    else if (!lookKeep(wear)) progUseRefused();
+    const wear = () => { if (PROG_LOOKS.wearPalette) PROG_LOOKS.wearPalette(p.id); };
+    if (!PROG_LOOKS.keep) wear();
+    else if (!PROG_LOOKS.keep(wear)) progUseRefused();
     renderAch();
   });
   return card;
 }
 
 function achPalettes() {
-  const list = typeof PALETTES !== 'undefined' && Array.isArray(PALETTES) ? PALETTES.filter((p) => p && Array.isArray(p.colors)) : [];
+  const all = PROG_LOOKS.palettes ? PROG_LOOKS.palettes() : null;
+  const list = Array.isArray(all) ? all.filter((p) => p && Array.isArray(p.colors)) : [];
   const themes = list.filter((p) => p.theme);
   const plain = list.filter((p) => !p.theme);
   const frag = document.createDocumentFragment();
-  const opened = themes.filter((p) => (typeof palOpen === 'function' ? palOpen(p) : false)).length;
+  const opened = themes.filter((p) => (PROG_LOOKS.palOpen ? PROG_LOOKS.palOpen(p) : false)).length;
   const head = mkEl('div', 'sec-t ach-sec');
   head.append(mkEl('span', '', __t('Temalar')), mkEl('span', 'meta', progNum(opened) + '/' + progNum(themes.length)));
   frag.appendChild(head);
-  if (typeof openColl === 'function') {
+  if (PROG_LOOKS.openColl) {
     const b = mkEl('button', 'btn soft wide ach-coll', __t('Koleksiyonu aç: setler ve parçalar'));
     b.type = 'button';
     b.addEventListener('click', () => {
-      try { openColl(); } catch (e) { /* the screen stays */ }
+      try { PROG_LOOKS.openColl(); } catch (e) { /* the screen stays */ }
     });
     frag.appendChild(b);
   }

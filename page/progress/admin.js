@@ -25,8 +25,8 @@ function econAdminRedraw() {
   const shown = (id) => {
     try { return typeof isShown === 'function' && isShown(id); } catch (e) { return false; }
   };
-  try { if (typeof applyLook === 'function') applyLook(); } catch (e) { /* look stays */ }
-  try { if (shown('collPanel') && typeof renderColl === 'function') renderColl(); } catch (e) { /* ignored */ }
+  try { if (PROG_LOOKS.apply) PROG_LOOKS.apply(); } catch (e) { /* look stays */ }
+  try { if (shown('collPanel') && PROG_LOOKS.renderColl) PROG_LOOKS.renderColl(); } catch (e) { /* ignored */ }
   try { if (shown('shopPanel') && typeof renderShop === 'function') renderShop(); } catch (e) { /* ignored */ }
   renderMenuIfOpen();
 }

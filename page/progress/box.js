@@ -27,8 +27,7 @@ function bxBusy() {
 
 function bxSetOf(id) {
   try {
-    if (typeof PART_SET === 'undefined' || !PART_SET) return null;
-    return (PART_SET instanceof Map ? PART_SET.get(id) : PART_SET[id]) || null;
+    return PROG_LOOKS.partSet ? PROG_LOOKS.partSet(id) || null : null;
   } catch (e) {
     return null;
   }
@@ -36,9 +35,9 @@ function bxSetOf(id) {
 
 function bxSetLine(id) {
   const set = bxSetOf(id);
-  if (!set || typeof setOwned !== 'function') return '';
+  if (!set || !PROG_LOOKS.setOwned) return '';
   try {
-    return __t('{0} seti: {1}/{2} parça', [__t(set.name), progNum(setOwned(set)), 8]);
+    return __t('{0} seti: {1}/{2} parça', [__t(set.name), progNum(PROG_LOOKS.setOwned(set)), 8]);
   } catch (e) {
     return '';
   }
@@ -310,7 +309,7 @@ function bdReveal() {
   if (res.tier === 'epic' || res.tier === 'legend') bxConfetti($('bdStage'));
   setTimeout(() => {
     try {
-      if (typeof collReady !== 'undefined' && collReady && typeof checkSets === 'function') checkSets();
+      if (PROG_LOOKS.ready && PROG_LOOKS.ready() && PROG_LOOKS.checkSets) PROG_LOOKS.checkSets();
     } catch (e) { /* the menu checks the sets again */ }
   }, BX_SETS_MS);
 }

@@ -107,8 +107,9 @@ function econRarity(r) {
 // The paid interface themes, when their table has landed.
 function econUiThemes() {
   try {
-    if (typeof UI_THEMES === 'undefined' || !Array.isArray(UI_THEMES)) return [];
-    return UI_THEMES.filter((t) => t && t.id && !t.free && !t.auto);
+    const themes = PROG_LOOKS.uiThemes ? PROG_LOOKS.uiThemes() : null;
+    if (!Array.isArray(themes)) return [];
+    return themes.filter((t) => t && t.id && !t.free && !t.auto);
   } catch (e) {
     return [];
   }

@@ -19,8 +19,7 @@ function econToday() {
 
 function econIsPart(id) {
   try {
-    if (typeof isSetPart === 'function') return !!isSetPart(id);
-    return typeof PART_SET !== 'undefined' && !!PART_SET && !!(PART_SET instanceof Map ? PART_SET.get(id) : PART_SET[id]);
+    return !!PROG_LOOKS.isPart && !!PROG_LOOKS.isPart(id);
   } catch (e) {
     return false;
   }
@@ -37,7 +36,7 @@ function owned(id) {
   const pal = s.startsWith('pal:');
   if (adminAll && (pal || econIsPart(s))) return true;
   try {
-    if (s.startsWith('ui:') && typeof uiOpen === 'function') return !!uiOpen(s.slice(3));
+    if (s.startsWith('ui:') && PROG_LOOKS.uiOpen) return !!PROG_LOOKS.uiOpen(s.slice(3));
     if (pal && typeof rewardOpen === 'function') return !!rewardOpen(s);
   } catch (e) { /* the trophy record decides */ }
   return econUnlocked(s);

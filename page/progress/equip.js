@@ -19,8 +19,7 @@ function eqAdmin() {
 
 function eqPalette(id) {
   try {
-    if (typeof palById === 'function') return palById(id);
-    if (typeof PALETTES !== 'undefined' && Array.isArray(PALETTES)) return PALETTES.find((p) => p && p.id === id) || null;
+    if (PROG_LOOKS.palette) return PROG_LOOKS.palette(id);
   } catch (e) { /* no palette table */ }
   return null;
 }
@@ -33,8 +32,8 @@ function itemKind(id) {
   if (s.startsWith('ui:')) return 'ui';
   const m = cosMeta(s);
   if (m && m.kind) return m.kind;
-  if (econIsPart(s) && typeof partKind === 'function') {
-    try { return String(partKind(s)); } catch (e) { /* by its name below */ }
+  if (econIsPart(s) && PROG_LOOKS.partKind) {
+    try { return String(PROG_LOOKS.partKind(s)); } catch (e) { /* by its name below */ }
   }
   if (/^title_\d+$/.test(s)) return 'title';
   const at = s.indexOf('_');
@@ -46,21 +45,20 @@ function rewardOpen(id) {
   if (eqAdmin() && (s.startsWith('pal:') || econIsPart(s))) return true;
   if (s.startsWith('pal:')) {
     const p = eqPalette(s.slice(4));
-    if (p && typeof palOpen === 'function') return !!palOpen(p);
+    if (p && PROG_LOOKS.palOpen) return !!PROG_LOOKS.palOpen(p);
     if (econUnlocked(s)) return true;
     const a = achOfReward(s);
     return !!a && achEarned(a.id);
   }
-  if (s.startsWith('ui:') && typeof uiOpen === 'function') {
-    try { return !!uiOpen(s.slice(3)); } catch (e) { /* the trophy record decides */ }
+  if (s.startsWith('ui:') && PROG_LOOKS.uiOpen) {
+    try { return !!PROG_LOOKS.uiOpen(s.slice(3)); } catch (e) { /* the trophy record decides */ }
   }
   return econUnlocked(s);
 }
 
 function eqUiChosen() {
   try {
-    if (typeof uiChosen === 'function') return String(uiChosen());
-    if (typeof curUI !== 'undefined' && curUI) return String(curUI.id);
+    if (PROG_LOOKS.uiWorn) return String(PROG_LOOKS.uiWorn());
   } catch (e) { /* no theme chosen */ }
   return '';
 }
@@ -68,7 +66,7 @@ function eqUiChosen() {
 function rewardOn(id) {
   const s = String(id);
   if (s.startsWith('ui:')) return eqUiChosen() === s.slice(3);
-  if (s.startsWith('pal:')) return typeof palId !== 'undefined' && palId === s.slice(4);
+  if (s.startsWith('pal:')) return !!PROG_LOOKS.palWorn && PROG_LOOKS.palWorn() === s.slice(4);
   const kind = itemKind(s);
   return !!kind && typeof tro !== 'undefined' && !!tro && !!tro.equip && tro.equip[kind] === s;
 }
@@ -85,7 +83,7 @@ function useReward(id) {
   if (!rewardOpen(s)) return false;
   let changed = false;
   const wear = () => { changed = rewardWear(s); };
-  if (typeof lookKeep === 'function') rewardRefused = !lookKeep(wear);
+  if (PROG_LOOKS.keep) rewardRefused = !PROG_LOOKS.keep(wear);
   else wear();
   if (rewardRefused) changed = false;
   eqCall('updateHUD');
@@ -96,10 +94,10 @@ function useReward(id) {
 function rewardWear(s) {
   const on = rewardOn(s);
   if (s.startsWith('ui:')) {
-    if (eqCall('setUITheme', on ? 'light' : s.slice(3)) === false) return false;
+    if (callOut(PROG_LOOKS.wearUI, on ? 'light' : s.slice(3)) === false) return false;
   } else if (s.startsWith('pal:')) {
-    if (typeof applyPalette !== 'function') return false;
-    eqCall('applyPalette', on ? 'vivid' : s.slice(4));
+    if (!PROG_LOOKS.wearPalette) return false;
+    callOut(PROG_LOOKS.wearPalette, on ? 'vivid' : s.slice(4));
   } else {
     const kind = itemKind(s);
     if (!kind || typeof tro === 'undefined' || !tro) return false;
@@ -107,7 +105,7 @@ function rewardWear(s) {
     tro.equip[kind] = on ? 'off' : s;
     saveTro();
     if (kind === 'ball') eqCall('buildSprites');
-    if (typeof collReady !== 'undefined' && collReady) eqCall('applyLook');
+    if (PROG_LOOKS.ready && PROG_LOOKS.ready()) callOut(PROG_LOOKS.apply);
     eqCall('invalidate');
   }
   return true;

@@ -5,7 +5,8 @@
 function iiColors() {
   const base = ['#3D9BF0', '#FF6B5E', '#FFC73A', '#2FCB9A', '#9670F5', '#FF8CC6'];
   try {
-    if (typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length >= 6) return COLORS;
+    const c = PROG_LOOKS.colors ? PROG_LOOKS.colors() : null;
+    if (Array.isArray(c) && c.length >= 6) return c;
   } catch (e) { /* the first palette's colours */ }
   return base;
 }
@@ -138,11 +139,12 @@ function iiGeneric(C) {
 
 function iiTheme(id, size) {
   try {
-    if (typeof uiThumb === 'function' && typeof UI_THEMES !== 'undefined' && Array.isArray(UI_THEMES)) {
-      const th = UI_THEMES.find((t) => t && t.id === id.slice(3));
+    const themes = PROG_LOOKS.uiThemes ? PROG_LOOKS.uiThemes() : null;
+    if (PROG_LOOKS.uiThumb && Array.isArray(themes)) {
+      const th = themes.find((t) => t && t.id === id.slice(3));
       if (th) {
         const n = Math.max(8, Math.round(Number(size) || 24));
-        return `<span class="iico ui-ico" style="width:${n}px;height:${n}px">${uiThumb(th)}</span>`;
+        return `<span class="iico ui-ico" style="width:${n}px;height:${n}px">${PROG_LOOKS.uiThumb(th)}</span>`;
       }
     }
   } catch (e) { /* the plain picture below */ }
@@ -153,9 +155,9 @@ function iiTheme(id, size) {
 function itemIcon(id, size) {
   const s = String(id == null ? '' : id);
   if (s.startsWith('ui:')) return iiTheme(s, size);
-  if (econIsPart(s) && typeof partIcon === 'function') {
+  if (econIsPart(s) && PROG_LOOKS.partIcon) {
     try {
-      const m = partIcon(s, size);
+      const m = PROG_LOOKS.partIcon(s, size);
       if (m) return String(m);
     } catch (e) { /* drawn below */ }
   }

@@ -184,7 +184,7 @@ function ppButtons(p) {
   };
   if (p && typeof openProfileForm === 'function') add(__t('Profili düzenle'), () => openProfileForm('edit'));
   if (typeof openProfiles === 'function') add(__t('Profilleri yönet'), openProfiles);
-  if (typeof openColl === 'function') add(__t('Koleksiyonu aç: setler ve parçalar'), openColl, 'btn soft');
+  if (PROG_LOOKS.openColl) add(__t('Koleksiyonu aç: setler ve parçalar'), PROG_LOOKS.openColl, 'btn soft');
   return row;
 }
 

@@ -41,14 +41,14 @@ function rewardName(id) {
   const s = String(id == null ? '' : id);
   if (!s) return '';
   if (s.startsWith('ui:')) {
-    const th = typeof UI_THEMES !== 'undefined' ? progFind(UI_THEMES, s.slice(3)) : null;
+    const th = PROG_LOOKS.uiThemes ? progFind(PROG_LOOKS.uiThemes(), s.slice(3)) : null;
     if (th) return __t('{0} arayüz teması', [__t(th.name)]);
   }
-  if (econIsPart(s) && typeof partName === 'function') {
-    try { return String(partName(s)); } catch (e) { /* by its metadata below */ }
+  if (econIsPart(s) && PROG_LOOKS.partName) {
+    try { return String(PROG_LOOKS.partName(s)); } catch (e) { /* by its metadata below */ }
   }
   if (s.startsWith('pal:')) {
-    const p = typeof PALETTES !== 'undefined' ? progFind(PALETTES, s.slice(4)) : null;
+    const p = PROG_LOOKS.palettes ? progFind(PROG_LOOKS.palettes(), s.slice(4)) : null;
     if (p) return p.theme ? __t('{0} teması', [__t(p.name)]) : __t('{0} paleti', [__t(p.name)]);
   }
   const meta = progMeta(s);

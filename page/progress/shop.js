@@ -160,7 +160,7 @@ function shopForSale(w) {
 }
 
 function shopThemes() {
-  if (typeof openUIThemes !== 'function') return [];
+  if (!PROG_LOOKS.openUIThemes) return [];
   const b = mkEl('button', 'group shop-ui');
   b.type = 'button';
   const t = mkEl('span', 'rt');
@@ -168,7 +168,7 @@ function shopThemes() {
   t.appendChild(mkEl('span', 'sub', __t('Menülerin ve ekranların renklerini seç')));
   b.appendChild(t);
   b.addEventListener('click', () => {
-    try { openUIThemes(); } catch (e) { /* the shop stays */ }
+    try { PROG_LOOKS.openUIThemes(); } catch (e) { /* the shop stays */ }
   });
   return [b];
 }

@@ -35,11 +35,11 @@ function progTabShown(id) {
 // the progress screen that is open.
 function progTabRedraw(look) {
   const calls = [
-    [look, () => (typeof applyLook === 'function' ? applyLook() : null)],
+    [look, () => (PROG_LOOKS.apply ? PROG_LOOKS.apply() : null)],
     [progTabShown('intro') || progTabShown('tasksPage'), () => (typeof renderMenu === 'function' ? renderMenu() : null)],
     [progTabShown('shopPanel'), () => (typeof renderShop === 'function' ? renderShop() : null)],
     [progTabShown('boxDetail'), () => (typeof renderBoxDetail === 'function' ? renderBoxDetail() : null)],
-    [progTabShown('collPanel'), () => (typeof renderColl === 'function' ? renderColl() : null)],
+    [progTabShown('collPanel'), () => (PROG_LOOKS.renderColl ? PROG_LOOKS.renderColl() : null)],
     [progTabShown('rewardPanel'), () => renderReward()],
     [progTabShown('dayPanel'), () => renderDayBoxes()],
     [progTabShown('streakPanel'), () => renderStreakPanel()],

@@ -208,11 +208,11 @@ test('open, in use and switching a look: palettes, balls, badges, themes and the
   p.run("useReward('pal:sunset')");
   assert.equal(p.run('palId'), 'vivid');
   // Interface themes go through their owner; the one in use gives way to "light".
-  p.run("globalThis.__ui = []; globalThis.uiOpen = (id) => id !== 'gold'; globalThis.uiChosen = () => 'glass'; globalThis.setUITheme = (id) => { __ui.push(id); return true; };");
+  p.run("globalThis.__ui = []; progLooksAdd({ uiOpen: (id) => id !== 'gold', uiWorn: () => 'glass', wearUI: (id) => { __ui.push(id); return true; } });");
   p.run("useReward('ui:sand'); useReward('ui:glass'); useReward('ui:gold')");
   assert.deepEqual(p.json('__ui'), ['sand', 'light']);
   // Admin: every palette and set part is open.
-  p.run("globalThis.isSetPart = (id) => id === 'bg_fruit'; adminAll = true;");
+  p.run("progLooksAdd({ isPart: (id) => id === 'bg_fruit' }); adminAll = true;");
   assert.deepEqual(open(['pal:th_neon', 'bg_fruit', 'badge_gem']), [true, true, false]);
 });
 
@@ -243,7 +243,7 @@ test('hm and the score chart', () => {
 test('the inventory lists the looks by kind, open first then by rarity, with where each comes from', () => {
   const p = looksPage({ palettes: true });
   // Two registered set parts of listed kinds (and one that is not).
-  p.run(`globalThis.isSetPart = (id) => /_(fruit|neon)$/.test(id); globalThis.partKind = (id) => id.split('_')[0];
+  p.run(`progLooksAdd({ isPart: (id) => /_(fruit|neon)$/.test(id), partKind: (id) => id.split('_')[0] });
     Economy.register([{ id: 'ring_fruit', rar: 'common' }, { id: 'aura_neon', rar: 'legend', pool: false }, { id: 'bg_fruit', rar: 'common' }]);
     tro.unlocked.ring_dash = true; tro.unlocked.ring_beads = true; tro.equip.ring = 'ring_beads'; life.ach.chain5 = true;`);
   const inv = p.json('shopInventory()');

@@ -106,7 +106,9 @@ test('the special reward: the first special item neither owned nor pending, else
 });
 
 test('pools grow in their written order: base pools, sets, fixed rarities, extras; each id once', () => {
-  const p = progressPage({ globals: { UI_THEMES: [{ id: 'light', free: true, rar: 'common' }, { id: 'auto', free: true, auto: true }, { id: 'lavender', price: 1200, rar: 'rare' }, { id: 'gold', price: 5000, rar: 'legend' }] } });
+  // The interface themes as their owner tells progression of them (the pools take them in anew).
+  const themes = "[{ id: 'light', free: true, rar: 'common' }, { id: 'auto', free: true, auto: true }, { id: 'lavender', price: 1200, rar: 'rare' }, { id: 'gold', price: 5000, rar: 'legend' }]";
+  const p = progressPage({ before: `progLooksAdd({ uiThemes: () => ${themes} }); econBuildPools();` });
   const before = p.json('BOX_ITEMS');
   assert.equal(before.common[0], 'pal:icecream');
   assert.equal(before.legend.at(-1), 'ui:gold');
@@ -288,7 +290,7 @@ test('ownership: trophy record, themes and palettes through their owners when pr
   const p = progressPage();
   p.run("tro.unlocked.ball_neon = true; tro.unlocked['ui:sand'] = true");
   assert.deepEqual(p.json("['ball_neon', 'ball_gem', 'ui:sand', 'pal:th_fruit'].map(owned)"), [true, false, true, false]);
-  p.run("globalThis.uiOpen = (id) => id === 'light'; globalThis.rewardOpen = (id) => id === 'pal:sunset'");
+  p.run("progLooksAdd({ uiOpen: (id) => id === 'light' }); globalThis.rewardOpen = (id) => id === 'pal:sunset'");
   assert.deepEqual(p.json("['ui:sand', 'ui:light', 'pal:sunset', 'pal:sea'].map(owned)"), [false, true, true, false]);
 });
 

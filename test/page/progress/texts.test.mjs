@@ -16,15 +16,15 @@ test('every text of the trophy and economy tables has its English', () => {
 
 test('reward names: metadata, road rewards, titles, themes and palettes; gotText joins what was paid', () => {
   const p = progressPage({
-    globals: {
-      UI_THEMES: [{ id: 'sand', name: 'Kum', price: 1200, rar: 'rare' }],
-      PALETTES: [{ id: 'vivid', name: 'Canlı' }, { id: 'th_fruit', name: 'Meyve Bahçesi', theme: 'Yemek' }],
-    },
+    before: `progLooksAdd({
+      uiThemes: () => [{ id: 'sand', name: 'Kum', price: 1200, rar: 'rare' }],
+      palettes: () => [{ id: 'vivid', name: 'Canlı' }, { id: 'th_fruit', name: 'Meyve Bahçesi', theme: 'Yemek' }],
+    })`,
   });
   const names = p.json("['badge_heart', 'ball_pearl', 'title_3', 'ui:sand', 'pal:vivid', 'pal:th_fruit', 'ui:none', 'nothing', ''].map(rewardName)");
   assert.deepEqual(names, ['Kalp rozeti', 'İnci küreler', 'Dolanga Ustası III', 'Kum arayüz teması', 'Canlı paleti', 'Meyve Bahçesi teması', '', '', '']);
   // A set part is named by its set, even when the id is a box item too.
-  p.run("globalThis.isSetPart = (id) => id === 'ring_beads'; globalThis.partName = (id) => 'Pastane halkası'");
+  p.run("progLooksAdd({ isPart: (id) => id === 'ring_beads', partName: (id) => 'Pastane halkası' })");
   assert.equal(p.run("rewardName('ring_beads')"), 'Pastane halkası');
   assert.deepEqual(p.json(`[
     gotText({ id: 'badge_moon' }), gotText({ gold: 1200 }), gotText({ box: 'gold', boxes: 1 }), gotText({ box: 'silver', boxes: 3 }),
