@@ -32,12 +32,20 @@ const ICON_ARITY = {
   p: [6, Infinity, 'pairs'], l: [5, Infinity, 'pairs+1'],
 };
 
-// The library (icons.js) ships packed, its numbers without commas: two characters of ICON_PACK
-// for a number of hundredths within ±39.6, "~" and two for a whole number within ±3960, and "~~"
-// and the number as written up to a comma for any other. Unpacked, the text is the icon language
-// again, each number written as the shortest decimal without a leading zero ("-.82", "180").
+// The library (icons.js) ships packed. An operation's head (its letter and colour code) is one
+// character of ICON_HEAD_CHARS standing for that head of ICON_HEADS (the heads the library writes
+// most), or any other head written out between colons (":c@zz:"). Its numbers follow without
+// commas: two characters of ICON_PACK for a number of hundredths within ±39.6, "~" and two for a
+// whole number within ±3960, and "~~" and the number as written up to a comma for any other.
+// Unpacked, the text is the icon language again, each number written as the shortest decimal
+// without a leading zero ("-.82", "180").
 const ICON_PACK = ' !"#$&()*+,-./0123456789:;=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}';
 const ICON_PACK_MID = (ICON_PACK.length * ICON_PACK.length - 1) >> 1;
+const ICON_HEAD_CHARS = ICON_PACK.replace(':', '');
+const ICON_HEADS = ('c c@k c@y c@r c@n c@b c@u c@o c@g c@p c@s c@L c@d l l@k l@y l@r l@n l@b l@u l@o l@g l@p l@s l@L l@d '
+  + 'r r@k r@y r@r r@n r@b r@u r@o r@g r@p r@s r@d p p@k p@y p@r p@n p@b p@u p@o p@g p@p p@s e e@k e@y e@r e@n e@b e@u '
+  + 'e@o e@g e@p e@s a a@k a@y a@r a@n a@b a@o a@g a@s s s@k s@y s@r s@o C C@k C@y C@r C@n C@o q q@k q@y q@r q@n q@b '
+  + 'q@u q@g').split(' ');
 
 function iconPackPair(s, i) {
   return ICON_PACK.indexOf(s[i]) * ICON_PACK.length + ICON_PACK.indexOf(s[i + 1]) - ICON_PACK_MID;
@@ -45,9 +53,14 @@ function iconPackPair(s, i) {
 
 function iconUnpack(packed) {
   return String(packed).split('|').map((op) => {
-    const head = op.indexOf(':') + 1;
+    let i = 1;
+    let head = ICON_HEADS[ICON_HEAD_CHARS.indexOf(op[0])];
+    if (op[0] === ':') {
+      i = op.indexOf(':', 1) + 1;
+      head = op.slice(1, i - 1);
+    }
     const nums = [];
-    for (let i = head; i < op.length;) {
+    while (i < op.length) {
       if (op[i] !== '~') {
         nums.push(String(iconPackPair(op, i) / 100).replace(/^(-?)0\./, '$1.'));
         i += 2;
@@ -60,7 +73,7 @@ function iconUnpack(packed) {
         i = end + 1;
       }
     }
-    return op.slice(0, head) + nums.join(',');
+    return `${head}:${nums.join(',')}`;
   }).join('|');
 }
 

@@ -101,7 +101,10 @@ test('the library ships packed and reads as the pictures\' texts: every icon, ev
     assert.ok(!/[',\\]/.test(packed.replace(/~~[^,]*,/g, '')), `${n}: no comma, quote or backslash outside a number as written`);
     assert.equal(p.run(`iconUnpack(${JSON.stringify(packed)})`), src, n);
   }
-  assert.match(packIcon('c:.125,0,1'), /^c:~~\.125,/);
+  // A head the library writes often is one character; any other is written out between colons.
+  assert.match(packIcon('c:.125,0,1'), /^.~~\.125,.{4}$/, 'a common head in one character, a number of thousandths as written');
+  assert.match(packIcon('c@zz:0,0,1'), /^:c@zz:.{6}$/);
+  assert.equal(p.run(`iconUnpack(${JSON.stringify(packIcon('c@zz:0,0,1|C@L:.1,.2,.3,.04'))})`), 'c@zz:0,0,1|C@L:.1,.2,.3,.04');
   assert.throws(() => packIcon('c:0.50,0,1'), /cannot pack/, 'a number written otherwise than the unpacker writes it is refused');
   // Read once, an icon is a plain text; written over, it is what was written; the names keep their order.
   assert.equal(p.run('ICONS.burger === ICONS.burger && typeof ICONS.burger'), 'string');
