@@ -329,7 +329,7 @@ async function pfSave() {
     pfSt.busy = false;
     pfCall('updateHUD');
     if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore() && typeof tutStart === 'function') pfCall('tutStart');
-    else pfCall('openMenu');
+    else callOut(goMenu);
     pfCall('menuProfile');
     // A profile the device refused plays this visit and is gone at the next: the welcome says so.
     if (store.kept(Profiles.kept, __t('Hoş geldin, {0}. Bu cihaz profilini kaydedemedi: oyunu kapatınca adın ve ilerlemen silinir.', [p.name]))) {

@@ -33,7 +33,8 @@ function profPx(size, dflt) {
 }
 
 function profColor(ci) {
-  const list = typeof COLORS !== 'undefined' && Array.isArray(COLORS) && COLORS.length >= 6 ? COLORS : PROF_COLORS;
+  const board = typeof bdColors === 'function' ? bdColors() : null;
+  const list = Array.isArray(board) && board.length >= 6 ? board : PROF_COLORS;
   const c = String(list[ci] || PROF_COLORS[ci] || '#888888');
   return /^#[0-9a-fA-F]{6}$/.test(c) ? c : PROF_COLORS[ci];
 }

@@ -55,7 +55,7 @@ function scoreCard(lr) {
   cv.height = CARD_H;
   const c = cv.getContext('2d');
   const font = cardFont();
-  const colors = typeof COLORS !== 'undefined' && Array.isArray(COLORS) ? COLORS : [];
+  const colors = typeof bdColors === 'function' ? bdColors() : [];
   c.fillStyle = '#F8F6F0';
   c.fillRect(0, 0, CARD_W, CARD_H);
   c.strokeStyle = CARD_INK;

@@ -249,7 +249,7 @@ function checkLevel() {
   const c = colorsNow(G) | 0;
   const s = spawnBaseNow(G) | 0;
   if (c > lvColors) {
-    const names = typeof COLOR_NAMES !== 'undefined' && Array.isArray(COLOR_NAMES) ? COLOR_NAMES : [];
+    const names = typeof bdColorNames === 'function' ? bdColorNames() : [];
     note(__t('Yeni renk: {0}', [names[c - 1] !== undefined ? __t(names[c - 1]) : String(c)]));
     setTimeout(() => mSfx('newColor'), 300);
   } else if (s > lvStones) {

@@ -215,6 +215,6 @@ function overNormal() {
 
 function overMenu() {
   Ads.afterMatch(() => {
-    callOut('openMenu');
+    goMenu();
   });
 }

@@ -88,7 +88,7 @@ function puzShowResult(res) {
 function puzToMenuRound() {
   callOut('newGame', 'normal');
   if (typeof setPhase === 'function') setPhase('intro');
-  callOut('openMenu');
+  goMenu();
 }
 
 function puzResultList() {

@@ -113,6 +113,8 @@ function renderMenu() {
   try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* ignored */ }
 }
 
+setNavMenu(openMenu);
+
 // The menu is painted anew each time it shows.
 subscribe('layer', (id) => { if (id === 'intro') renderMenu(); });
 subscribe('layer', (id) => { if (id === 'intro') renderHeroStrip(); });

@@ -131,8 +131,7 @@ function vsToMenu() {
   vsCleanup(true);
   if (was && id) vsRpc('vs_leave', { p_room: id }).catch(() => {});
   vsForget();
-  if (typeof openMenu === 'function') openMenu();
-  else if (typeof resetNav === 'function') resetNav('intro');
+  goMenu();
 }
 
 // Drops the match; `fresh` lays an ordinary round out behind the menu.

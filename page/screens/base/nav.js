@@ -124,6 +124,19 @@ function showLayer(id, returning) {
   emit('layer', id);
 }
 
+// The menu, as the screens open it (setNavMenu: it also sets the menu's own buttons back);
+// without them its layer alone.
+let navMenu = null;
+
+function setNavMenu(open) {
+  navMenu = typeof open === 'function' ? open : null;
+}
+
+function goMenu() {
+  if (navMenu) navMenu();
+  else resetNav('intro');
+}
+
 function go(id) {
   const c = curLayer();
   if (c && c !== id) navStack.push(c);

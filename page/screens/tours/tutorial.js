@@ -222,8 +222,7 @@ function tutEnd() {
   try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
   if (!tourSeen('intro')) {
     if (typeof setPhase === 'function') setPhase('intro');
-    if (typeof openMenu === 'function') openMenu();
-    else uiKit.reset('intro');
+    goMenu();
   } else if (had) {
     const cv = $('cv');
     if (cv) cv.focus({ preventScroll: true });
