@@ -172,7 +172,7 @@ function achPalettes() {
     const b = mkEl('button', 'btn soft wide ach-coll', __t('Koleksiyonu aç: setler ve parçalar'));
     b.type = 'button';
     b.addEventListener('click', () => {
-      try { PROG_LOOKS.openColl(); } catch (e) { /* the screen stays */ }
+      callOut(PROG_LOOKS.openColl);
     });
     frag.appendChild(b);
   }

@@ -23,11 +23,11 @@ function econBridgeGet(name) {
 
 function econAdminRedraw() {
   const shown = (id) => {
-    try { return typeof isShown === 'function' && isShown(id); } catch (e) { return false; }
+    try { return isShown(id); } catch (e) { return false; }
   };
-  try { if (PROG_LOOKS.apply) PROG_LOOKS.apply(); } catch (e) { /* look stays */ }
-  try { if (shown('collPanel') && PROG_LOOKS.renderColl) PROG_LOOKS.renderColl(); } catch (e) { /* ignored */ }
-  try { if (shown('shopPanel') && typeof renderShop === 'function') renderShop(); } catch (e) { /* ignored */ }
+  callOut(PROG_LOOKS.apply);
+  if (shown('collPanel')) callOut(PROG_LOOKS.renderColl);
+  if (shown('shopPanel')) renderShop();
   renderMenuIfOpen();
 }
 

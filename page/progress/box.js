@@ -308,9 +308,7 @@ function bdReveal() {
   progBuzz([15, 40, 15]);
   if (res.tier === 'epic' || res.tier === 'legend') bxConfetti($('bdStage'));
   setTimeout(() => {
-    try {
-      if (PROG_LOOKS.ready && PROG_LOOKS.ready() && PROG_LOOKS.checkSets) PROG_LOOKS.checkSets();
-    } catch (e) { /* the menu checks the sets again */ }
+    if (PROG_LOOKS.ready && PROG_LOOKS.ready()) callOut(PROG_LOOKS.checkSets);
   }, BX_SETS_MS);
 }
 

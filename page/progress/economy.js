@@ -37,7 +37,7 @@ function owned(id) {
   if (adminAll && (pal || econIsPart(s))) return true;
   try {
     if (s.startsWith('ui:') && PROG_LOOKS.uiOpen) return !!PROG_LOOKS.uiOpen(s.slice(3));
-    if (pal && typeof rewardOpen === 'function') return !!rewardOpen(s);
+    if (pal) return !!rewardOpen(s);
   } catch (e) { /* the trophy record decides */ }
   return econUnlocked(s);
 }
@@ -110,9 +110,9 @@ function econLand(fn) {
   Economy.refused = !r.ok;
   if (r.ok) return true;
   if (r.keys.includes(WALLET_KEY)) Wallet.load();
-  if (r.keys.includes(TRO_KEY) && typeof trophyLoad === 'function') trophyLoad();
+  if (r.keys.includes(TRO_KEY)) trophyLoad();
   // The other records (login, missions, ...) and the screens that show them.
-  if (typeof progReload === 'function') progReload(r.keys.filter((k) => k !== WALLET_KEY && k !== TRO_KEY));
+  callOut('progReload', r.keys.filter((k) => k !== WALLET_KEY && k !== TRO_KEY));
   return false;
 }
 

@@ -2,17 +2,6 @@
 // the achievement list, the shop's inventory and the box reveal. No document here; the board,
 // the look and the menu follow through guarded calls.
 
-function eqCall(name, ...args) {
-  const fn = globalThis[name];
-  if (typeof fn !== 'function') return undefined;
-  try {
-    return fn(...args);
-  } catch (e) {
-    if (typeof console !== 'undefined') console.warn(`looks: ${name}:`, e && e.message ? e.message : e);
-    return undefined;
-  }
-}
-
 function eqAdmin() {
   return typeof adminAll !== 'undefined' && !!adminAll;
 }
@@ -86,8 +75,8 @@ function useReward(id) {
   if (PROG_LOOKS.keep) rewardRefused = !PROG_LOOKS.keep(wear);
   else wear();
   if (rewardRefused) changed = false;
-  eqCall('updateHUD');
-  eqCall('renderMenuBadge');
+  callOut('updateHUD');
+  callOut('renderMenuBadge');
   return changed;
 }
 
@@ -104,9 +93,9 @@ function rewardWear(s) {
     if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
     tro.equip[kind] = on ? 'off' : s;
     saveTro();
-    if (kind === 'ball') eqCall('buildSprites');
+    if (kind === 'ball') callOut('buildSprites');
     if (PROG_LOOKS.ready && PROG_LOOKS.ready()) callOut(PROG_LOOKS.apply);
-    eqCall('invalidate');
+    callOut('invalidate');
   }
   return true;
 }

@@ -13,7 +13,7 @@ function habitIcon(rw) {
   const r = rw || {};
   try {
     if (r.box) return typeof boxIcon === 'function' ? String(boxIcon(r.box, 22)) : habitBoxSvg(r.box);
-    if (r.item && typeof itemIcon === 'function') return String(itemIcon(r.item, 22));
+    if (r.item) return String(itemIcon(r.item, 22));
   } catch (e) { /* the plain icons below */ }
   if (r.gold) return progIcon('coin', 'pico hb-coin');
   if (r.trophies) return progIcon('cup', 'pico hb-cup');
@@ -68,7 +68,7 @@ function habitRise(el) {
 
 // The menu and the tasks page read these counts; both are drawn by the menu's render, shown or not.
 function habitRedraw() {
-  try { if (typeof renderMenu === 'function') renderMenu(); } catch (e) { /* drawn at the next menu view */ }
+  callOut('renderMenu');
 }
 
 function habitScreen(id) {

@@ -2,15 +2,15 @@
 // after the wallet has loaded (so the grants they make see it).
 
 function habitsStart() {
-  habitCall(() => Login.load());
-  habitCall(() => WinStreak.load());
-  habitCall(() => Daily.load());
+  callOut(() => Login.load());
+  callOut(() => WinStreak.load());
+  callOut(() => Daily.load());
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') Bridge.on(() => Login.serverSync());
   } catch (e) { /* the next visit reports instead */ }
   if (typeof document !== 'undefined' && document && typeof document.addEventListener === 'function') {
     document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'visible') habitCall(() => Login.touch());
+      if (document.visibilityState === 'visible') callOut(() => Login.touch());
     });
   }
 }

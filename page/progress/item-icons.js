@@ -118,7 +118,7 @@ function iiAura(id, C) {
 
 // A palette: four of its colours on its backdrop.
 function iiPalette(id) {
-  const p = typeof eqPalette === 'function' ? eqPalette(id.slice(4)) : null;
+  const p = eqPalette(id.slice(4));
   const C = p && Array.isArray(p.colors) ? p.colors : iiColors();
   const back = p && p.board && Array.isArray(p.board.bg) && p.board.bg[1] ? `<circle cx="12" cy="12" r="11.5" fill="${p.board.bg[1]}"/>` : '';
   return back + [[8, 8], [16, 8], [8, 16], [16, 16]].map(([x, y], k) => `<circle cx="${x}" cy="${y}" r="5.2" fill="${C[k]}" stroke="#fff" stroke-width="1.2"/>`).join('');

@@ -229,11 +229,9 @@ function checkAch(silent) {
     try {
       if (typeof Economy !== 'undefined' && Economy) Economy.onAch(a);
     } catch (e) { /* the award stands; start-up pays it again */ }
-    if (!silent && typeof achToastPush === 'function') {
-      try { achToastPush(a); } catch (e) { /* the list still shows it */ }
-    }
+    if (!silent) callOut('achToastPush', a);
   }
-  if (troChanged && typeof saveTro === 'function') saveTro();
+  if (troChanged) saveTro();
   if (got.length) saveLife();
   return got;
 }

@@ -48,14 +48,6 @@ function habitText(v) {
   return typeof v === 'string' ? v : '';
 }
 
-function habitCall(fn, ...args) {
-  try {
-    return fn(...args);
-  } catch (e) {
-    return undefined;
-  }
-}
-
 // A calendar index as the back-end or a stored record gives it: 0-6, else null.
 function loginIndex(v) {
   return Number.isInteger(v) && v >= 0 && v < LOGIN_CYCLE ? v : null;
@@ -344,6 +336,6 @@ function loginAdopt(a, today) {
   if (!changed) return false;
   Login.save();
   renderMenuIfOpen();
-  if (typeof rewardRedraw === 'function') habitCall(rewardRedraw);
+  callOut('rewardRedraw');
   return true;
 }

@@ -136,12 +136,12 @@ function dailyLater(ms, fn) {
 }
 
 function dailyNote(text) {
-  if (typeof note === 'function') note(text);
+  note(text);
 }
 
 function dailyCheer() {
-  if (typeof progSfx === 'function') progSfx('unlock');
-  if (typeof progBuzz === 'function') progBuzz([15, 40, 15]);
+  progSfx('unlock');
+  progBuzz([15, 40, 15]);
 }
 
 let dailyRec = dailyFresh();
@@ -303,7 +303,7 @@ const Daily = {
   },
 
   render(el) {
-    if (typeof dayBoxRender === 'function') dayBoxRender(el);
+    dayBoxRender(el);
   },
 };
 
@@ -320,6 +320,6 @@ function dailyAllDone(r) {
   dailyLater(DAILY_DONE_MS, () => {
     dailyNote(__t('Bugünün görevleri tamam! Seri: {0} gün', [progNum(streak)]));
     if (typeof celebrate === 'function') celebrate();
-    if (typeof checkAch === 'function') checkAch();
+    checkAch();
   });
 }

@@ -130,7 +130,7 @@ function ppTrophyCard() {
   card.append(roadTotalEl(total), roadBarEl(prog));
   card.appendChild(mkEl('div', 'sub', i18nCount(prog.nx.remaining, 'Sıradaki ödül: {0} · {1} kupa kaldı', [prog.nx.reward.name, progNum(prog.nx.remaining)])));
   card.addEventListener('click', () => {
-    if (typeof openRoad === 'function') openRoad();
+    openRoad();
   });
   return card;
 }

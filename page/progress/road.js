@@ -28,12 +28,8 @@ function roadToggle(r) {
   if (!tro.unlocked[r.id]) return;
   tro.equip[r.kind] = roadInUse(r) ? 'off' : r.id;
   saveTro();
-  if (r.kind === 'ball' && typeof buildSprites === 'function') {
-    try { buildSprites(); } catch (e) { /* sprites follow at the next resize */ }
-  }
-  if (typeof invalidate === 'function') {
-    try { invalidate(); } catch (e) { /* ignored */ }
-  }
+  if (r.kind === 'ball') callOut('buildSprites');
+  callOut('invalidate');
   renderRoad();
   progHud();
 }
@@ -154,7 +150,7 @@ function roadTabs() {
     progSfx('ui');
     const open = () => {
       if (typeof openLb === 'function') openLb('pause');
-      else if (typeof pressBtn === 'function') pressBtn('lbBtn');
+      else pressBtn('lbBtn');
     };
     try {
       if (typeof keepHistory === 'function') keepHistory(open);

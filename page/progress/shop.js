@@ -168,7 +168,7 @@ function shopThemes() {
   t.appendChild(mkEl('span', 'sub', __t('Menülerin ve ekranların renklerini seç')));
   b.appendChild(t);
   b.addEventListener('click', () => {
-    try { PROG_LOOKS.openUIThemes(); } catch (e) { /* the shop stays */ }
+    callOut(PROG_LOOKS.openUIThemes);
   });
   return [b];
 }
@@ -369,7 +369,7 @@ function shopWatch() {
   const card = $('rewardCard');
   if (card) {
     card.addEventListener('click', () => {
-      try { if (typeof openReward === 'function') openReward(); } catch (e) { /* the shop stays */ }
+      openReward();
     });
   }
 }

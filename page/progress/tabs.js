@@ -14,7 +14,7 @@ function progTabRecords() {
     [LOGIN_KEY, () => Login.load()],
     [WIN_KEY, () => WinStreak.load()],
     [DAILY_KEY, () => Daily.load()],
-    ['zuvra.dda', () => (typeof loadDda === 'function' ? loadDda() : null)],
+    ['zuvra.dda', () => loadDda()],
   ];
 }
 
@@ -25,7 +25,7 @@ function progTabIsBest(key) {
 
 function progTabShown(id) {
   try {
-    return typeof isShown === 'function' && isShown(id);
+    return isShown(id);
   } catch (e) {
     return false;
   }
@@ -35,24 +35,19 @@ function progTabShown(id) {
 // the progress screen that is open.
 function progTabRedraw(look) {
   const calls = [
-    [look, () => (PROG_LOOKS.apply ? PROG_LOOKS.apply() : null)],
-    [progTabShown('intro') || progTabShown('tasksPage'), () => (typeof renderMenu === 'function' ? renderMenu() : null)],
-    [progTabShown('shopPanel'), () => (typeof renderShop === 'function' ? renderShop() : null)],
-    [progTabShown('boxDetail'), () => (typeof renderBoxDetail === 'function' ? renderBoxDetail() : null)],
-    [progTabShown('collPanel'), () => (PROG_LOOKS.renderColl ? PROG_LOOKS.renderColl() : null)],
-    [progTabShown('rewardPanel'), () => renderReward()],
-    [progTabShown('dayPanel'), () => renderDayBoxes()],
-    [progTabShown('streakPanel'), () => renderStreakPanel()],
-    [progTabShown('achPanel'), () => (typeof renderAch === 'function' ? renderAch() : null)],
-    [progTabShown('roadPanel'), () => renderRoad()],
-    [progTabShown('profilePage'), () => renderProfilePage()],
+    [look, PROG_LOOKS.apply],
+    [progTabShown('intro') || progTabShown('tasksPage'), () => callOut('renderMenu')],
+    [progTabShown('shopPanel'), renderShop],
+    [progTabShown('boxDetail'), renderBoxDetail],
+    [progTabShown('collPanel'), PROG_LOOKS.renderColl],
+    [progTabShown('rewardPanel'), renderReward],
+    [progTabShown('dayPanel'), renderDayBoxes],
+    [progTabShown('streakPanel'), renderStreakPanel],
+    [progTabShown('achPanel'), renderAch],
+    [progTabShown('roadPanel'), renderRoad],
+    [progTabShown('profilePage'), renderProfilePage],
   ];
-  for (const [on, fn] of calls) {
-    if (!on) continue;
-    try {
-      fn();
-    } catch (e) { /* the screen shows the new state when drawn next */ }
-  }
+  for (const [on, fn] of calls) if (on) callOut(fn);
 }
 
 // Reads the records stored under keys again and redraws what shows them; true when any was.
@@ -83,9 +78,7 @@ function progTabChanged(e) {
   // A null key: the other tab cleared the storage.
   const all = e.key === null;
   if (all || progTabIsBest(e.key)) {
-    try {
-      if (typeof bestFollow === 'function') bestFollow();
-    } catch (err) { /* the round's next save compares with the stored best */ }
+    callOut('bestFollow');
   }
   progTabReload(all ? progTabRecords().map(([k]) => k) : [e.key], false);
 }

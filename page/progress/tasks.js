@@ -43,14 +43,14 @@ function renderStreaks() {
   const cur = WinStreak.rec.cur;
   skSetText('skLoginN', progNum(g.streak));
   const unit = $('skLoginN') && $('skLoginN').nextElementSibling;
-  if (unit && typeof i18nCount === 'function') unit.textContent = i18nCount(g.streak, 'gün');
+  if (unit) unit.textContent = i18nCount(g.streak, 'gün');
   skBar('skLoginBar', g.pct);
   skSetText('skLoginLeft', __t('{0} gün kaldı', [progNum(g.left)]));
   skSetText('skLoginGoal', __t('{0}. gün', [progNum(g.targetStreak)]));
   skReward('skLoginRw', g.reward, rewardLabel(g.reward));
   skSetText('skWinN', progNum(cur));
   const winUnit = $('skWinN') && $('skWinN').nextElementSibling;
-  if (winUnit && typeof i18nCount === 'function') winUnit.textContent = i18nCount(cur, 'maç');
+  if (winUnit) winUnit.textContent = i18nCount(cur, 'maç');
   skBar('skWinBar', nx.pct);
   skSetText('skWinLeft', __t('{0} maç kaldı', [progNum(nx.left)]));
   skSetText('skWinGoal', __t('{0}. maç', [progNum(nx.at)]));
@@ -90,10 +90,10 @@ function tasksWire() {
     openReward();
   });
   on('winCard', openStreakPanel);
-  on('achCard', () => { if (typeof openAch === 'function') openAch(); });
+  on('achCard', () => { openAch(); });
   on('rewardBtn', rewardClaimPress);
   on('dayRound', () => {
-    if (typeof pressBtn === 'function') pressBtn('dailyBtn');
+    pressBtn('dailyBtn');
   });
 }
 

@@ -98,9 +98,7 @@ function renderTrophyBox(res) {
   if (res.net > 0) {
     setTimeout(() => {
       progSfx('unlock');
-      if ((fx || (res.newly && res.newly.length)) && typeof celebrate === 'function') {
-        try { celebrate(); } catch (e) { /* decoration only */ }
-      }
+      if (fx || (res.newly && res.newly.length)) callOut('celebrate');
     }, TBOX_SOUND_MS);
   }
 }
@@ -188,7 +186,7 @@ function protectDone(p, ok) {
   if (btn) btn.hidden = true;
   protectRes = null;
   if (!ok) {
-    if (typeof note === 'function') note(__t('Reklam tamamlanmadı, kupa değişmedi'));
+    note(__t('Reklam tamamlanmadı, kupa değişmedi'));
     return;
   }
   if (!Array.isArray(tro.protected) || tro.protected.includes(p.id)) return;

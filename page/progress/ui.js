@@ -7,9 +7,7 @@ function progSfx(name) {
 }
 
 function progBuzz(pattern) {
-  try {
-    if (typeof buzz === 'function') buzz(pattern);
-  } catch (e) { /* vibration is decoration */ }
+  callOut('buzz', pattern);
 }
 
 function progReduced() {
@@ -20,12 +18,12 @@ function progReduced() {
 // refusal, and would take the toast).
 function progUseRefused() {
   setTimeout(() => {
-    if (typeof note === 'function') note(__t('Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.'));
+    note(__t('Kullanılamadı: bu cihaz kaydı kabul etmedi. Görünümün olduğu gibi kaldı.'));
   }, 0);
 }
 
 function progHud() {
-  try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* the display catches up on its next change */ }
+  callOut('updateHUD');
 }
 
 function progEsc(s) {

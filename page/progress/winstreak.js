@@ -48,10 +48,10 @@ function winPay(id, reward) {
     tro.total = (Number(tro.total) || 0) + reward.trophies;
     tro = trophyValidate(tro);
     saveTro();
-    habitCall(() => Economy.syncRoad());
-    if (typeof progHud === 'function') progHud();
+    callOut(() => Economy.syncRoad());
+    progHud();
     if (loginSigned() && typeof Bridge.submitMatch === 'function') {
-      const q = habitCall(() => Bridge.submitMatch({ id: String(id), kind: 'streak' }));
+      const q = callOut(() => Bridge.submitMatch({ id: String(id), kind: 'streak' }));
       if (q && typeof q.catch === 'function') q.catch(() => {});
     }
     return Object.assign(o, { trophies: reward.trophies });

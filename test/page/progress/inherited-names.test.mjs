@@ -15,7 +15,7 @@ const LOOKS = ['ach.js', 'life.js', 'equip.js', 'looks.js', 'item-icons.js', 'ch
 function looksPage(storage = makeStorage()) {
   const files = ['page/host/hooks.js', 'page/board/color.js', ...COSMETICS,
     ...[...CORE_FILES, ...LOOKS].map((f) => `page/progress/${f}`)];
-  const p = loadPage({ scripts: ['settings', 'trophies'], storage, files, globals: { __t: fill, LOC: 'tr-TR' } });
+  const p = loadPage({ scripts: ['settings', 'trophies'], storage, files, globals: { __t: fill, LOC: 'tr-TR', $: () => null } });
   for (const s of ['4', '7', '9', '11', '14.1', '14.2']) p.run(`runBootHooks(${JSON.stringify(s)})`);
   return p;
 }
