@@ -53,16 +53,16 @@ export function iconEntries() {
 function pageUnpacker() {
   const context = vm.createContext({});
   vm.runInContext(readFileSync(join(ROOT, 'page/cosmetics/icon-lang.js'), 'utf8'), context);
-  return vm.runInContext('({ chars: ICON_PACK, mid: ICON_PACK_MID, headChars: ICON_HEAD_CHARS, heads: ICON_HEADS, unpack: iconUnpack })', context);
+  return vm.runInContext('({ chars: ICON_PACK, nums: ICON_NUMS, mid: ICON_PACK_MID, headChars: ICON_HEAD_CHARS, heads: ICON_HEADS, unpack: iconUnpack })', context);
 }
 
 // An icon's text packed as iconUnpack reads it: each head in one character (or written out between
-// colons), each number in two characters (hundredths), three ("~", a whole number) or as written
-// between "~~" and a comma. Checked against the page's unpacker.
+// colons), each number in one character (a common one), two (hundredths), three ("~", a whole
+// number) or as written between "~~" and a comma. Checked against the page's unpacker.
 export function packIcon(src, unpacker = pageUnpacker()) {
-  const { chars, mid, headChars, heads } = unpacker;
+  const { chars, nums, mid, headChars, heads } = unpacker;
   const n = chars.length;
-  const pair = (k) => chars[Math.floor((k + mid) / n)] + chars[(k + mid) % n];
+  const pair = (k) => chars[nums.length + Math.floor((k + mid) / n)] + chars[(k + mid) % n];
   const packed = src.split('|').map((op) => {
     const colon = op.indexOf(':');
     const at = heads.indexOf(op.slice(0, colon));
@@ -70,6 +70,7 @@ export function packIcon(src, unpacker = pageUnpacker()) {
     return head + op.slice(colon + 1).split(',').map((t) => {
       const v = Number(t);
       const k = Math.round(v * 100);
+      if (nums.includes(t)) return chars[nums.indexOf(t)];
       if (k / 100 === v && Math.abs(k) <= mid) return pair(k);
       if (Number.isInteger(v) && Math.abs(v) <= mid) return `~${pair(v)}`;
       return `~~${t},`;

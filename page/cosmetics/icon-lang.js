@@ -35,20 +35,37 @@ const ICON_ARITY = {
 // The library (icons.js) ships packed. An operation's head (its letter and colour code) is one
 // character of ICON_HEAD_CHARS standing for that head of ICON_HEADS (the heads the library writes
 // most), or any other head written out between colons (":c@zz:"). Its numbers follow without
-// commas: two characters of ICON_PACK for a number of hundredths within ±39.6, "~" and two for a
-// whole number within ±3960, and "~~" and the number as written up to a comma for any other.
-// Unpacked, the text is the icon language again, each number written as the shortest decimal
-// without a leading zero ("-.82", "180").
+// commas: one of the first characters of ICON_PACK for a number of ICON_NUMS (the numbers the
+// library writes most), two (a later one first) for any other number of hundredths within
+// ±ICON_PACK_MID/100, "~" and two for a whole number within ±ICON_PACK_MID, and "~~" and the
+// number as written up to a comma for any other. Unpacked, the text is the icon language again,
+// each number written as the shortest decimal without a leading zero ("-.82", "180").
 const ICON_PACK = ' !"#$&()*+,-./0123456789:;=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{}';
-const ICON_PACK_MID = (ICON_PACK.length * ICON_PACK.length - 1) >> 1;
+const ICON_NUMS = ('-.85 -.7 -.62 -.6 -.55 -.5 -.45 -.42 -.4 -.38 -.35 -.32 -.3 -.28 -.25 -.22 -.2 -.18 -.15 -.12 -.1 -.08 '
+  + '-.05 0 .02 .03 .04 .05 .06 .07 .08 .09 .1 .11 .12 .13 .14 .15 .16 .18 .2 .22 .24 .25 .26 .28 .3 .32 .34 .35 .36 .38 .4 '
+  + '.42 .45 .48 .5 .52 .55 .56 .58 .6 .62 .7 .72 .8 .82 .85 .86 .9').split(' ');
+const ICON_PACK_MID = ((ICON_PACK.length - ICON_NUMS.length) * ICON_PACK.length - 1) >> 1;
 const ICON_HEAD_CHARS = ICON_PACK.replace(':', '');
 const ICON_HEADS = ('c c@k c@y c@r c@n c@b c@u c@o c@g c@p c@s c@L c@d l l@k l@y l@r l@n l@b l@u l@o l@g l@p l@s l@L l@d '
   + 'r r@k r@y r@r r@n r@b r@u r@o r@g r@p r@s r@d p p@k p@y p@r p@n p@b p@u p@o p@g p@p p@s e e@k e@y e@r e@n e@b e@u '
   + 'e@o e@g e@p e@s a a@k a@y a@r a@n a@b a@o a@g a@s s s@k s@y s@r s@o C C@k C@y C@r C@n C@o q q@k q@y q@r q@n q@b '
   + 'q@u q@g').split(' ');
 
+// Character code → place in ICON_PACK (-1 for none), and the hundredths written out once each.
+const ICON_PACK_AT = Array.from({ length: 128 }, (_, c) => ICON_PACK.indexOf(String.fromCharCode(c)));
+const ICON_PACK_TEXT = new Map();
+
 function iconPackPair(s, i) {
-  return ICON_PACK.indexOf(s[i]) * ICON_PACK.length + ICON_PACK.indexOf(s[i + 1]) - ICON_PACK_MID;
+  return (ICON_PACK_AT[s.charCodeAt(i)] - ICON_NUMS.length) * ICON_PACK.length + ICON_PACK_AT[s.charCodeAt(i + 1)] - ICON_PACK_MID;
+}
+
+function iconHundredths(k) {
+  let t = ICON_PACK_TEXT.get(k);
+  if (t === undefined) {
+    t = String(k / 100).replace(/^(-?)0\./, '$1.');
+    ICON_PACK_TEXT.set(k, t);
+  }
+  return t;
 }
 
 function iconUnpack(packed) {
@@ -59,21 +76,27 @@ function iconUnpack(packed) {
       i = op.indexOf(':', 1) + 1;
       head = op.slice(1, i - 1);
     }
-    const nums = [];
-    while (i < op.length) {
-      if (op[i] !== '~') {
-        nums.push(String(iconPackPair(op, i) / 100).replace(/^(-?)0\./, '$1.'));
+    let out = `${head}:`;
+    for (let first = true; i < op.length; first = false) {
+      const at = ICON_PACK_AT[op.charCodeAt(i)];
+      let t;
+      if (at >= 0 && at < ICON_NUMS.length) {
+        t = ICON_NUMS[at];
+        i += 1;
+      } else if (op[i] !== '~') {
+        t = iconHundredths(iconPackPair(op, i));
         i += 2;
       } else if (op[i + 1] !== '~') {
-        nums.push(String(iconPackPair(op, i + 1)));
+        t = String(iconPackPair(op, i + 1));
         i += 3;
       } else {
         const end = op.indexOf(',', i);
-        nums.push(op.slice(i + 2, end));
+        t = op.slice(i + 2, end);
         i = end + 1;
       }
+      out += first ? t : `,${t}`;
     }
-    return `${head}:${nums.join(',')}`;
+    return out;
   }).join('|');
 }
 

@@ -93,17 +93,19 @@ test('the library ships packed and reads as the pictures\' texts: every icon, ev
   const all = iconEntries();
   assert.deepEqual(p.json(`[${all.map((e) => `ICONS[${JSON.stringify(e.name)}]`).join(',')}]`), all.map((e) => e.src));
   assert.ok(SOURCE.length < all.reduce((n, e) => n + e.src.length, 0) * 0.7, 'the packed library is smaller by more than a fourth');
-  // Hundredths within reach of two characters, whole numbers beyond it, and the rest as written.
-  const numbers = ['0', '.05', '-.05', '1', '-1', '39.6', '-39.6', '39.61', '40', '-470', '3960', '3961', '.125', '-12.345', '1e-7'];
+  // Common numbers, hundredths within reach of two characters, whole numbers beyond it, and the rest as written.
+  const mid = p.run('ICON_PACK_MID');
+  const edge = String(mid / 100);
+  const numbers = ['0', '.05', '-.05', '.9', '1', '-1', edge, `-${edge}`, String((mid + 1) / 100), '40', '-470', String(mid), String(mid + 1), '.125', '-12.345', '1e-7'];
   for (const n of numbers) {
     const src = `l@Lk:${n},${n},-.82,470,.1`;
     const packed = packIcon(src);
     assert.ok(!/[',\\]/.test(packed.replace(/~~[^,]*,/g, '')), `${n}: no comma, quote or backslash outside a number as written`);
     assert.equal(p.run(`iconUnpack(${JSON.stringify(packed)})`), src, n);
   }
-  // A head the library writes often is one character; any other is written out between colons.
-  assert.match(packIcon('c:.125,0,1'), /^.~~\.125,.{4}$/, 'a common head in one character, a number of thousandths as written');
-  assert.match(packIcon('c@zz:0,0,1'), /^:c@zz:.{6}$/);
+  // A head or a number the library writes often is one character; any other head is written out between colons.
+  assert.match(packIcon('c:.125,0,1'), /^.~~\.125,.{3}$/, 'a common head and 0 in one character each, 1 in two, thousandths as written');
+  assert.match(packIcon('c@zz:0,0,1'), /^:c@zz:.{4}$/);
   assert.equal(p.run(`iconUnpack(${JSON.stringify(packIcon('c@zz:0,0,1|C@L:.1,.2,.3,.04'))})`), 'c@zz:0,0,1|C@L:.1,.2,.3,.04');
   assert.throws(() => packIcon('c:0.50,0,1'), /cannot pack/, 'a number written otherwise than the unpacker writes it is refused');
   // Read once, an icon is a plain text; written over, it is what was written; the names keep their order.
