@@ -223,12 +223,12 @@ function acctWire(br) {
   if (del) {
     del.addEventListener('click', async () => {
       if (del.disabled) return;
-      if (typeof confirmPress === 'function' && !confirmPress('delAcct', 'Emin misin? Hesabın ve sunucudaki bütün verin silinir')) return;
+      if (!confirmPress('delAcct', 'Emin misin? Hesabın ve sunucudaki bütün verin silinir')) return;
       del.textContent = __t('Siliniyor…');
       del.disabled = true;
       const ok = await Bridge.deleteAccount();
       del.disabled = false;
-      if (typeof disarm === 'function') disarm('delAcct', 'Hesabımı sil');
+      disarm('delAcct', 'Hesabımı sil');
       if (!ok) br.api.render();
     });
   }
@@ -242,7 +242,7 @@ bridgePart('account', (br) => {
     const box = $('acct');
     if (!box) return;
     const p = acctProfile();
-    const pic = p && typeof meHTML === 'function' ? meHTML(p, 40) : '';
+    const pic = p ? meHTML(p, 40) : '';
     const name = p && p.name ? p.name : __t('Profil yok');
     const linkRow = $('linkRow');
     const delRow = $('delRow');

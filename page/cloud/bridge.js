@@ -168,11 +168,14 @@ function brCreate() {
     st.msg = text || '';
   };
 
+  // One hook's failure leaves the others, and is reported like any failure of another's code.
   ops.run = async (name, ...args) => {
     for (const fn of hooks[name] || []) {
       try {
         await fn(...args);
-      } catch (e) { /* one hook's failure leaves the others */ }
+      } catch (e) {
+        console.error(`back-end client: ${name} failed:`, e);
+      }
     }
   };
 
@@ -231,11 +234,8 @@ function brCreate() {
 
   ops.boot = () => {
     if (!enabled) return;
-    for (const fn of hooks.bootFirst) {
-      try {
-        if (fn()) return;
-      } catch (e) { /* the ordinary start goes on */ }
-    }
+    // A failing hook is reported, and the ordinary start goes on.
+    for (const fn of hooks.bootFirst) if (callOut(fn)) return;
     if (br.bootReturn()) return;
     if (st.sess) br.link().catch(() => br.emit());
   };

@@ -113,13 +113,11 @@ bridgePart('kept', (br) => {
     run: async () => {
       const out = await br.bringBack();
       if (out.said) {
-        try {
-          if (typeof acctNotice === 'function') acctNotice(out.said);
-        } catch (e) { /* the account box says it */ }
+        callOut('acctNotice', out.said);
         br.setMsg(out.said);
         br.emit();
       }
-      if (out.signIn && typeof openAuth === 'function') openAuth();
+      if (out.signIn) openAuth();
     },
   });
 
@@ -133,9 +131,7 @@ bridgePart('kept', (br) => {
       const text = keptNote(kept.why);
       delete kept.note;
       store.local.setJson(KEPT_KEY, kept);
-      try {
-        if (typeof acctNotice === 'function') acctNotice(text, typeof kept.uid === 'string' && kept.uid ? action() : null);
-      } catch (e) { /* the account box says it too */ }
+      callOut('acctNotice', text, typeof kept.uid === 'string' && kept.uid ? action() : null);
       // Signed out, no link comes to say it.
       if (!st.sess) br.setMsg(text);
       unsaid = text;

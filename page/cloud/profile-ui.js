@@ -22,14 +22,6 @@ function pfTouch() {
   } catch (e) { /* the next change stamps it */ }
 }
 
-function pfCall(name, ...args) {
-  try {
-    const f = globalThis[name];
-    if (typeof f === 'function') return f(...args);
-  } catch (e) { /* a missing or failing neighbour leaves this screen working */ }
-  return undefined;
-}
-
 // Decodes a picture file: the bitmap path (orientation honoured), else an image element.
 async function pfDecode(file) {
   if (typeof createImageBitmap === 'function') {
@@ -226,7 +218,7 @@ function pfBuild() {
   $('pfSave').addEventListener('click', () => pfSave());
   $('pfCancel').addEventListener('click', () => {
     pfSound('close');
-    pfCall('back');
+    callOut('back');
     renderProfiles();
   });
   // The header's back arrow is the form's cancel, except in the first form.
@@ -297,8 +289,8 @@ function openProfileForm(mode = 'new', id) {
   $('pfCancel').hidden = m === 'first';
   pfMsg('');
   pfDraw();
-  if (m === 'first') pfCall('resetNav', 'profileForm');
-  else pfCall('go', 'profileForm');
+  if (m === 'first') callOut('resetNav', 'profileForm');
+  else callOut('go', 'profileForm');
   setTimeout(() => {
     const n = $('pfName');
     if (n && !$('profileForm').hidden) n.focus();
@@ -327,13 +319,13 @@ async function pfSave() {
     pfSt.busy = true;
     await syncPhoto();
     pfSt.busy = false;
-    pfCall('updateHUD');
-    if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore() && typeof tutStart === 'function') pfCall('tutStart');
+    callOut('updateHUD');
+    if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore()) callOut('tutStart');
     else callOut(goMenu);
-    pfCall('menuProfile');
+    callOut('menuProfile');
     // A profile the device refused plays this visit and is gone at the next: the welcome says so.
     if (store.kept(Profiles.kept, __t('Hoş geldin, {0}. Bu cihaz profilini kaydedemedi: oyunu kapatınca adın ve ilerlemen silinir.', [p.name]))) {
-      pfCall('note', __t('Hoş geldin, {0}', [p.name]));
+      note(__t('Hoş geldin, {0}', [p.name]));
     }
     return;
   }
@@ -347,14 +339,14 @@ async function pfSave() {
       pfSt.busy = false;
     }
     pfTouch();
-    pfCall('back');
+    callOut('back');
     renderProfiles();
-    pfCall('updateHUD');
-    pfCall('renderProfilePage');
-    pfCall('menuProfile');
+    callOut('updateHUD');
+    callOut('renderProfilePage');
+    callOut('menuProfile');
     return;
   }
-  pfCall('saveMatch');
+  callOut('saveMatch');
   const p = Profiles.create(name, pfSt.av, photo);
   if (!p) {
     // The device would not set the active profile aside: it stays as it was.
@@ -417,7 +409,7 @@ function renderProfiles() {
 function openProfiles() {
   profDelArm = '';
   renderProfiles();
-  pfCall('go', 'profilesPanel');
+  callOut('go', 'profilesPanel');
 }
 
 function profClick(ev) {
@@ -438,7 +430,7 @@ function profClick(ev) {
   }
   if (b.dataset.pgo) {
     if (pfSigned()) return;
-    pfCall('saveMatch');
+    callOut('saveMatch');
     if (!Profiles.switchTo(b.dataset.pgo)) {
       profNote(__t('Profil değiştirilemedi: bu cihaz kaydı kabul etmedi. Profilin olduğu gibi duruyor.'));
       store.kept(false);

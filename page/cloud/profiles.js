@@ -193,9 +193,7 @@ function profMake(reload, onLeave) {
   };
   // Other tabs on this storage hear it before any key moves, and start again in the new profile.
   const moving = () => {
-    try {
-      if (typeof followMoved === 'function') followMoved('profile');
-    } catch (e) { /* they follow on the registry's change */ }
+    callOut('followMoved', 'profile');
   };
   const own = () => {
     const data = {};

@@ -132,9 +132,7 @@ bridgePart('tabs', (br) => {
       const why = note.why === 'profile' || note.p !== profileNow() ? 'profile' : note.why;
       const text = followText(why, name);
       if (text) {
-        try {
-          if (typeof acctNotice === 'function') acctNotice(text);
-        } catch (e) { /* the account box says it */ }
+        callOut('acctNotice', text);
         if (why === 'signout' || why === 'delete') br.setMsg(text);
       }
     }

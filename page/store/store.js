@@ -87,11 +87,12 @@ const store = (() => {
   function tell(again, text) {
     if (refused && !again) return;
     refused = true;
+    // A hearer's fault leaves the others, and the write's answer already said no; it is reported.
     for (const fn of listeners) {
       try {
         fn(text);
       } catch (e) {
-        // the word is decoration; the write's answer already said no
+        if (typeof console !== 'undefined') console.error('store: refusal hearer:', e);
       }
     }
   }
@@ -220,7 +221,9 @@ const store = (() => {
       if (refused) {
         try {
           fn();
-        } catch (e) { /* decoration */ }
+        } catch (e) {
+          if (typeof console !== 'undefined') console.error('store: refusal hearer:', e);
+        }
       }
     },
     // The answer of a write or operation the player asked to keep (true, or whole's {ok}): when it

@@ -105,6 +105,17 @@ test('the client is assembled from what its parts make: every operation once, a 
       if (name === 'an operation made twice') assert.notEqual(c.br.snapshot(), 'mine');
     });
   }
+  await t.test('a hook that throws is an error, and the hooks after it still run', async () => {
+    const hooks = "globalThis.heard = [];"
+      + "bridgePart('h1', () => ({ hooks: { bootFirst() { throw new Error('boot boom'); }, async afterLink() { throw new Error('link boom'); } } }));"
+      + "bridgePart('h2', () => ({ hooks: { bootFirst() { heard.push('boot'); return false; }, afterLink(row) { heard.push(row.id); } } }));";
+    const { c, errors } = assembled(hooks);
+    assert.deepEqual(errors, ['bootFirst failed: boot boom']);
+    assert.deepEqual(c.page.json('heard'), ['boot']);
+    await c.br.run('afterLink', { id: 'r1' });
+    assert.deepEqual(errors.slice(1), ['back-end client: afterLink failed: link boom']);
+    assert.deepEqual(c.page.json('heard'), ['boot', 'r1']);
+  });
   await t.test('a part missing leaves its operations unmade, and says which', () => {
     const errors = [];
     const quiet = { ...console, error: (...a) => errors.push(a.join(' ')) };

@@ -216,9 +216,10 @@ test('what an operation promises the player runs once it has landed, never when 
   assert.equal(p.run("store.set('zuvra.a', 'a4'); localStorage.getItem('zuvra.a')"), 'a4');
 });
 
-test('the first refused profile write is told once; a copy kept only when it fits is not', () => {
+test('the first refused profile write is told once; a copy kept only when it fits is not; a failing hearer is reported', () => {
   const storage = makeStorage();
-  const p = page({ storage });
+  const errors = [];
+  const p = page({ storage, errors });
   p.run("globalThis.told = 0; store.onRefused(() => { told++; }); store.onRefused(() => { throw new Error('listener'); })");
   storage.failing = true;
   storage.failOn = new Set(['setItem']);
@@ -227,9 +228,13 @@ test('the first refused profile write is told once; a copy kept only when it fit
   assert.equal(p.run("store.setJson('zuvra.wallet', { gold: 1 })"), false);
   assert.equal(p.run("store.set('zuvra.life', '{}'); store.whole(() => store.set('zuvra.x', '1')).ok"), false);
   assert.deepEqual(p.json('[told, store.refused]'), [1, true]);
-  // A listener that comes later hears of it at once.
+  // The throwing hearer left the other hearing, and its fault is an error.
+  assert.deepEqual(errors.map((a) => [a[0], a[1] && a[1].message]), [['store: refusal hearer:', 'listener']]);
+  // A listener that comes later hears of it at once; one that throws then is reported too.
   p.run('store.onRefused(() => { told += 10; })');
   assert.equal(p.run('told'), 11);
+  p.run("store.onRefused(() => { throw new Error('late'); })");
+  assert.deepEqual(errors.slice(1).map((a) => a[1] && a[1].message), ['late']);
 });
 
 test('the key families: a profile\'s own keys and its progress, the device\'s settings apart', () => {
