@@ -144,10 +144,10 @@ const ROUND_MODES = Object.freeze({
   tutorial: Object.freeze({
     id: 'tutorial',
     label: () => __t('Rekor'),
-    canPlace: (r, i) => typeof tutCanPlace !== 'function' || !!callOut(tutCanPlace, r, i),
-    canTurn: (r) => typeof tutCanRotate !== 'function' || callOut(tutCanRotate, r) !== false,
+    canPlace: (r, i) => !!callOut(roundTutorial.canPlace, r, i),
+    canTurn: (r) => callOut(roundTutorial.canTurn, r) !== false,
     refuseTurn: () => {
-      callOut('tutTurnNote');
+      callOut(roundTutorial.turnNote);
     },
   }),
 });

@@ -149,7 +149,7 @@ function newGame(mode) {
   const timed = blitzNext && modeRecord(mode || MODE) === NORMAL_MODE;
   blitzNext = false;
 
-  if (inTutorial()) callOut('tutReset');
+  if (inTutorial()) callOut(roundTutorial.reset);
   if (mode) MODE = mode;
   const m = roundSetUp((rm) => (rm.board ? rm.board() : null), { timed });
 

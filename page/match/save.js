@@ -51,8 +51,17 @@ function readBest(key) {
   return Number.isFinite(v) && v > 0 ? v : 0;
 }
 
+// The tutorial, a tour above the round, tells the round how its practice board plays
+// (setRoundTutorial, as its file loads): whether it runs, which placement and which turn its step
+// allows, the note for a refused turn, and how a new round ends it.
+let roundTutorial = null;
+
+function setRoundTutorial(t) {
+  roundTutorial = t;
+}
+
 function inTutorial() {
-  return typeof TUT !== 'undefined' && !!TUT;
+  return !!roundTutorial && !!roundTutorial.running();
 }
 
 function setScoreRecordStyle(on) {
@@ -201,7 +210,7 @@ function restoreMatch(m) {
     if (!Array.isArray(g.log)) g.log = [];
     // A resumed round is never timed: the saved record has no timed flag.
     blitzNext = false;
-    if (inTutorial()) callOut('tutReset');
+    if (inTutorial()) callOut(roundTutorial.reset);
     MODE = st.mode;
     roundSetUp(() => g, { saved: { bestAtStart: st.bestAtStart, rec: st.rec, activeS: m.activeS } });
     // A best stored above the saved score (another tab's, or this round's own moves after an older

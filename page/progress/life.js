@@ -99,7 +99,7 @@ function lifeNewRound() {
 
 function achInTutorial() {
   try {
-    return typeof inTutorial === 'function' ? !!inTutorial() : typeof TUT !== 'undefined' && !!TUT;
+    return typeof inTutorial === 'function' && !!inTutorial();
   } catch (e) {
     return false;
   }

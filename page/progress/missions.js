@@ -111,7 +111,7 @@ function dailyHard() {
 
 function dailyTutorial() {
   try {
-    return typeof TUT !== 'undefined' && !!TUT;
+    return typeof inTutorial === 'function' && !!inTutorial();
   } catch (e) {
     return false;
   }

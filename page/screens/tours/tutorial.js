@@ -285,6 +285,9 @@ function tutDraw(t) {
 subscribe('placed:counted', (f) => { if (f.mode.id === 'tutorial') tutAfterPlace(f.res); });
 subscribe('turned', (f) => { if (f.mode.id === 'tutorial') tutAfterRotate(f.events); });
 
+// The round asks the tutorial how its practice board plays.
+setRoundTutorial({ running: () => !!TUT, canPlace: tutCanPlace, canTurn: tutCanRotate, turnNote: tutTurnNote, reset: tutReset });
+
 function tutWire() {
   uiKit.on('tutSkip', 'click', () => tutEnd());
   uiKit.on('tutGo', 'click', () => tutEnd());

@@ -63,6 +63,7 @@ test('turns: a drag follows slot by slot, a finished turn is reported, a refused
   // The tutorial's step refuses the ring: a drag goes back to rest, a key turn does nothing. The
   // board learns it by asking; the turn it reported stays as it was.
   p.run(`globalThis.TUT = { i: 2, step: {}, wait: false };
+    setRoundTutorial({ running: () => !!TUT, canTurn: (r) => tutCanRotate(r), turnNote: () => tutTurnNote() });
     globalThis.tutCanRotate = () => false;
     globalThis.notes = 0; globalThis.tutTurnNote = () => { notes++; };
     heard.length = 0;
@@ -89,7 +90,7 @@ test('a frame runs the move timer only in modes that have one', () => {
 test('the record in force: the tutorial over a timed round over the mode, and only the modes the table has', () => {
   const p = matchPage();
   const mode = (setup) => p.run(`(() => { TUT = null; BLITZ = false; MODE = 'normal'; ${setup}; return roundMode().id; })()`);
-  p.run('globalThis.TUT = null');
+  p.run('globalThis.TUT = null; setRoundTutorial({ running: () => !!TUT })');
   const cases = [
     ['', 'normal'],
     ["MODE = 'daily'", 'daily'],

@@ -60,7 +60,7 @@ test('feeds: placements, ring turns and finished rounds move the missions they n
   });
   // Nothing in the tutorial, nothing for 0.
   p.run(ALL);
-  p.run(`globalThis.TUT = { i: 0 }; Daily.onEnd(${g()}, true); Daily.bump('puzzle', 1); TUT = null; Daily.bump('clears', 0); Daily.bump('clears', -2);`);
+  p.run(`globalThis.TUT = { i: 0 }; globalThis.inTutorial = () => !!TUT; Daily.onEnd(${g()}, true); Daily.bump('puzzle', 1); TUT = null; Daily.bump('clears', 0); Daily.bump('clears', -2);`);
   assert.ok(Object.values(progress(p)).every((v) => v === 0));
   p.run("Daily.bump('puzzle', 1)");
   assert.equal(progress(p).puzzle, 1);

@@ -45,7 +45,7 @@ test('the tutorial lower-cases a colour name inside a Turkish sentence only', as
     const page = loadPage({
       scripts: [],
       files: ['page/host/hooks.js', 'page/screens/base/kit.js', 'page/screens/tours/tutorial.js'],
-      globals: { LANG: lang, LOC: loc, __t: (s) => (lang === 'en' && names[s]) || s },
+      globals: { LANG: lang, LOC: loc, __t: (s) => (lang === 'en' && names[s]) || s, setRoundTutorial: () => {} },
     });
     assert.deepEqual(page.json('[tutColor(0, true), tutColor(1, false), tutColor(2, true)]'), want, lang);
   }
