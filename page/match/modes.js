@@ -58,8 +58,22 @@ const NORMAL_MODE = Object.freeze({
   again: () => __t('Yeniden oyna'),
 });
 
+// The puzzle and versus modes drive their rounds from above the round: each tells the round its
+// driver as its files load (setRoundPuzzle, setRoundVersus), and its record sends the driver what
+// the round asks of it.
+let roundPuz = null;
+let roundVs = null;
+
+function setRoundPuzzle(driver) {
+  roundPuz = driver;
+}
+
+function setRoundVersus(driver) {
+  roundVs = driver;
+}
+
 function puzSend(name, ...args) {
-  return typeof Puz !== 'undefined' ? mSend(Puz, name, ...args) : undefined;
+  return mSend(roundPuz, name, ...args);
 }
 
 const ROUND_MODES = Object.freeze({
@@ -103,7 +117,7 @@ const ROUND_MODES = Object.freeze({
     id: 'puzzle',
     board: () => puzSend('board'),
     label: () => {
-      const level = typeof Puz !== 'undefined' && Puz ? Puz.level : undefined;
+      const level = roundPuz ? roundPuz.level : undefined;
       if (level === 'D') return __t('Günlük');
       if (level === 'C') return __t('Özel');
       return __t('Bölüm');
@@ -124,19 +138,19 @@ const ROUND_MODES = Object.freeze({
     quitOnly: true,
     // The same puzzle again: a daily one of the same day.
     restart: () => {
-      if (typeof Puz !== 'undefined' && Puz) mSend(Puz, 'start', Puz.level, Puz.dkey);
+      if (roundPuz) mSend(roundPuz, 'start', roundPuz.level, roundPuz.dkey);
     },
   }),
 
   vs: Object.freeze({
     id: 'vs',
-    board: () => (typeof Vs !== 'undefined' ? mSend(Vs, 'board') : null),
+    board: () => (roundVs ? mSend(roundVs, 'board') : null),
     label: () => __t('Rekor'),
     counts: true,
     logs: true,
     streams: true,
     finish: () => {
-      if (typeof Vs !== 'undefined') mSend(Vs, 'boardDone');
+      mSend(roundVs, 'boardDone');
     },
     quitsOnPause: true,
   }),

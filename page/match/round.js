@@ -89,7 +89,7 @@ function roundSetUp(make, o) {
   const saved = o.saved || null;
   if (m.fixedQueue) {
     // A puzzle shows its own label over the score, and no record can be set.
-    const label = typeof Puz !== 'undefined' && Puz ? Puz.label : undefined;
+    const label = roundPuz ? roundPuz.label : undefined;
     best = label !== undefined ? label : 0;
     bestAtStart = 1e15;
   } else {
@@ -159,7 +159,7 @@ function newGame(mode) {
   Rec.start();
 
   callOut('resetNav', null);
-  if (m.furniture && typeof Puz !== 'undefined') mSend(Puz, 'hud');
+  if (m.furniture) mSend(roundPuz, 'hud');
   // A round began: the achievements of this round start empty, the music plays its start.
   emit('started', { mode: m, g: G, id: matchId });
   matchWire();

@@ -143,10 +143,16 @@ function achPuzDone() {
   return Object.values(p.done).filter(Boolean).length;
 }
 
+// The puzzle mode, a folder above, tells progression of its rounds as its files load
+// (setProgPuzzles): its day streak and how many levels it has.
+let progPuzzles = null;
+
+function setProgPuzzles(p) {
+  progPuzzles = p;
+}
+
 function achPuzStreak() {
-  if (typeof Puz === 'undefined' || !Puz) return 0;
-  const v = typeof Puz.dayStreak === 'function' ? Puz.dayStreak() : Puz.dayStreak;
-  return lifeCount(v);
+  return progPuzzles ? lifeCount(progPuzzles.dayStreak()) : 0;
 }
 
 // Each statistic from life, the other records and the live round L (or null).

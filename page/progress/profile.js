@@ -145,10 +145,8 @@ function ppPuzzle() {
   const done = lifePlain(p.done) ? Object.values(p.done).filter(Boolean).length : 0;
   const days = lifePlain(p.daily) ? Object.values(p.daily).filter(Boolean).length : 0;
   let levels = 60;
-  try {
-    if (typeof Puz !== 'undefined' && Puz && Number(Puz.count) > 0) levels = Number(Puz.count);
-    else if (typeof PUZZLES !== 'undefined' && Array.isArray(PUZZLES) && PUZZLES.length) levels = PUZZLES.length;
-  } catch (e) { /* the built-in count */ }
+  const n = progPuzzles ? Number(progPuzzles.levels()) : 0;
+  if (n > 0) levels = n;
   return { done, days, levels, streak: achStat('puzStreak') };
 }
 

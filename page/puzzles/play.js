@@ -383,3 +383,7 @@ puzExtend({
   get hints() { return puzHints; },
   get ended() { return puzEnded; },
 });
+
+// The round drives a puzzle's round through Puz; progression counts its day streak and levels.
+setRoundPuzzle(Puz);
+setProgPuzzles({ dayStreak: puzDayStreak, levels: () => Puz.count });

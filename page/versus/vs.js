@@ -33,4 +33,7 @@ const Vs = {
   get off() { return vsClock.off; },
 };
 
+// The round drives a versus round's board through Vs.
+setRoundVersus(Vs);
+
 onBoot(10, () => Vs.init());

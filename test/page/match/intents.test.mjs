@@ -159,8 +159,8 @@ test('a round ended by a tap: settled, handed to versus, or left to the puzzle, 
       globalThis.told = [];
       const board = () => newGameState(CFG, makeRng(7));
       const tell = (name, value) => () => { told.push(name); return value; };
-      globalThis.Vs = { board, boardDone: tell('boardDone') };
-      globalThis.Puz = { board, label: '1', level: 1, snap: tell('snap'), unsnap: tell('unsnap'), check: tell('check') };
+      setRoundVersus({ board, boardDone: tell('boardDone') });
+      setRoundPuzzle({ board, label: '1', level: 1, snap: tell('snap'), unsnap: tell('unsnap'), check: tell('check') });
       for (const n of ['ended', 'ended:trophies', 'ended:rewards', 'ended:sets']) subscribe(n, (s) => heard.push(n + ':' + s.mode.id));
       ${start};
       // Every slot filled but (0, 0), no group anywhere: the sphere fits there and the board is over.

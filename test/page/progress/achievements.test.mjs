@@ -20,11 +20,11 @@ const SET = {
   streak: (v) => `localStorage.setItem('zuvra.daily', JSON.stringify({ v: 1, streak: 0, best: ${v} }))`,
   trophies: (v) => `tro.total = ${v}`,
   puzDone: (v) => `localStorage.setItem('zuvra.puz', JSON.stringify({ done: Object.fromEntries(Array.from({ length: ${v} }, (_, i) => [i + 1, 1])) }))`,
-  puzStreak: (v) => `globalThis.Puz = { dayStreak: () => ${v} }`,
+  puzStreak: (v) => `setProgPuzzles({ dayStreak: () => ${v} })`,
   puzMade: (v) => `localStorage.setItem('zuvra.puzMine', JSON.stringify(Array.from({ length: ${v} }, (_, i) => ({ code: 'c' + i, at: i }))))`,
 };
 const RESET = `life = lifeClean({}); lifeMigrate(life, 0, 0); tro = trophyDefault(); localStorage.clear();
-  delete globalThis.G; delete globalThis.Puz; delete globalThis.matchEnded; Wallet.load(); newAch.length = 0;`;
+  delete globalThis.G; setProgPuzzles(null); delete globalThis.matchEnded; Wallet.load(); newAch.length = 0;`;
 
 test('every achievement is reached at its target and not one below it', () => {
   const p = looksPage();
@@ -127,7 +127,7 @@ test('live statistics count the round in play until it ends', () => {
   p.run('globalThis.matchEnded = true;');
   assert.deepEqual(p.json("['bestScore', 'clears', 'rotClears', 'stones', 'roundStones', 'minutes', 'longest'].map(achStat)"), [800, 98, 20, 7, 0, 59, 30]);
   // A statistic that cannot be read counts as 0.
-  p.run("globalThis.Puz = { dayStreak() { throw new Error('x'); } }; localStorage.setItem('zuvra.puz', '{bad'); localStorage.setItem('zuvra.daily', 'null');");
+  p.run("setProgPuzzles({ dayStreak() { throw new Error('x'); } }); localStorage.setItem('zuvra.puz', '{bad'); localStorage.setItem('zuvra.daily', 'null');");
   assert.deepEqual(p.json("['puzStreak', 'puzDone', 'streak', 'nonsense'].map(achStat)"), [0, 0, 0, 0]);
 });
 

@@ -14,7 +14,7 @@ export function puzzlePage({ storage = makeStorage(), globals = {} } = {}) {
     scripts: ['settings', 'engine'],
     storage,
     files: ['page/host/hooks.js', 'page/screens/base/dom.js', 'page/match/daily.js', ...PUZZLE_FILES],
-    globals: { __t: (s) => s, LOC: 'tr-TR', ...globals },
+    globals: { __t: (s) => s, LOC: 'tr-TR', setRoundPuzzle: () => {}, setProgPuzzles: () => {}, ...globals },
   });
 }
 

@@ -229,7 +229,7 @@ test('friends of the day: the pending result goes first, a newer request wins', 
 });
 
 test("friends of the day: an answer of thousands keeps a list of players' worth, names cut to 16", () => {
-  const p = loadPage({ scripts: ['settings', 'engine'], files: ['page/host/hooks.js', 'page/cloud/answers.js', 'page/match/daily.js', ...PUZZLE_FILES], globals: { __t: (t) => t } });
+  const p = loadPage({ scripts: ['settings', 'engine'], files: ['page/host/hooks.js', 'page/cloud/answers.js', 'page/match/daily.js', ...PUZZLE_FILES], globals: { __t: (t) => t, setRoundPuzzle: () => {}, setProgPuzzles: () => {} } });
   const rows = Array.from({ length: 20000 }, (_, i) => ({ solvers: 20000, fname: i ? `F${i}` : 'Ö'.repeat(1 << 20), stars: 3, moves: i + 1, fthumb: i ? '' : `data:image/jpeg;base64,${'A'.repeat(300000)}` }));
   const out = p.json(`puzFriendRows(${JSON.stringify(rows)})`);
   assert.equal(out.length, 200);
