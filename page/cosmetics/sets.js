@@ -191,11 +191,7 @@ function registerParts() {
   for (const s of SETS) {
     for (const k of PART_KINDS) entries.push({ id: partId(s, k), rar: s.rar, keep: k === 'pal', pool: !s.exclusive });
   }
-  try {
-    if (typeof Economy !== 'undefined' && Economy && typeof Economy.register === 'function') Economy.register(entries);
-  } catch (e) {
-    console.warn('sets: registration', e && e.message ? e.message : e);
-  }
+  if (typeof Economy !== 'undefined' && Economy && typeof Economy.register === 'function') callOut(() => Economy.register(entries));
   // The achievements' look table, when it exists, learns the parts it does not already name.
   try {
     if (typeof achAddLooks === 'function') achAddLooks(PART_META);
@@ -301,13 +297,9 @@ const CHAMP_SOURCES = [
 ];
 
 function setGrant(key, reward, why) {
-  try {
-    if (typeof Economy === 'undefined' || !Economy || typeof Economy.grant !== 'function') return null;
-    return Economy.grant(key, reward, why);
-  } catch (e) {
-    console.warn('sets: grant', key, e && e.message ? e.message : e);
-    return null;
-  }
+  if (typeof Economy === 'undefined' || !Economy || typeof Economy.grant !== 'function') return null;
+  const res = callOut(() => Economy.grant(key, reward, why));
+  return res === undefined ? null : res;
 }
 
 // Each champion part whose condition holds is granted once (the palette comes from the win streak).
@@ -423,11 +415,7 @@ function setsCheckNow() {
     }
   }
   if (SET_DONE_QUEUE.length) {
-    try {
-      setDoneSoon();
-    } catch (e) {
-      console.warn('sets: overlay', e && e.message ? e.message : e);
-    }
+    callOut('setDoneSoon');
   }
   return paid;
 }

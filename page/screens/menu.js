@@ -131,16 +131,14 @@ function openMenu() {
 function renderHeroStrip() {
   try {
     const t = typeof tro !== 'undefined' && tro ? Number(tro.total) || 0 : 0;
-    if (typeof nextReward === 'function' && typeof rewardAt === 'function') {
-      const nx = nextReward(t);
-      const g = nx && nx.reward ? Number(nx.reward.at) || 0 : t;
-      const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;
-      const p = prev ? Number(prev.at) || 0 : 0;
-      setText('hsTroN', i18nFinite(t));
-      setText('hsTroT', i18nFinite(g));
-      const bar = $('hsTroBar');
-      if (bar) bar.style.transform = `scaleX(${Math.min(1, Math.max(0, (t - p) / Math.max(1, g - p)))})`;
-    }
+    const nx = nextReward(t);
+    const g = nx && nx.reward ? Number(nx.reward.at) || 0 : t;
+    const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;
+    const p = prev ? Number(prev.at) || 0 : 0;
+    setText('hsTroN', i18nFinite(t));
+    setText('hsTroT', i18nFinite(g));
+    const bar = $('hsTroBar');
+    if (bar) bar.style.transform = `scaleX(${Math.min(1, Math.max(0, (t - p) / Math.max(1, g - p)))})`;
     if (typeof Login !== 'undefined' && Login && typeof Login.status === 'function') {
       const s = Login.status();
       const days = s && s.streak ? s.streak : 0;

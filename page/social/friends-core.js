@@ -174,7 +174,6 @@ function frCard(a) {
 
 // Progress of the trophy bar between the road rewards around the total, in per cent.
 function frBarPct(total) {
-  if (typeof nextReward !== 'function' || typeof rewardAt !== 'function') return 0;
   const nx = nextReward(total);
   const at = nx && nx.reward ? Number(nx.reward.at) || 0 : total;
   const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;

@@ -265,8 +265,8 @@ function frSigned(n) {
 function frTitle(id) {
   if (!/^title_\d+$/.test(id)) return '';
   try {
-    if (typeof troTitleName === 'function') return String(troTitleName(id) || '');
-    if (typeof rewardAt === 'function' && typeof REWARDS_FIXED !== 'undefined') {
+    return String(troTitleName(id) || '');
+    if (typeof REWARDS_FIXED !== 'undefined') {
       const r = rewardAt(Number(id.slice(6)) + REWARDS_FIXED.length - 1);
       return r && typeof r.name === 'string' ? r.name : '';
     }

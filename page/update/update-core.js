@@ -77,7 +77,7 @@ function updMandatory() {
 }
 
 function updTr(text, args) {
-  return typeof __t === 'function' ? __t(text, args) : text;
+  return __t(text, args);
 }
 
 function updFmtDate(ms) {

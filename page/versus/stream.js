@@ -125,7 +125,7 @@ function vsApplyMoves(st, moves, gapStops) {
     }
     st.oppSeq += 1;
     n += 1;
-    if (typeof vsStep === 'function') vsStep(VS_E, st.opp, vsOpOf(m.o));
+    vsStep(VS_E, st.opp, vsOpOf(m.o));
   }
   return n;
 }

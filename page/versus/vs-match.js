@@ -29,7 +29,7 @@ function vsBegin(ops) {
   } else {
     vsPhaseOfRound('play');
     vsShow('vsCount', false);
-    if (vsCur.resumeOps && typeof note === 'function') note(__t('Maça geri döndün'));
+    if (vsCur.resumeOps) note(__t('Maça geri döndün'));
   }
   const ended = vsCur.resumeOps && vsCur.resumeOps.some((o) => o && o.t === 'x');
   if (ended || (g && g.over)) {
@@ -143,7 +143,7 @@ function vsDrawBar() {
   }
   const me = $('vsBarMe');
   if (me) me.style.width = vsShare(mine, theirs) + '%';
-  if (typeof vsDrawMini === 'function') vsDrawMini($('vsMini'), vsCur.S && vsCur.S.opp);
+  vsDrawMini($('vsMini'), vsCur.S && vsCur.S.opp);
 }
 
 function vsAskQuit() {

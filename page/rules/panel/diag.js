@@ -22,16 +22,15 @@ function diagPairs(el, pairs) {
 // The configuration a normal round uses now: the round's own, else what roundCfg would give.
 function diagCfg() {
   if (typeof G !== 'undefined' && G && G.cfg) return G.cfg;
-  if (typeof roundCfg === 'function') return roundCfg();
-  return typeof CFG !== 'undefined' ? CFG : {};
+  return roundCfg();
 }
 
 function renderDiag() {
   const t = (s, a) => uiKit.t(s, a);
-  const d = typeof dda !== 'undefined' && dda ? dda : (typeof ddaDefaultProfile === 'function' ? ddaDefaultProfile() : {});
+  const d = typeof dda !== 'undefined' && dda ? dda : ddaDefaultProfile();
   const max = typeof DDA_MAX !== 'undefined' ? DDA_MAX : 12;
   let trend = 0;
-  try { if (typeof ddaTrend === 'function') trend = ddaTrend(d); } catch (e) { trend = 0; }
+  try { trend = ddaTrend(d); } catch (e) { trend = 0; }
   const stats = [
     [t('Kişisel zorluk'), t(d.enabled !== false ? 'Açık' : 'Kapalı')],
     [t('Beceri puanı'), diagFmt(d.skill, 1)],
@@ -40,7 +39,7 @@ function renderDiag() {
     [t('Eğilim (tur başına)'), `${trend >= 0 ? '+' : ''}${diagFmt(trend, 1)}`],
     [t('Sayılan tur'), String(d.rounds || 0)],
   ];
-  if (typeof G !== 'undefined' && G && typeof roundMetrics === 'function') {
+  if (typeof G !== 'undefined' && G) {
     let m = null;
     try { m = roundMetrics(G); } catch (e) { m = null; }
     if (m) {
@@ -101,11 +100,11 @@ function openDiag() {
 
 function diagWire() {
   uiKit.on('diagReset', 'click', () => {
-    if (typeof ddaDefaultProfile !== 'function' || typeof dda === 'undefined') return;
+    if (typeof dda === 'undefined') return;
     const keep = dda.enabled;
     dda = ddaDefaultProfile();
     dda.enabled = keep;
-    uiKit.call('saveDda');
+    saveDda();
     renderDiag();
     uiKit.toast(uiKit.t('Profil sıfırlandı, yeni turdan itibaren geçerli'));
   });

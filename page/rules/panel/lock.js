@@ -65,7 +65,7 @@ function openLock() {
 
 // The settings row: the panel in developer mode, else the lock.
 function openTuneEntry() {
-  if (typeof devOk === 'function' ? devOk() : store.local.get('zuvrad.dev') === '1') openTune();
+  if (devOk()) openTune();
   else openLock();
 }
 
@@ -116,7 +116,7 @@ async function lockSubmit() {
     return 'unavailable';
   }
   if (pwEl) pwEl.value = '';
-  if (typeof loadCfg === 'function') loadCfg();
+  loadCfg();
   uiKit.back();
   openTune();
   uiKit.toast(uiKit.t('Denge ayarları açıldı (bu cihazda)'));

@@ -42,7 +42,7 @@ function tuneCopy(v) {
 }
 
 function tunePreset(mode) {
-  if (typeof presetFor === 'function') return presetFor(mode);
+  return presetFor(mode);
   return { mode };
 }
 
@@ -165,7 +165,7 @@ function tuneApply() {
 
 function tuneLockAgain() {
   store.local.remove('zuvrad.dev');
-  if (typeof loadCfg === 'function') loadCfg();
+  loadCfg();
   uiKit.back();
   uiKit.toast(uiKit.t('Denge ayarları kilitlendi'));
 }

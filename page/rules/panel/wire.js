@@ -3,8 +3,8 @@
 // diagnostics are wired with the other controls (step 6).
 if (typeof onBoot === 'function') {
   onBoot(1, () => {
-    if (typeof loadCfg === 'function') loadCfg();
-    if (typeof loadDda === 'function') loadDda();
+    loadCfg();
+    loadDda();
   });
   onBoot(6, panelWire);
 }

@@ -1,32 +1,22 @@
-// Small guarded helpers shared by the settings, tours and balance-panel code. Every call into
-// another subsystem goes through here, so a missing one is simply skipped; sounds and vibration
-// are the ones the audio registers with the element kit.
+// Small helpers shared by the settings, tours and balance-panel code: texts, navigation, elements;
+// sounds and vibration are the ones the audio registers with the element kit. A call into another
+// folder goes through callOut.
 const uiKit = {
   fill(text, args) {
     return String(text).replace(/\{(\d+)\}/g, (m, n) => (args && n < args.length ? String(args[n]) : m));
   },
   // With a count n, the text takes the form for that count where the language has one.
   t(text, args, n) {
-    if (n !== undefined && typeof i18nCount === 'function') return i18nCount(n, text, args);
-    if (typeof __t === 'function') return args === undefined ? __t(text) : __t(text, args);
+    if (n !== undefined) return i18nCount(n, text, args);
+    return args === undefined ? __t(text) : __t(text, args);
     return args === undefined ? text : uiKit.fill(text, args);
   },
   lang() {
     return typeof LANG !== 'undefined' ? LANG : 'tr';
   },
   esc(s) {
-    if (typeof esc === 'function') return esc(s);
+    return esc(s);
     return String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
-  },
-  call(name, ...args) {
-    try {
-      const f = globalThis[name];
-      if (typeof f === 'function') return f(...args);
-    } catch (e) { /* an absent or failing neighbour leaves the screen working */ }
-    return undefined;
-  },
-  has(name) {
-    return typeof globalThis[name] === 'function';
   },
   snd(name, ...args) {
     navSound(name, ...args);
@@ -41,33 +31,19 @@ const uiKit = {
     navAudioStart();
   },
   toast(text) {
-    try {
-      if (typeof note === 'function') { note(text); return; }
-    } catch (e) { /* fall through */ }
+    note(text);
   },
   go(id) {
-    if (typeof go === 'function') { go(id); return; }
-    uiKit.showOnly(id);
+    go(id);
   },
   back() {
-    if (typeof back === 'function') { back(); return; }
-    uiKit.showOnly(null);
+    back();
   },
   reset(id) {
-    if (typeof resetNav === 'function') { resetNav(id); return; }
-    uiKit.showOnly(id);
-  },
-  // Only while navigation has not landed: show one layer by its hidden attribute.
-  showOnly(id) {
-    const layers = document.querySelectorAll('#app > .screen, #app > .ov');
-    layers.forEach((e) => { e.hidden = e.id !== id; });
+    resetNav(id);
   },
   current() {
-    try {
-      if (typeof curLayer === 'function') return curLayer();
-    } catch (e) { /* fall through */ }
-    const shown = document.querySelector('#app > .screen:not([hidden]), #app > .ov:not([hidden])');
-    return shown ? shown.id : null;
+    return curLayer();
   },
   pressed(el, on) {
     if (el) el.setAttribute('aria-pressed', on ? 'true' : 'false');

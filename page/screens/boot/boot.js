@@ -1,11 +1,11 @@
 // The page's start-up, in its fixed order. This is the last file of the main script: every other
 // file has only declared things; the work starts here.
 //
-// Convention for calls into other subsystems: a subsystem may not have landed yet, so every call
-// into one is guarded (typeof fn === 'function', typeof Obj !== 'undefined') and does nothing until
-// its owner lands. No file defines a stand-in under a name another subsystem owns. Start-up work
-// without a fixed name registers itself with onBoot(step, fn) (page/host/hooks.js) and runs at
-// that step. Each step is fenced, so one failing subsystem never stops the page from opening.
+// Calls into other subsystems go through callOut (page/store/calls.js), by name where the owner may
+// be absent: a failure is reported as an error and the start goes on, so one failing subsystem never
+// stops the page from opening. No file defines a stand-in under a name another subsystem owns.
+// Start-up work without a fixed name registers itself with onBoot(step, fn) (page/host/hooks.js)
+// and runs at that step.
 
 // A step's own work, then what other subsystems registered for it (or those first, where the
 // registered work must precede ours).
@@ -14,7 +14,7 @@ function bootStep(step, fn, hooksFirst) {
   try {
     if (fn) fn();
   } catch (e) {
-    console.warn(`start-up step ${step}:`, e);
+    console.error(`start-up step ${step} failed:`, e);
   }
   if (!hooksFirst) runBootHooks(step);
   bootMark(`step:${step}`);
@@ -27,16 +27,14 @@ function bootClose() {
   runBootHooks('14.2');
   // 14.3: a silent update check once the page has settled, where a native updater exists.
   setTimeout(() => {
-    try {
-      if (typeof updNative === 'function' && updNative() && typeof updCheck === 'function') updCheck(false);
-    } catch (e) { /* the next start checks again */ }
+    if (callOut('updNative')) callOut('updCheck', false);
   }, 2500);
   // 14.4: a normal round stands behind the menu.
   try {
     if (typeof newGame === 'function') newGame('normal');
     if (typeof setPhase === 'function') setPhase('intro');
   } catch (e) {
-    console.warn('start-up: round', e);
+    console.error('start-up: round failed:', e);
   }
   // 14.5: a round kept from the last visit is resumed paused (with its note), or settled as
   // abandoned (the "restoreFailed" hooks) with a fresh round laid out instead.
@@ -56,25 +54,25 @@ function bootClose() {
       }
     }
   } catch (e) {
-    console.warn('start-up: restore', e);
+    console.error('start-up: restore failed:', e);
   }
   // 14.6: the how-to-play list.
-  try { if (typeof renderRules === 'function') renderRules(); } catch (e) { /* ignored */ }
+  callOut('renderRules');
   // 14.7: the menu, or the first profile's form.
   try {
     const noProfile = typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function' && !Profiles.active();
     if (noProfile && typeof openProfileForm === 'function') openProfileForm('first');
     else openMenu();
   } catch (e) {
-    console.warn('start-up: menu', e);
-    try { resetNav('intro'); } catch (err) { /* ignored */ }
+    console.error('start-up: menu failed:', e);
+    callOut('resetNav', 'intro');
   }
   // 14.8, 14.9: the splash and its ready signals, then the first frame.
-  try { startSplash(); } catch (e) { console.warn('start-up: splash', e); }
-  try { if (typeof schedule === 'function') schedule(0); } catch (e) { /* ignored */ }
+  callOut(startSplash);
+  callOut('schedule', 0);
   // The board's size and picture, once the round, the menu and the page's looks are in place:
   // one layout and one drawing, not one per step that touched the board.
-  try { if (typeof bdBootRelease === 'function') bdBootRelease(); } catch (e) { /* drawn at its first frame */ }
+  callOut('bdBootRelease');
   bootMark('block');
 }
 

@@ -115,7 +115,7 @@ function paintSetCur() {
     try {
       if (k === 'pal') {
         if (typeof palName === 'function') txt = uiKit.t(palName());
-      } else if (typeof eq === 'function') {
+      } else {
         const id = eq(k);
         if (id) txt = nameOf(id);
       }
@@ -142,8 +142,8 @@ function paintSetCur() {
   let marks = true;
   try { if (typeof BALLS !== 'undefined' && BALLS) marks = BALLS.marks !== 'off'; } catch (e) { marks = true; }
   uiKit.pressed($('marksTog'), marks);
-  uiKit.call('paintUICur');
-  uiKit.call('updRenderSettings');
+  callOut('paintUICur');
+  callOut('updRenderSettings');
 }
 
 // Ad diagnostics and the privacy row, from the Android host's ad status.
@@ -304,7 +304,7 @@ function settingsWire() {
     const d = ddaProfile();
     if (!d) return;
     d.enabled = d.enabled === false;
-    uiKit.call('saveDda');
+    saveDda();
     uiKit.snd('toggle', d.enabled);
     uiKit.hapName('ui');
     ddaLine(true);
@@ -326,11 +326,11 @@ function settingsWire() {
     }
     paintSetCur();
   });
-  uiKit.on('uiSetBtn', 'click', () => uiKit.call('openUIThemes'));
-  uiKit.on('ballBtn', 'click', () => uiKit.call('openBalls'));
+  uiKit.on('uiSetBtn', 'click', () => callOut('openUIThemes'));
+  uiKit.on('ballBtn', 'click', () => callOut('openBalls'));
   uiKit.on('shareBtn', 'click', () => openShare());
   uiKit.on('instBtn', 'click', () => openInstall());
-  uiKit.on('profMgrBtn', 'click', () => uiKit.call('openProfiles'));
+  uiKit.on('profMgrBtn', 'click', () => callOut('openProfiles'));
   uiKit.on('adPrivBtn', 'click', () => {
     try { if (window.ZuvraNative && typeof window.ZuvraNative.showAdsPrivacy === 'function') window.ZuvraNative.showAdsPrivacy(); } catch (e) { /* ignored */ }
   });

@@ -55,7 +55,7 @@ function tutText(step) {
 }
 
 function tutCfg() {
-  const c = typeof presetFor === 'function' ? presetFor('cross') : {};
+  const c = presetFor('cross');
   c.fullTimer = 0;
   c.colorsStart = 4;
   c.colorEvery = 99999;
@@ -103,7 +103,7 @@ function tutSetup(k) {
   const step = TUT_STEPS[k - 1];
   if (!step) return;
   TUT = { i: k - 1, step, wait: false, off: 0 };
-  if (typeof newGameState === 'function' && typeof makeRng === 'function' && typeof stageBoard === 'function') {
+  if (typeof stageBoard === 'function') {
     const g = newGameState(tutCfg(), makeRng(11 + k));
     const n = g.n;
     (step.board || []).forEach(([r, i, c]) => { g.rings[r].slots[((i % n) + n) % n] = c; });
