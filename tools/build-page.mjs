@@ -451,9 +451,12 @@ function textFiles(dir, out = []) {
   return out;
 }
 
-// Every word of the text files under the folders (files with a NUL byte are not text).
+// Every word of the text files under the folders (files with a NUL byte are not text). Reading
+// them all costs more than a build of a cached page, so the set is kept in build/cache under a
+// digest of the files' names, sizes and times; a cache that cannot be read or written is none.
 function wordsUnder(dirs, skip = new Set()) {
-  const words = new Set();
+  const files = [];
+  const sig = createHash('sha256');
   for (const file of dirs.flatMap((d) => textFiles(resolve(ROOT, d)))) {
     if (skip.has(file)) continue;
     let st;
@@ -462,15 +465,39 @@ function wordsUnder(dirs, skip = new Set()) {
     } catch {
       continue;
     }
-    const key = `${file}\0${st.size}\0${st.mtimeMs}`;
+    const key = `${file}\0${st.size}\0${st.mtimeMs}\0${st.ctimeMs}`;
+    files.push({ file, key });
+    sig.update(`${key}\n`);
+  }
+  const cacheFile = join(MEMBER_CACHE, `words-${sig.digest('hex').slice(0, 32)}.json`);
+  try {
+    const kept = JSON.parse(readFileSync(cacheFile, 'utf8'));
+    if (Array.isArray(kept)) return new Set(kept);
+  } catch { /* not kept yet */ }
+  const words = new Set();
+  for (const { file, key } of files) {
     let found = wordsCache.get(key);
     if (!found) {
-      const buf = readFileSync(file);
+      let buf;
+      try {
+        buf = readFileSync(file);
+      } catch {
+        continue;
+      }
       found = buf.includes(0) ? [] : [...new Set(buf.toString('utf8').match(WORD) || [])];
       wordsCache.set(key, found);
     }
     for (const w of found) words.add(w);
   }
+  try {
+    mkdirSync(MEMBER_CACHE, { recursive: true });
+    const tmp = `${cacheFile}.${process.pid}.tmp`;
+    writeFileSync(tmp, JSON.stringify([...words]));
+    renameSync(tmp, cacheFile);
+    const kept = readdirSync(MEMBER_CACHE).filter((n) => n.startsWith('words-') && n.endsWith('.json'))
+      .map((n) => ({ n, t: statSync(join(MEMBER_CACHE, n)).mtimeMs })).sort((a, b) => b.t - a.t);
+    for (const { n } of kept.slice(MEMBER_CACHE_KEEP)) rmSync(join(MEMBER_CACHE, n), { force: true });
+  } catch { /* the next build reads them again */ }
   return words;
 }
 
