@@ -1,18 +1,11 @@
 // Shared pieces of the calendar, streak and mission screens: reward icons and texts of the win
 // streak, the rise animation of a number, a redraw of whatever shows these counts.
 
-// A small box drawn in its own colours, until the shop's box icons are there.
-function habitBoxSvg(type) {
-  const b = Object.hasOwn(BOXES, type) ? BOXES[type] : BOXES.bronze;
-  return `<svg class="pico hb-box" viewBox="0 0 24 24" aria-hidden="true"><rect x="4.5" y="10" width="15" height="10" rx="2" fill="${b.body}"/>`
-    + `<rect x="3" y="6.5" width="18" height="5" rx="1.6" fill="${b.lid}"/><rect x="10.9" y="6.5" width="2.2" height="13.5" fill="rgba(255,255,255,.75)"/></svg>`;
-}
-
 // The icon of a reward record: coin, box, cup or the look itself (a gift while looks have no icons).
 function habitIcon(rw) {
   const r = rw || {};
   try {
-    if (r.box) return typeof boxIcon === 'function' ? String(boxIcon(r.box, 22)) : habitBoxSvg(r.box);
+    if (r.box) return String(boxIcon(r.box, 22));
     if (r.item) return String(itemIcon(r.item, 22));
   } catch (e) { /* the plain icons below */ }
   if (r.gold) return progIcon('coin', 'pico hb-coin');

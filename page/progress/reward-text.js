@@ -19,12 +19,8 @@ function progFind(list, id) {
 function progMeta(id) {
   const s = String(id);
   try {
-    if (typeof cosMeta === 'function') {
-      const m = cosMeta(s);
-      if (m && m.name) return m;
-    } else if (typeof ACH_REWARDS !== 'undefined' && ACH_REWARDS && ACH_REWARDS[s] && ACH_REWARDS[s].name) {
-      return ACH_REWARDS[s];
-    }
+    const m = cosMeta(s);
+    if (m && m.name) return m;
   } catch (e) { /* the tables below */ }
   if (Object.prototype.hasOwnProperty.call(ECON_META, s)) return ECON_META[s];
   const fixed = REWARDS_FIXED.find((r) => r.id === s);

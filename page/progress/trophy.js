@@ -37,7 +37,7 @@ const TRO_HISTORY_MAX = 20;
 const TRO_PROTECTED_MAX = 30;
 
 function troText(s, args) {
-  return typeof __t === 'function' ? __t(s, args) : s;
+  return __t(s, args);
 }
 
 function baseTrophies(score) {
