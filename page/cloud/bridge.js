@@ -43,11 +43,12 @@ const BR_OPS = [
   // tabs.js
   'moved', 'noteNext', 'hearsTabs',
   // sync.js
-  'flushAt', 'dropAt', 'stopUpload', 'progress', 'wipe', 'write', 'changedAt', 'unsent', 'snapshot',
+  'flushAt', 'dropAt', 'stopUpload', 'progress', 'wipe', 'write', 'base', 'sumOf', 'changedAt', 'unsent', 'quietly',
+  'decided', 'cloudRead', 'uploading', 'uploadSettled', 'snapshot',
   // kept.js
-  'keepUnsent', 'forgetKept', 'keptWanted', 'dropKept', 'bringBack',
+  'keepUnsent', 'forgetKept', 'keptWanted', 'dropKept', 'keptCopies', 'bringBack', 'bringBackSay',
   // bind.js
-  'applyAuth',
+  'applyAuth', 'checkCloud',
   // google.js
   'authorize', 'endLink', 'finishLink', 'storedLink', 'signInWith', 'bootReturn',
   // the desktop hand-off (page/signin)
@@ -139,6 +140,8 @@ function brCreate() {
     // Set once this page starts again over progress that is no longer what it loaded: it then
     // writes, stamps and sends nothing more.
     leaving: false,
+    // The sign-in link under way, if any.
+    linkRun: null,
   };
   st.user = st.sess ? { id: st.sess.user.id, name: '' } : null;
   const me = store.local.json('zuvra.__me');
@@ -195,24 +198,40 @@ function brCreate() {
   };
 
   // The player row of the signed-in account, the binding of local progress, then the queues and
-  // the account information.
-  ops.link = async () => {
-    const look = brLook();
-    const row = cloudRow(await br.rpc('zuvra_link', { p_name: look.name, p_avatar: look.avatar, p_trophies: brTrophies() }));
-    if (!row || (typeof row.id !== 'string' && typeof row.id !== 'number') || row.id === '') throw brFail('bad_answer');
-    const id = String(row.id);
-    const name = cloudText(row.name, CLOUD_NAME_MAX);
-    // A friend code has at most 12 characters; a longer one is none rather than another code.
-    st.me = { code: typeof row.code === 'string' && row.code.length <= 12 ? row.code : '', name };
-    store.local.setJson('zuvra.__me', st.me);
-    st.user = { id, name };
-    br.setMsg('');
-    if (await br.applyAuth(st.user, cloudData(row.data), row)) return row;
+  // the account information. `st.linkRun` is the link under way (an upload waits for its decision).
+  const linkOnce = async () => {
+    let row;
+    for (let round = 0; ; round++) {
+      const look = brLook();
+      row = cloudRow(await br.rpc('zuvra_link', { p_name: look.name, p_avatar: look.avatar, p_trophies: brTrophies() }));
+      if (!row || (typeof row.id !== 'string' && typeof row.id !== 'number') || row.id === '') throw brFail('bad_answer');
+      const id = String(row.id);
+      const name = cloudText(row.name, CLOUD_NAME_MAX);
+      // A friend code has at most 12 characters; a longer one is none rather than another code.
+      st.me = { code: typeof row.code === 'string' && row.code.length <= 12 ? row.code : '', name };
+      store.local.setJson('zuvra.__me', st.me);
+      st.user = { id, name };
+      br.setMsg('');
+      // 'again': the binding step waited for an upload of this page, and needs the copy as it is now.
+      const done = await br.applyAuth(st.user, cloudData(row.data), row, round > 0);
+      if (done === 'again' && round < 2) continue;
+      if (done === true) return row;
+      break;
+    }
     await br.run('afterLink', row);
     try {
       await br.info();
     } catch (e) { /* the account line waits for the next link */ }
     return row;
+  };
+  ops.link = () => {
+    const run = linkOnce();
+    st.linkRun = run;
+    const done = () => {
+      if (st.linkRun === run) st.linkRun = null;
+    };
+    run.then(done, done);
+    return run;
   };
 
   ops.clearAccount = (keys) => {

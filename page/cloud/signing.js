@@ -39,8 +39,8 @@ bridgePart('signing', (br) => {
       br.emit();
       throw brFail(br.errText(e), e && e.status);
     }
+    // The link said what there is to say (a refused adoption's words stay).
     st.busy = false;
-    br.setMsg('');
     br.emit();
     return true;
   };
@@ -94,7 +94,7 @@ bridgePart('signing', (br) => {
     } catch (e) { /* it says so when the sign-out ends */ }
     const had = st.sess;
     // A failed upload leaves the cloud copy at its last one.
-    const sent = await brWithin(br.snapshot().then((ok) => ok === true), BR_OUT_SAVE_MS);
+    const sent = await brWithin(br.snapshot({ last: true }).then((ok) => ok === true), BR_OUT_SAVE_MS);
     // The session ends here whatever the server says.
     if (had) await brWithin(logout(had), BR_OUT_LOGOUT_MS);
     br.moved('signout');

@@ -106,7 +106,7 @@ const store = (() => {
   // A profile write (value null: a removal). Inside an operation it is staged: the operation's
   // answer tells whether it landed.
   function put(key, value) {
-    if (held) {
+    if (held && !(op && op.evenHeld)) {
       // An operation lands nothing then, and its owner says nothing happened.
       if (op) op.off = true;
       return false;
@@ -164,13 +164,13 @@ const store = (() => {
     return typeof key === 'string' && key.startsWith('zuvra.') && !DEVICE_KEYS.includes(key);
   }
 
-  function whole(fn) {
+  function whole(fn, opts) {
     // Inside another operation this one is part of it: the outer one's answer tells.
     if (op) {
       fn();
       return { ok: true, keys: [] };
     }
-    const mine = { staged: new Map(), landed: [], off: false };
+    const mine = { staged: new Map(), landed: [], off: false, evenHeld: !!(opts && opts.evenHeld) };
     op = mine;
     try {
       fn();
@@ -195,7 +195,9 @@ const store = (() => {
     // fn() writes several profile records through this store; it lands whole or not at all. Its
     // writes are staged (read back as written) and stored when it returns; a throw stores none of
     // them and passes on. {ok: true} when every write held; else nothing of it is stored, and
-    // {ok: false, keys} names what it wrote so that their owners can read them again.
+    // {ok: false, keys} names what it wrote so that their owners can read them again. With
+    // {evenHeld: true} it lands on a held store too: the cloud copy's own step on a page that is
+    // starting again over the keys it replaces.
     whole,
     // Calls off the operation under way: it lands nothing, as if the device had refused it (an
     // operation that found a fault of its own). Outside an operation it does nothing.

@@ -120,10 +120,13 @@ test('the client is assembled from what its parts make: every operation once, a 
     const errors = [];
     const quiet = { ...console, error: (...a) => errors.push(a.join(' ')) };
     const c = makeClient(cloud, { globals: { console: quiet } });
-    c.page.run("BR_PARTS.splice(BR_PARTS.findIndex((p) => p.name === 'uploads'), 1)");
+    c.page.run("var uploads = BR_PARTS.splice(BR_PARTS.findIndex((p) => p.name === 'uploads'), 1)[0]");
     c.start();
+    // What that part makes, in the order of the client's lists.
+    const made = c.page.json('(() => { const m = uploads.make(Bridge.__br || {}); return [...BR_OPS.filter((n) => n in m.ops), ...BR_API.filter((n) => n in m.api).map((n) => `Bridge.${n}`)]; })()');
+    assert.ok(made.includes('snapshot') && made.includes('Bridge.touch'));
     assert.equal(errors.length, 1);
-    assert.match(errors[0], /no part made flushAt, dropAt, stopUpload, progress, wipe, write, changedAt, unsent, snapshot, Bridge\.touch$/);
+    assert.equal(errors[0], `back-end client: no part made ${made.join(', ')}`);
   });
 });
 

@@ -11,7 +11,7 @@ export const turkish = (text, args) => (Array.isArray(args) ? String(text).repla
 // The back-end client's files, in the page's order (page/cloud/files.json), with every part the
 // page has (the screens' parts draw nothing without a document).
 export const CLIENT_FILES = ['page/screens/base/dom.js', 'page/host/hooks.js', 'page/cloud/answers.js', 'page/cloud/bridge.js', 'page/cloud/session.js', 'page/cloud/calls.js', 'page/cloud/signing.js', 'page/cloud/tabs.js',
-  'page/cloud/queues.js', 'page/cloud/sync.js', 'page/cloud/kept.js', 'page/cloud/bind.js', 'page/cloud/google.js', 'page/cloud/account.js', 'page/cloud/leaderboard.js',
+  'page/cloud/queues.js', 'page/cloud/decide.js', 'page/cloud/sync.js', 'page/cloud/kept.js', 'page/cloud/bind.js', 'page/cloud/google.js', 'page/cloud/account.js', 'page/cloud/leaderboard.js',
   'page/signin/desk.js', 'page/social/friends-core.js'];
 const FILES = CLIENT_FILES;
 
