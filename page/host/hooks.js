@@ -71,6 +71,14 @@ const EVENTS = Object.freeze({
   'ended:trophies': { kind: 'strict', hearers: ['progress'] },
   'ended:rewards': { kind: 'strict', hearers: ['progress'] },
   'ended:sets': { kind: 'fact', hearers: ['cosmetics'] },
+  // The result box of a trophy or daily round; the device refused the settlement, and the result
+  // says nothing was kept.
+  'ended:box': { kind: 'fact', hearers: ['progress'] },
+  'ended:unsaved': { kind: 'fact', hearers: ['progress'] },
+  // A saved round that cannot be resumed is settled as abandoned.
+  abandoned: { kind: 'fact', hearers: ['progress'] },
+  // A round's writes the device refused were put back: their owners read them again (the keys).
+  putBack: { kind: 'fact', hearers: ['progress'] },
   // Navigation: the layer shown is about to change, and has changed (its id, null for none).
   'layer:leave': { kind: 'fact', hearers: ['screens'] },
   layer: { kind: 'fact', hearers: ['board', 'screens', 'screens/settings', 'screens/tours'] },

@@ -83,7 +83,7 @@ const Rec = {
     Rec.lastMoveT = now;
   },
 
-  build(g, extra) {
+  build(g, extra, standing) {
     const cfg = (g && g.cfg) || {};
     const after = recDda();
     const reason = endReason || (timedOut ? 'timer' : 'full');
@@ -110,8 +110,8 @@ const Rec = {
       cfg: { mode: cfg.mode, cols: cfg.cols, colorsStart: cfg.colorsStart, linked: !!cfg.linked },
       dda: { enabled: Rec.dda.enabled, level: Rec.dda.level, skill: Rec.dda.skill, levelAfter: after.level, skillAfter: after.skill },
       player: {
-        rounds: typeof life !== 'undefined' && life ? life.rounds | 0 : 0,
-        trophies: typeof tro !== 'undefined' && tro ? tro.total | 0 : 0,
+        rounds: standing ? standing.rounds | 0 : 0,
+        trophies: standing ? standing.trophies | 0 : 0,
         signed: recSigned(),
       },
       screen: typeof window !== 'undefined' ? { w: window.innerWidth | 0, h: window.innerHeight | 0 } : { w: 0, h: 0 },

@@ -246,9 +246,11 @@ function settleAbandonedRecord(m, atLoad) {
   const mode = modeRecord(m.st ? m.st.mode : '');
   let d = null;
   if (mode.trophies) {
-    const res = callOut(troSettle, String(m.id), Number(m.score) || 0, Number(m.activeS) || 0, 'abandon');
+    // Progression settles its trophies and leaves the settlement in settled.
+    const s = { id: String(m.id), score: Number(m.score) || 0, activeS: Number(m.activeS) || 0, settled: null };
+    emit('abandoned', s);
+    const res = s.settled;
     if (res && res.profile) {
-      if (typeof Economy !== 'undefined') mSend(Economy, 'syncRoad');
       d = Number(res.applied !== undefined ? res.applied : res.net) || 0;
       if (atLoad) abandonNote(d);
     }
@@ -270,7 +272,7 @@ function settleAbandonedAtLoad(m) {
     clearMatch();
   });
   if (!landed.ok) {
-    callOut('progReload', landed.keys);
+    emit('putBack', landed.keys);
     matchHeld = true;
     return;
   }

@@ -67,14 +67,10 @@ function renderBlitzBox() {
   cell(__t('Yıldırım maçında kupa kazanılıp kaybedilmez; en iyi skorun rekor olarak kalır.'), 'full sub');
 }
 
-function renderResultBox(settled, m) {
-  if (m.box === 'daily') {
-    callOut('renderDailyBox');
-  } else if (m.box === 'timed') {
-    renderBlitzBox();
-  } else {
-    callOut('renderTrophyBox', settled || undefined);
-  }
+// The timed round's box is the round's own; progression paints the others (ended:box).
+function renderResultBox(s) {
+  if (s.mode.box === 'timed') renderBlitzBox();
+  else emit('ended:box', s);
 }
 
 function ddaStep(m) {
@@ -101,10 +97,11 @@ function ddaStep(m) {
   }
 }
 
-function achLine() {
+// The achievements the round opened, by name, as progression's last step left them.
+function achLine(s) {
   const el = $('achLine');
   if (!el) return;
-  const names = typeof newAch !== 'undefined' && Array.isArray(newAch) ? newAch.map(String) : [];
+  const names = Array.isArray(s.opened) ? s.opened.map(String) : [];
   el.hidden = !names.length;
   el.replaceChildren();
   if (!names.length) return;
@@ -137,13 +134,13 @@ function gameOver() {
 // this page shows what the device holds, the round stays stored for a later start to count, and
 // the result screen says that nothing of the round was kept in place of what it would have paid.
 function settleRefused(keys) {
-  callOut('progReload', keys);
+  emit('putBack', keys);
   holdMatch();
   // A record that was not kept is no record: the best shown is the one stored.
   best = readBest(bestKey());
   mText('overBest', i18nInt(best));
   mShow('overBadge', false);
-  callOut('renderUnsavedBox');
+  emit('ended:unsaved');
   for (const id of ['streakNote', 'goldNote', 'achLine', 'ddaNote']) mShow(id, false);
   mHud();
 }
@@ -164,7 +161,9 @@ function settleRound() {
   const g = G;
   const m = roundMode();
   const moved = g.moves >= 1;
-  // What the steps read; the trophy step leaves its settlement in settled.
+  // What the steps read; the trophy step leaves its settlement in settled, the last step the
+  // player's standing after the round (standing: rounds, trophies) and the names of the
+  // achievements it opened (opened).
   const s = { g, mode: m, id: matchId, moved, daily: isDailyRound(), activeS, reason: endReason || 'end', settled: null, failed: null };
 
   if (moved) saveBest();
@@ -179,14 +178,14 @@ function settleRound() {
   settleStep(s, () => emit('ended:trophies', s));
 
   clearMatch();
-  renderResultBox(s.settled, m);
+  renderResultBox(s);
   Ads.usedThisMatch = !!g.revived;
   if (moved) Ads.countMatch();
   settleStep(s, () => emit('ended:rewards', s));
 
   mShow('toNormal', !!m.toNormal);
   mText('again', m.again ? m.again() : __t('Yeniden oyna'));
-  achLine();
+  achLine(s);
 
   const entry = moved && m.submit
     ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: m.submit }, m.submit === 'daily' ? { day: roundDay || dayKey() } : {})
@@ -194,7 +193,7 @@ function settleRound() {
   if (typeof cloudResult === 'function') callOut(cloudResult, entry);
   else mShow('cloudNote', false);
 
-  if (moved) recSubmit(Rec.build(g, { trophyNet: s.settled ? s.settled.net : null }));
+  if (moved) recSubmit(Rec.build(g, { trophyNet: s.settled ? s.settled.net : null }, s.standing));
 
   callOut('resetNav', 'over');
   mSfx('end');

@@ -40,9 +40,18 @@ function mClock(sec) {
   return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
 }
 
+// The round's timer constants are fields of the trophy table, progression's (a folder above): it
+// tells the round of the table as the page starts (setRoundTimes); until then, and without it,
+// each constant is its documented value.
+let roundTimes = null;
+
+function setRoundTimes(table) {
+  roundTimes = table;
+}
+
 // A timer constant of the trophy table, or its documented value.
 function mConst(name, dflt) {
-  if (typeof TROPHY !== 'undefined' && TROPHY && typeof TROPHY[name] === 'number') return TROPHY[name];
+  if (roundTimes && typeof roundTimes[name] === 'number') return roundTimes[name];
   return dflt;
 }
 

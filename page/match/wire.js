@@ -14,10 +14,6 @@ function matchWire() {
   on('toNormal', overNormal);
   on('overMenu', overMenu);
   on('overShare', () => { shareScore(); });
-  on('overRoad', () => {
-    if (typeof openRoad === 'function') callOut(openRoad);
-    else pressBtn('roadBtn');
-  });
   on('overLb', () => {
     if (typeof openLb === 'function') callOut(openLb);
     else pressBtn('lbBtn');

@@ -1,8 +1,10 @@
 // Start-up work of trophies and the economy, at the steps the page's start-up gives them.
 
-// Step 4: the trophy record, before the economy, achievements and looks read it.
+// Step 4: the trophy record, before the economy, achievements and looks read it; the round's
+// timers, which are fields of the trophy table.
 function progLoadTrophies() {
   trophyLoad();
+  if (typeof setRoundTimes === 'function') setRoundTimes(TROPHY);
 }
 
 // Step 9: wallet loaded, a stale admin entry ended, the grants that are due. The pools need no

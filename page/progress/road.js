@@ -199,10 +199,13 @@ function openRoad() {
   }, ROAD_RELAYOUT_MS);
 }
 
-// The menu's hidden road button is what the dock, the trophy strip and the result screen press.
+// The menu's hidden road button is what the dock and the trophy strip press; the result screen
+// has its own.
 function roadWire() {
-  const b = $('roadBtn');
-  if (b) b.addEventListener('click', () => openRoad());
+  for (const id of ['roadBtn', 'overRoad']) {
+    const b = $(id);
+    if (b) b.addEventListener('click', () => openRoad());
+  }
 }
 
 if (typeof onBoot === 'function') onBoot(6, roadWire);

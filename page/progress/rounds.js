@@ -76,3 +76,25 @@ subscribe('ended:rewards', (s) => {
 });
 subscribe('ended:rewards', () => achTrophies());
 subscribe('ended:rewards', () => checkAch(true));
+// Last: what the result and the game log read of progression, the achievements the round opened
+// and the player's rounds and trophies after it.
+subscribe('ended:rewards', (s) => {
+  s.opened = newAch.map(String);
+  s.standing = { rounds: life.rounds | 0, trophies: tro.total | 0 };
+});
+
+// The result box of a round that changes trophies, or of the daily round.
+subscribe('ended:box', (s) => {
+  if (s.mode.box === 'daily') renderDailyBox();
+  else renderTrophyBox(s.settled || undefined);
+});
+
+// The device refused the settlement: the records are read again, the box says nothing was kept.
+subscribe('putBack', (keys) => progReload(keys));
+subscribe('ended:unsaved', () => renderUnsavedBox());
+
+// A saved round that cannot be resumed: its trophies, and the road follows them.
+subscribe('abandoned', (s) => {
+  s.settled = troSettle(s.id, s.score, s.activeS, 'abandon');
+  if (s.settled && s.settled.profile) Economy.syncRoad();
+});

@@ -180,6 +180,39 @@ test('a round ended by a tap: settled, handed to versus, or left to the puzzle, 
   }
 });
 
+// What the settlement hands progression and takes back from it: the result box of every mode
+// but the timed one, whose box is the round's own; the player's standing after the round, which
+// the round's game log carries (none without progression).
+test('the settlement asks progression for the result box but the timed one, and logs the standing it leaves', () => {
+  const cases = [
+    // [how the round starts, the standing progression leaves, the boxes asked for, the standing logged]
+    ["newGame('normal')", { rounds: 4, trophies: 120 }, ['normal'], { rounds: 4, trophies: 120 }],
+    ["newGame('daily')", { rounds: 9, trophies: 0 }, ['daily'], { rounds: 9, trophies: 0 }],
+    ["blitzNext = true; newGame('normal')", { rounds: 2, trophies: 7 }, [], { rounds: 2, trophies: 7 }],
+    ["newGame('normal')", null, ['normal'], { rounds: 0, trophies: 0 }],
+  ];
+  for (const [start, standing, boxes, logged] of cases) {
+    const timers = [];
+    const p = matchPage({ globals: { setTimeout: (fn) => { timers.push(fn); return timers.length; }, clearTimeout: () => {}, setInterval: () => 0, clearInterval: () => {} } });
+    p.run(`
+      globalThis.boxes = [];
+      subscribe('ended:box', (s) => boxes.push(s.mode.id));
+      ${standing ? `subscribe('ended:rewards', (s) => { s.standing = ${JSON.stringify(standing)}; });` : ''}
+      ${start};
+      G.cfg = Object.assign({}, G.cfg, { mode: 'ring', fixedQueue: false });
+      for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 3;
+      G.rings[0].slots[0] = -1;
+      G.queue = [0, 1, 2];
+      emit('tap', { r: 0, i: 0, rest: 0, moved: false });
+    `);
+    while (timers.length) timers.shift()();
+    assert.deepEqual(p.json('boxes'), boxes, start);
+    const log = JSON.parse(p.storage.getItem('zuvralog.q'));
+    const { rounds, trophies } = log[log.length - 1].player;
+    assert.deepEqual({ rounds, trophies }, logged, `${start}: logged`);
+  }
+});
+
 // A listener that fails is loud (an error, which the browser tests fail on) and holds nothing up.
 test('a listener of a miss that throws is reported and the round does not stay locked', () => {
   const errors = [];
@@ -212,7 +245,7 @@ test('a settlement step that throws puts the whole settlement back and says so',
     },
   });
   p.run(`globalThis.heard = [];
-    globalThis.renderUnsavedBox = () => heard.push('unsaved');
+    subscribe('ended:unsaved', () => heard.push('unsaved'));
     subscribe('ended', () => { heard.push('life'); store.set('zuvra.life', '{"rounds":1}'); });
     subscribe('ended:trophies', () => { heard.push('trophies'); store.set('zuvra.trophy', '{"total":9}'); throw new Error('trophies broke'); });
     subscribe('ended:trophies', () => heard.push('after the broken one'));

@@ -13,6 +13,9 @@ function savedRound(p, mode = 'normal') {
   })()`);
 }
 
+// Progression, above the round, settles an abandoned round's trophies when the round tells it.
+const SETTLES = "subscribe('abandoned', (s) => { s.settled = troSettle(s.id, s.score, s.activeS, 'abandon'); })";
+
 test('a saved round passes validation and every broken field fails it', () => {
   const p = matchPage();
   const m = savedRound(p);
@@ -85,6 +88,7 @@ test('start-up keeps a resumable round, settles the others and clears the key', 
       saveTro: () => calls.push(['saveTro']),
     });
     p.run('tro = { v: 1, total: 7 }');
+    p.run(SETTLES);
     const raw = c.raw ?? JSON.stringify(c.rec(savedRound(p)));
     storage.setItem('zuvra.match', raw);
     p.run('settleAbandoned()');
@@ -162,6 +166,7 @@ test('a round settled as abandoned at start-up is counted whole, or kept for a l
   storage.setItem('zuvra.trophy', JSON.stringify({ v: 1, total: 50 }));
   storage.refuse = (k) => k === 'zuvra.trophy';
   p = open();
+  p.run(SETTLES);
   p.run('trophyLoad(); settleAbandoned()');
   assert.deepEqual([storage.getItem('zuvra.match'), JSON.parse(storage.getItem('zuvra.trophy')).total], [raw, 50], 'nothing of it landed: it waits');
   // The round laid out behind the menu, and one played after it, are not saved over it.
@@ -170,6 +175,7 @@ test('a round settled as abandoned at start-up is counted whole, or kept for a l
   storage.refuse = null;
   for (let start = 0; start < 2; start++) {
     p = open();
+    p.run(SETTLES);
     p.run('trophyLoad(); settleAbandoned()');
     const t = JSON.parse(storage.getItem('zuvra.trophy'));
     assert.deepEqual([storage.getItem('zuvra.match'), t.total, t.settled], ['', 54, ['abc123']], `start ${start + 1}: counted once`);
@@ -207,6 +213,7 @@ test('a refused settlement keeps the round stored for a later start to count', (
     assert.equal(JSON.parse(storage.getItem('zuvra.match')).id, id, `${what}: held`);
     // A later start counts it, once, and clears it.
     p = open();
+    p.run(SETTLES);
     p.run('trophyLoad(); settleAbandoned()');
     const t = JSON.parse(storage.getItem('zuvra.trophy'));
     assert.deepEqual([storage.getItem('zuvra.match'), (t.settled || []).includes(id), sent.includes(id)], ['', pays, sends], `${what}: counted at the next start`);

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { progressPage, makeStorage } from './helpers.mjs';
+import { progressPage, makeStorage, CORE_FILES, fill } from './helpers.mjs';
+import { loadPage } from '../../lib/page-vm.mjs';
 
 const page = () => progressPage({ boot: false });
 
@@ -163,4 +164,21 @@ test('what is worn and owned changes through troWear, troUnlock and troSettle, e
   assert.equal(p.run('tro.total'), 53);
   p.run("troSettle('m2', 0, 0, 'abandon', true)");
   assert.deepEqual([p.run('tro.total'), stored().total], [47, 53], 'stored later by the caller');
+});
+
+// The round tells progression of a saved round that cannot be resumed; progression settles it
+// as abandoned, once per round, stores the trophies and pays the road rewards they reach.
+test('an abandoned round the round reports is settled once, stored, and the road follows', () => {
+  const storage = makeStorage({ 'zuvra.trophy': JSON.stringify({ v: 1, total: 95 }) });
+  const p = loadPage({
+    scripts: ['settings', 'trophies'], storage,
+    files: ['page/host/hooks.js', ...CORE_FILES.map((f) => `page/progress/${f}`), 'page/progress/rounds.js'],
+    globals: { __t: fill, LOC: 'tr-TR' },
+  });
+  p.run('runBootHooks(4); runBootHooks(9); globalThis.gold0 = Wallet.st.gold');
+  const settle = () => p.json("(() => { const s = { id: 'a', score: 3000, activeS: 100, settled: null }; emit('abandoned', s); return s.settled && [s.settled.net, s.settled.profile.history[0].reason]; })()");
+  assert.deepEqual(settle(), [5, 'abandon']);
+  assert.deepEqual(p.json("[tro.total, JSON.parse(localStorage.getItem('zuvra.trophy')).total, Economy.roadBuf.map((x) => x.r.id), Wallet.st.gold > gold0]"), [100, 100, ['ball_pearl'], true]);
+  assert.equal(settle(), null, 'the same round again changes nothing');
+  assert.equal(p.run('tro.total'), 100);
 });
