@@ -169,8 +169,13 @@ function cloudResult(entry) {
     return;
   }
   el.textContent = __t('Sonuç sunucuya gönderiliyor…');
+  // What became of a result that did not go: kept in the device's queue, held only while the
+  // game stays open (the device would not keep it), or refused by the server.
   const offline = () => {
-    el.textContent = __t('İnternet yok: sonuç kaydedildi, bağlanınca gönderilecek.');
+    const where = qWaiting(entry);
+    if (where === 'queue') el.textContent = __t('İnternet yok: sonuç kaydedildi, bağlanınca gönderilecek.');
+    else if (where === 'held') el.textContent = __t('İnternet yok ve cihazda yer kalmadı: sonuç, oyun açık kaldıkça bağlanınca gönderilecek.');
+    else el.textContent = __t('Sonuç sunucuya gönderilemedi.');
   };
   const still = () => typeof state === 'undefined' || state === 'over';
   Promise.resolve(br.submitMatch(entry)).then((a) => {

@@ -27,8 +27,7 @@ function qRead(key) {
 }
 
 function qWrite(key, list) {
-  if (list.length) store.local.setJson(key, list);
-  else store.local.remove(key);
+  return list.length ? store.local.setJson(key, list) : store.local.remove(key);
 }
 
 // Removes what matches from the stored queue as it is now: entries added meanwhile survive.
@@ -47,6 +46,22 @@ function qKeep(e) {
 
 function qKind(e) {
   return e.kind === undefined || e.kind === null || e.kind === '' ? 'match' : String(e.kind);
+}
+
+function qSame(a) {
+  return (b) => String(b.id) === String(a.id) && qKind(b) === qKind(a);
+}
+
+// Results the device would not keep in its queue: held for this visit, sent with every pass, and
+// written to the queue as soon as it takes them.
+const qHeld = [];
+
+// Where a result waits that was not sent: 'queue' (kept on the device), 'held' (only while the
+// game stays open), or '' (gone: sent, or refused by the server).
+function qWaiting(entry) {
+  if (!entry) return '';
+  if (qRead(Q_MATCH).some(qSame(entry))) return 'queue';
+  return qHeld.some(qSame(entry)) ? 'held' : '';
 }
 
 function qInt(v) {
@@ -95,8 +110,21 @@ bridgePart('queues', (br) => {
   const { st } = br;
 
   // ---- the match queue ----
-  const sameMatch = (a) => (b) => String(b.id) === String(a.id) && qKind(b) === qKind(a);
+  const sameMatch = qSame;
   let pass = null;
+
+  // The held results go into the stored queue once the device takes them (in their order, after
+  // what it holds), else stay held.
+  const keepHeld = () => {
+    const q = qRead(Q_MATCH);
+    const add = qHeld.filter((e) => !q.some(sameMatch(e)));
+    if (add.length && !qWrite(Q_MATCH, q.concat(add).slice(-Q_MATCH_MAX))) return;
+    qHeld.splice(0);
+  };
+  const unhold = (e) => {
+    const i = qHeld.findIndex(sameMatch(e));
+    if (i >= 0) qHeld.splice(i, 1);
+  };
 
   // Each entry goes only with the session of the account it was made under (entries from before
   // that was written down belong to the account the progress is bound to).
@@ -116,8 +144,10 @@ bridgePart('queues', (br) => {
 
   const runPass = async () => {
     await null; // after the caller's current step
+    if (qHeld.length) keepHeld();
     let result = null;
-    for (const e of qRead(Q_MATCH)) {
+    const held = qHeld.filter((h) => !qRead(Q_MATCH).some(sameMatch(h)));
+    for (const e of qRead(Q_MATCH).concat(held)) {
       if (!st.sess) break;
       const valid = typeof e.id === 'string' || typeof e.id === 'number';
       const owner = valid ? ownerOf(e) : '';
@@ -130,8 +160,12 @@ bridgePart('queues', (br) => {
       } catch (err) {
         if (valid && qKeep(err)) break;
       }
-      if (valid) qRemove(Q_MATCH, sameMatch(e));
-      else qRemove(Q_MATCH, (x) => x.id === e.id);
+      if (valid) {
+        qRemove(Q_MATCH, sameMatch(e));
+        unhold(e);
+      } else {
+        qRemove(Q_MATCH, (x) => x.id === e.id);
+      }
     }
     return result;
   };
@@ -149,9 +183,12 @@ bridgePart('queues', (br) => {
     if (!br.enabled || !st.sess || !entry || typeof entry !== 'object') return Promise.resolve(null);
     if (typeof entry.id !== 'string' && typeof entry.id !== 'number') return Promise.resolve(null);
     const q = qRead(Q_MATCH);
-    if (!q.some(sameMatch(entry))) {
-      q.push({ ...entry, uid: st.sess.user.id });
+    if (!q.some(sameMatch(entry)) && !qHeld.some(sameMatch(entry))) {
+      const e = { ...entry, uid: st.sess.user.id };
+      q.push(e);
       qWrite(Q_MATCH, q.slice(-Q_MATCH_MAX));
+      // A queue the device would not keep: the result is held for this visit, and still sent.
+      if (!qRead(Q_MATCH).some(sameMatch(e))) qHeld.push(e);
     }
     // An entry added during a pass goes with the next one, and its caller gets that pass's answer.
     if (pass) return pass.then(() => api.flush());

@@ -10,6 +10,7 @@ import { browserAndCloud, cloudPage, signedIn, NET_ERRORS } from '../../lib/clou
 import { returningPlayer } from '../../lib/seed.mjs';
 import { ROOT } from '../../lib/paths.mjs';
 import { assertLayout } from '../../lib/layout.mjs';
+import { refuseWrites } from '../../lib/full-storage.mjs';
 
 let browser;
 let cloud;
@@ -91,6 +92,21 @@ test('a whole session offline: every match, game log and feedback arrives once t
   assert.deepEqual(cloud.results.matches.map((x) => x.id), ids);
   assert.deepEqual(cloud.results.logs.map((l) => l.record.match_id), ids);
   assert.deepEqual(cloud.results.feedback.map((f) => f.entry.message), ['The outer ring turned twice on one swipe.']);
+  await t.close();
+});
+
+test('a result offline on a device that keeps nothing: the line says it goes only while the game stays open, and it does', async () => {
+  const t = await open({ storage: signedIn(cloud, 'deniz', { account: { name: 'Deniz' }, extra: storage() }) });
+  await until(t, () => Bridge.signed);
+  await t.context.setOffline(true);
+  await refuseWrites(t.page, true);
+  const id = await playRound(t);
+  await until(t, () => /İnternet yok/.test(document.getElementById('cloudNote').textContent));
+  assert.equal(await note(t), 'İnternet yok ve cihazda yer kalmadı: sonuç, oyun açık kaldıkça bağlanınca gönderilecek.');
+  assert.equal(await ev(t, () => localStorage.getItem('zuvra.__q')), null);
+  await t.context.setOffline(false);
+  await until(t, () => typeof qWaiting === 'function' && qWaiting({ id: matchId }) === '');
+  assert.deepEqual(cloud.results.matches.map((x) => x.id), [id]);
   await t.close();
 });
 

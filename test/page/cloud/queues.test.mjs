@@ -111,6 +111,32 @@ test('a result queued while signed out of the network goes with the pass after t
   assert.equal(c.get('zuvra.__q'), null);
 });
 
+test('a result the device will not keep in its queue is held for the visit: sent with the next pass, written to the queue once there is room', async () => {
+  const c = await started({ storage: signed() });
+  const waiting = (id) => c.page.run(`qWaiting({ id: ${JSON.stringify(id)} })`);
+  cloud.fault({ target: 'zuvra_submit_match', times: 2, drop: true });
+  c.storage.quota = c.storage.used();
+  assert.equal(await c.api.submitMatch({ id: 'm1', score: 5, moves: 1, seconds: 2 }), null);
+  assert.deepEqual([c.get('zuvra.__q'), waiting('m1')], [null, 'held'], 'not on the device, yet not lost');
+  // The next result's pass stops at the first that fails, as the queue's does.
+  await c.api.submitMatch({ id: 'm2', score: 6, moves: 1, seconds: 2 });
+  assert.deepEqual([waiting('m1'), waiting('m2')], ['held', 'held']);
+  // The network is back but not the room: they go all the same.
+  const ans = plain(await c.api.flush());
+  assert.deepEqual(calls('zuvra_submit_match').map((b) => b.p_match_id), ['m1', 'm1', 'm1', 'm2']);
+  assert.equal(ans.id, 'm2');
+  assert.deepEqual([waiting('m1'), waiting('m2'), c.get('zuvra.__q')], ['', '', null]);
+  // With room again, a held result goes into the queue at the next pass, before it is sent.
+  cloud.clearLog();
+  cloud.fault({ target: 'zuvra_submit_match', times: 2, drop: true });
+  await c.api.submitMatch({ id: 'm3', score: 7, moves: 1, seconds: 2 });
+  c.storage.quota = null;
+  await c.api.flush();
+  assert.deepEqual([queue(c).map((e) => e.id), waiting('m3')], [['m3'], 'queue']);
+  await c.api.flush();
+  assert.deepEqual([c.get('zuvra.__q'), waiting('m3')], [null, '']);
+});
+
 test('game log: one per match, at most 30, the device id, anonymous without a session, and the opt-out', async () => {
   const c = await started();
   cloud.fault({ target: 'zuvra_log_game', times: 1000, drop: true });
