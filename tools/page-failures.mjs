@@ -122,7 +122,7 @@ export function failureFigures(pageDir = join(ROOT, 'page')) {
       }
     }
   }
-  const guards = { total: 0, page: 0, cannotFail: [], earlier: 0 };
+  const guards = { total: 0, page: 0, cannotFail: [], earlier: [] };
   const emptyCatches = [];
   const wrappers = [];
   const wrapperNames = new Map();
@@ -140,8 +140,9 @@ export function failureFigures(pageDir = join(ROOT, 'page')) {
         if (!o) continue;
         guards.page++;
         const earlier = o.file.element < f.element;
-        if (o.fn && (earlier || (o.file.folder === f.folder && o.file.element === f.element))) guards.cannotFail.push(`${f.path}:${ref.identifier.loc.start.line}: ${ref.identifier.name}`);
-        else if (earlier) guards.earlier++;
+        const at = `${f.path}:${ref.identifier.loc.start.line}: ${ref.identifier.name}`;
+        if (o.fn && (earlier || (o.file.folder === f.folder && o.file.element === f.element))) guards.cannotFail.push(at);
+        else if (earlier) guards.earlier.push(at);
       }
     }
     // Top-level functions and the methods of top-level object literals.
@@ -172,7 +173,7 @@ export function failureFigures(pageDir = join(ROOT, 'page')) {
     : c.type === 'MemberExpression' && !c.computed && c.object.type === 'Identifier' ? `${c.object.name}.${c.property.name}` : null);
   for (const f of files) walk(f.ast, (n) => { if (n.type === 'CallExpression' && wrapperNames.has(calleeName(n.callee))) wrapperNames.get(calleeName(n.callee)).calls++; });
   return {
-    guards: { total: guards.total, page: guards.page, cannotFail: guards.cannotFail.length, earlier: guards.earlier, list: guards.cannotFail },
+    guards: { total: guards.total, page: guards.page, cannotFail: guards.cannotFail.length, earlier: guards.earlier.length, list: guards.cannotFail, earlierList: guards.earlier },
     emptyCatches: { total: emptyCatches.length, list: emptyCatches },
     wrappers,
   };
@@ -187,6 +188,7 @@ export function failureReport(s, { list = false } = {}) {
   ];
   if (list) {
     lines.push('guards that cannot fail:', ...s.guards.list.map((g) => `  ${g}`));
+    lines.push('guards on another name of an earlier script:', ...s.guards.earlierList.map((g) => `  ${g}`));
     lines.push('empty catches:', ...s.emptyCatches.list.map((g) => `  ${g}`));
   }
   return lines.join('\n');

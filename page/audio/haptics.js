@@ -9,10 +9,10 @@ const HAP = Object.freeze({
   grab: 6,
 });
 
-const sfx = typeof ZuvraAudio !== 'undefined' && ZuvraAudio ? ZuvraAudio.sfx : null;
+const sfx = ZuvraAudio ? ZuvraAudio.sfx : null;
 
 function audioInit() {
-  if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio) ZuvraAudio.start();
+  if (ZuvraAudio) ZuvraAudio.start();
 }
 
 // Vibrates with a pattern (milliseconds, or a list alternating vibration and pause) when the

@@ -1,4 +1,4 @@
 // The music follows the round: a new round plays its start figure.
 subscribe('started', () => {
-  if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.roundStart === 'function') ZuvraAudio.roundStart();
+  if (ZuvraAudio && typeof ZuvraAudio.roundStart === 'function') ZuvraAudio.roundStart();
 });

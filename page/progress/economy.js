@@ -27,7 +27,7 @@ function econIsPart(id) {
 
 // Only the record's own keys count: "constructor" or "toString" are no looks.
 function econUnlocked(id) {
-  return typeof tro !== 'undefined' && !!tro && !!tro.unlocked && Object.hasOwn(tro.unlocked, id) && !!tro.unlocked[id];
+  return !!tro && !!tro.unlocked && Object.hasOwn(tro.unlocked, id) && !!tro.unlocked[id];
 }
 
 // Whether an item counts as owned for rewards and boxes.

@@ -57,7 +57,7 @@ function rewardOn(id) {
   if (s.startsWith('ui:')) return eqUiChosen() === s.slice(3);
   if (s.startsWith('pal:')) return !!PROG_LOOKS.palWorn && PROG_LOOKS.palWorn() === s.slice(4);
   const kind = itemKind(s);
-  return !!kind && typeof tro !== 'undefined' && !!tro && !!tro.equip && tro.equip[kind] === s;
+  return !!kind && !!tro && !!tro.equip && tro.equip[kind] === s;
 }
 
 // Whether the device refused the last look put on or off (nothing changed then).
@@ -89,7 +89,7 @@ function rewardWear(s) {
     callOut(PROG_LOOKS.wearPalette, on ? 'vivid' : s.slice(4));
   } else {
     const kind = itemKind(s);
-    if (!kind || typeof tro === 'undefined' || !tro) return false;
+    if (!kind || !tro) return false;
     if (!tro.equip || typeof tro.equip !== 'object') tro.equip = {};
     tro.equip[kind] = on ? 'off' : s;
     saveTro();

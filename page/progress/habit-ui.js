@@ -31,7 +31,7 @@ function winRewardShort(rw) {
 
 // "Kozmetik" is also a theme's name, which the shared dictionary gives another English word.
 function habitLook() {
-  return typeof LANG !== 'undefined' && LANG === 'en' ? 'Look' : 'Kozmetik';
+  return LANG === 'en' ? 'Look' : 'Kozmetik';
 }
 
 function habitCap(s) {

@@ -86,7 +86,7 @@ function lifeMigrate(l, trophies, bestOfKeys) {
 
 // Start-up step 7: the trophy record is loaded by now (the most trophies come from it).
 function lifeBoot() {
-  const total = typeof tro !== 'undefined' && tro ? tro.total : 0;
+  const total = tro ? tro.total : 0;
   if (lifeMigrate(life, total, lifeBestOfKeys)) saveLife();
 }
 
@@ -173,7 +173,7 @@ const STATS = {
     const d = achDailyRec();
     return d ? Math.max(lifeCount(d.best), lifeCount(d.streak)) : 0;
   },
-  trophies: () => Math.max(lifeCount(life.maxTrophies), typeof tro !== 'undefined' && tro ? lifeCount(tro.total) : 0),
+  trophies: () => Math.max(lifeCount(life.maxTrophies), tro ? lifeCount(tro.total) : 0),
   puzDone: achPuzDone,
   puzStreak: achPuzStreak,
   puzMade: () => {
@@ -228,7 +228,7 @@ function checkAch(silent) {
     life.ach[a.id] = true;
     newAch.push(__t(a.name));
     got.push(a);
-    if (a.reward && !a.reward.startsWith('pal:') && typeof tro !== 'undefined' && tro && tro.unlocked && !tro.unlocked[a.reward]) {
+    if (a.reward && !a.reward.startsWith('pal:') && tro && tro.unlocked && !tro.unlocked[a.reward]) {
       tro.unlocked[a.reward] = true;
       troChanged = true;
     }
@@ -267,7 +267,7 @@ function achEndMatch(g, daily) {
 }
 
 function achTrophies() {
-  const total = typeof tro !== 'undefined' && tro ? lifeCount(tro.total) : 0;
+  const total = tro ? lifeCount(tro.total) : 0;
   if (total <= lifeCount(life.maxTrophies)) return;
   life.maxTrophies = total;
   saveLife();

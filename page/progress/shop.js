@@ -293,7 +293,7 @@ function shopInventoryEls() {
 function shopDaily() {
   const card = $('rewardCard');
   if (!card) return;
-  card.hidden = typeof openReward !== 'function';
+  card.hidden = false;
   const sub = $('rewardSub');
   const dot = $('rewardDot');
   const mySub = $('shopRewardSub');

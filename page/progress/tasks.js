@@ -58,7 +58,7 @@ function renderStreaks() {
   const win = $('winCard');
   if (win) win.classList.toggle('hot', cur >= 2);
   const ach = $('achCard');
-  if (ach) ach.hidden = typeof renderAch !== 'function';
+  if (ach) ach.hidden = false;
   const was = skShown();
   if (was && g.streak > was.l) habitRise($('skLoginN'));
   if (was && cur > was.w) habitRise($('skWinN'));

@@ -144,7 +144,7 @@ const Wallet = {
   flushPend() {
     const w = Wallet.st;
     if (!w || !w.pend.length) return true;
-    if (typeof tro === 'undefined' || !tro || !tro.unlocked) return true;
+    if (!tro || !tro.unlocked) return true;
     for (const id of w.pend) tro.unlocked[id] = true;
     if (!saveTro()) return false;
     w.pend = [];

@@ -130,7 +130,7 @@ function openMenu() {
 // Trophy progress towards the next road reward, and the login streak.
 function renderHeroStrip() {
   try {
-    const t = typeof tro !== 'undefined' && tro ? Number(tro.total) || 0 : 0;
+    const t = tro ? Number(tro.total) || 0 : 0;
     const nx = nextReward(t);
     const g = nx && nx.reward ? Number(nx.reward.at) || 0 : t;
     const prev = nx && nx.index > 0 ? rewardAt(nx.index - 1) : null;

@@ -85,7 +85,7 @@ function updFmtDate(ms) {
   try {
     const d = new Date(ms);
     if (Number.isNaN(d.getTime())) return '—';
-    const en = typeof LANG !== 'undefined' && LANG === 'en';
+    const en = LANG === 'en';
     return d.toLocaleString(en ? 'en-GB' : 'tr-TR', { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' });
   } catch (e) {
     return '—';
@@ -96,7 +96,7 @@ function updFmtSize(bytes) {
   const b = Number(bytes) || 0;
   if (b >= 1048576) {
     const mb = (b / 1048576).toFixed(1);
-    const en = typeof LANG !== 'undefined' && LANG === 'en';
+    const en = LANG === 'en';
     return (en ? mb : mb.replace('.', ',')) + ' MB';
   }
   return Math.max(1, Math.round(b / 1024)) + ' KB';

@@ -28,7 +28,7 @@ function vsDrawMini(cv, g) {
     x.fill();
   };
   disc(c, c, R0 * 0.44 * 0.6, typeof TH !== 'undefined' && TH && TH.core ? TH.core : '#FFFFFF');
-  const stone = typeof STONE !== 'undefined' ? STONE : -2;
+  const stone = STONE;
   for (let r = 0; r < 3; r++) {
     const ring = g.rings[r];
     if (!ring || !Array.isArray(ring.slots)) continue;

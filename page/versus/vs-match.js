@@ -111,7 +111,7 @@ function vsTick() {
       vsText('vsCountN', __t('Başla!'));
       clearTimeout(vsCur.countHideT);
       vsCur.countHideT = setTimeout(() => { if (vsCur.phase !== 'count') vsShow('vsCount', false); }, 650);
-      try { if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.roundStart === 'function') ZuvraAudio.roundStart(); } catch (e) { /* ignored */ }
+      if (ZuvraAudio && typeof ZuvraAudio.roundStart === 'function') callOut(() => ZuvraAudio.roundStart());
       vsVib([20, 40, 20]);
     }
   }

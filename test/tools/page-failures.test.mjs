@@ -48,7 +48,7 @@ test('guards that cannot fail, empty catches and safe-call wrappers, counted', (
   }, { i18n: ['base'], main: ['feat', 'late'] });
   const s = failureFigures(dir);
   // usesLate's guard is on a function of a later script: it can fail while the first one runs.
-  assert.deepEqual(s.guards, { total: 6, page: 5, cannotFail: 2, earlier: 1, list: ['feat/a.js:3: featFn', 'feat/a.js:3: baseFn'] });
+  assert.deepEqual(s.guards, { total: 6, page: 5, cannotFail: 2, earlier: 1, list: ['feat/a.js:3: featFn', 'feat/a.js:3: baseFn'], earlierList: ['feat/a.js:3: BASE_T'] });
   assert.deepEqual(s.emptyCatches, { total: 3, list: ['base/kit.js:6', 'feat/a.js:5', 'feat/a.js:6'] });
   assert.deepEqual(s.wrappers.map((w) => [w.name, w.reports, w.calls]), [['quiet', 'nothing', 2], ['loud', 'error', 1], ['watch.warn', 'warning', 1]]);
   assert.match(failureReport(s), /^guards by name: 6, 5 on the page's own names: 2 .*cannot fail, and 1 .*\nempty catches: 3\nsafe-call wrappers: 3 \(4 calls\):\n {2}quiet \[base\/kit\.js:3\], reports nothing, 2 calls\n/);

@@ -27,8 +27,8 @@ function diagCfg() {
 
 function renderDiag() {
   const t = (s, a) => uiKit.t(s, a);
-  const d = typeof dda !== 'undefined' && dda ? dda : ddaDefaultProfile();
-  const max = typeof DDA_MAX !== 'undefined' ? DDA_MAX : 12;
+  const d = dda ? dda : ddaDefaultProfile();
+  const max = DDA_MAX;
   let trend = 0;
   try { trend = ddaTrend(d); } catch (e) { trend = 0; }
   const stats = [
@@ -67,7 +67,7 @@ function renderDiag() {
     [t('En fazla temel taş'), c.spawnMax],
     [t('Boş hamle cezası'), list(c.drought)],
   ];
-  if (d.enabled !== false && d.level < max && typeof DDA_STEPS !== 'undefined' && DDA_STEPS[d.level]) {
+  if (d.enabled !== false && d.level < max && DDA_STEPS[d.level]) {
     params.push([t('Sonraki basamak'), t(DDA_STEPS[d.level].text)]);
   }
   diagPairs($('diagParams'), params);

@@ -141,9 +141,9 @@ function renderTune() {
 }
 
 function openTune() {
-  tuneWork = tuneCopy(typeof CFG !== 'undefined' && CFG ? CFG : tunePreset('cross'));
+  tuneWork = tuneCopy(CFG ? CFG : tunePreset('cross'));
   renderTune();
-  const d = typeof dda !== 'undefined' ? dda : null;
+  const d = dda;
   const n = $('tuneDdaNote');
   if (n) n.hidden = !(d && d.enabled !== false);
   uiKit.go('tunePanel');

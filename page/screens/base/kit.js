@@ -12,7 +12,7 @@ const uiKit = {
     return args === undefined ? text : uiKit.fill(text, args);
   },
   lang() {
-    return typeof LANG !== 'undefined' ? LANG : 'tr';
+    return LANG;
   },
   esc(s) {
     return esc(s);

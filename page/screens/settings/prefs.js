@@ -113,7 +113,7 @@ function setLang(l) {
 // Once per load: a stored "muted" becomes both switches off.
 function migrateMute() {
   try {
-    const A = typeof ZuvraAudio !== 'undefined' ? ZuvraAudio : null;
+    const A = ZuvraAudio;
     if (!A || !A.prefs || A.prefs.muted !== true || typeof A.setPref !== 'function') return;
     A.setPref('muted', false);
     A.setPref('musicOn', false);

@@ -3,14 +3,14 @@ const LOOK_KINDS = ['bg', 'pal', 'ring', 'pop', 'burst', 'aura', 'sfx'];
 
 function audioPrefs() {
   try {
-    if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && ZuvraAudio.prefs) return ZuvraAudio.prefs;
+    if (ZuvraAudio && ZuvraAudio.prefs) return ZuvraAudio.prefs;
   } catch (e) { /* no audio engine */ }
   return null;
 }
 
 function audioSet(name, value) {
   try {
-    if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPref === 'function') ZuvraAudio.setPref(name, value);
+    if (ZuvraAudio && typeof ZuvraAudio.setPref === 'function') ZuvraAudio.setPref(name, value);
   } catch (e) { /* no audio engine */ }
 }
 
@@ -23,11 +23,11 @@ function onlineOn() {
 }
 
 function ddaMax() {
-  return typeof DDA_MAX !== 'undefined' ? DDA_MAX : 12;
+  return DDA_MAX;
 }
 
 function ddaProfile() {
-  return typeof dda !== 'undefined' && dda ? dda : null;
+  return dda ? dda : null;
 }
 
 function syncToggles() {

@@ -10,7 +10,7 @@ const HOW_PC = 'Bilgisayarda: imleç bir halkanın üstündeyken <b>fare tekerle
 function renderRules() {
   const box = $('howList');
   if (!box) return;
-  const c = typeof CFG !== 'undefined' && CFG ? CFG : {};
+  const c = CFG ? CFG : {};
   const cross = c.mode === 'cross';
   const match = cross
     ? 'Birbirine değen <b>3 veya daha fazla</b> aynı renk patlar. Yandaki ve aynı hizada iç/dış halkadaki küreler değer sayılır.'

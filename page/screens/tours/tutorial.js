@@ -48,7 +48,7 @@ function tutColor(k, lower) {
 
 function tutText(step) {
   if (step.final) {
-    const secs = typeof TROPHY !== 'undefined' && TROPHY && TROPHY.MOVE_SECONDS ? TROPHY.MOVE_SECONDS : 15;
+    const secs = TROPHY && TROPHY.MOVE_SECONDS ? TROPHY.MOVE_SECONDS : 15;
     return uiKit.t(step.text, [secs]);
   }
   return step.name ? uiKit.t(step.text, [tutColor(step.name[0], step.name[1])]) : uiKit.t(step.text);
