@@ -137,7 +137,10 @@ async function acctSubmit() {
     }
   } catch (e) {
     const taken = acctMode === 'up' && e && e.code === 'username_taken' ? { name, pw } : null;
-    acctErr(e && e.message ? e.message : String(e), taken);
+    // Beside the sign-in it offers, the refusal asks for no other name: the account may well be
+    // this player's own, made by a register whose answer was lost.
+    const text = taken ? __t('Bu kullanıcı adı alınmış. Hesap seninse bu adla giriş yap.') : (e && e.message ? e.message : String(e));
+    acctErr(text, taken);
     acctSound('blocked');
   }
   acctSending = false;
@@ -217,6 +220,17 @@ function acctWire(br) {
       else openAuth();
     });
   }
+  const kept = $('keptRows');
+  if (kept) {
+    kept.addEventListener('click', async (ev) => {
+      const b = ev.target && ev.target.closest ? ev.target.closest('[data-kept]') : null;
+      if (!b || b.disabled) return;
+      b.disabled = true;
+      await br.bringBackSay(Number(b.dataset.kept));
+      b.disabled = false;
+      br.api.render();
+    });
+  }
   const link = $('linkBtn');
   if (link) link.addEventListener('click', () => Bridge.linkGoogle());
   const del = $('delAcct');
@@ -232,6 +246,20 @@ function acctWire(br) {
       if (!ok) br.api.render();
     });
   }
+}
+
+// A kept copy's line in the account box: why it was kept, when, and how long it stays.
+const ACCT_KEPT_WHY = {
+  cloud: 'Başka bir cihazdaki ilerlemen yüklenmeden önce',
+  signout: 'Çıkış yapılırken gönderilemeyen',
+  account: 'Başka bir hesapla giriş yapılmadan önce',
+};
+
+function acctKeptLine(k, now) {
+  const why = __t(ACCT_KEPT_WHY[k.why] || ACCT_KEPT_WHY.cloud);
+  const when = new Date(k.t).toLocaleString(LOC, { day: 'numeric', month: 'long', hour: 'numeric', minute: '2-digit' });
+  const left = Math.max(1, Math.ceil((k.t + KEPT_MS - now) / 86400000));
+  return `${why} · ${when} · ${i18nCount(left, '{0} gün daha saklanır', [i18nInt(left)])}`;
 }
 
 bridgePart('account', (br) => {
@@ -275,6 +303,16 @@ bridgePart('account', (br) => {
     box.innerHTML = `${pic ? `<span class="acctpic">${pic}</span>` : ''}`
       + `<div class="rt"><span class="lbl" id="acctName">${esc(name)}</span><span class="sub" id="acctSub">${esc(sub)}</span></div>`
       + (btn ? `<button type="button" class="pfb" id="acctBtn"${st.busy ? ' disabled' : ''}>${esc(btn)}</button>` : '');
+    // Each kept copy, with the action that brings it back, while it is kept.
+    const rows = $('keptRows');
+    if (rows) {
+      const copies = br.enabled ? br.keptCopies() : [];
+      const now = Date.now();
+      rows.hidden = !copies.length;
+      rows.innerHTML = copies.map((k) => `<div class="row"><div class="rt"><span class="lbl">${esc(__t('Saklanan ilerleme'))}</span>`
+        + `<span class="sub">${esc(acctKeptLine(k, now))}</span></div>`
+        + `<button type="button" class="pfb" data-kept="${k.i}">${esc(__t('Geri getir'))}</button></div>`).join('');
+    }
     if (br.enabled) renderAuth();
   };
 

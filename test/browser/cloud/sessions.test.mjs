@@ -183,6 +183,7 @@ test('creating an account whose answer is lost on the way: signed in to it, at o
   await until(p, () => (Bridge.signed && document.getElementById('authPanel').hidden) || !document.getElementById('authTaken').hidden);
   if (await ev(p, () => !Bridge.signed)) {
     assert.match(await ev(p, () => document.getElementById('authErr').textContent), /alınmış/);
+    assert.doesNotMatch(await ev(p, () => document.getElementById('authErr').textContent), /Başka bir ad/, 'it may be this very account');
     assert.equal(cloud.requests('POST /auth/v1/token?grant_type=password').length, 0);
     await p.locator('#authTaken').click();
     await until(p, () => Bridge.signed && document.getElementById('authPanel').hidden);
@@ -202,7 +203,7 @@ test('a name another player owns: the refusal with a sign-in beside it, and only
   await p.locator('#authSubmit').click();
   const taken = p.locator('#authTaken');
   await taken.waitFor({ state: 'visible' });
-  assert.equal(await p.locator('#authErr').textContent(), 'Bu kullanıcı adı alınmış. Başka bir ad dene.');
+  assert.equal(await p.locator('#authErr').textContent(), 'Bu kullanıcı adı alınmış. Hesap seninse bu adla giriş yap.');
   assert.equal(await taken.textContent(), 'Bu adla giriş yap');
   assert.equal(await ev(p, () => Bridge.signed), false);
   assert.deepEqual(cloud.requests('POST /auth/v1/token').concat(cloud.requests('zuvra_save')), [], 'no sign-in, nothing uploaded');
@@ -243,9 +244,9 @@ test('the kept copy\'s notice brings it back: the newest progress, uploaded, and
 // The kept copy's notice with its action, and a taken name with the sign-in beside it.
 const KEPT_TEXTS = {
   tr: { note: ['Çıkış yapıldı ama son değişikliklerin sunucuya ulaşmadı.', 'Geri getir', 'Anladım'],
-    taken: ['Bu kullanıcı adı alınmış. Başka bir ad dene.', 'Bu adla giriş yap', 'Hesap oluştur'] },
+    taken: ['Bu kullanıcı adı alınmış. Hesap seninse bu adla giriş yap.', 'Bu adla giriş yap', 'Hesap oluştur'] },
   en: { note: ['You\'re signed out, but your latest changes didn\'t reach the server.', 'Bring back', 'Got it'],
-    taken: ['That user name is taken. Try another one.', 'Sign in with this name', 'Create account'] },
+    taken: ['That user name is taken. If the account is yours, sign in with this name.', 'Sign in with this name', 'Create account'] },
 };
 
 test('screenshots of the kept copy\'s notice and of a taken name in both languages: whole, apart and inside the window', async () => {
@@ -266,6 +267,47 @@ test('screenshots of the kept copy\'s notice and of a taken name in both languag
     await p.locator('#authTaken').waitFor({ state: 'visible' });
     await assertLayout(p, '#authPanel', { texts: KEPT_TEXTS[lang].taken, what: `a taken name (${lang})` });
     await p.screenshot({ path: join(SHOTS, `account-name-taken-${lang}.png`) });
+    await t.close();
+  }
+});
+
+// A kept copy in the account box while it is kept: why, when and how long it stays, with its action.
+const KEPT_ROWS = {
+  tr: ['Saklanan ilerleme', 'Çıkış yapılırken gönderilemeyen', '1 gün daha saklanır', 'Geri getir', 'Saklanan ilerleme', 'Başka bir cihazdaki ilerlemen yüklenmeden önce', '30 gün daha saklanır'],
+  en: ['Kept progress', 'Not sent when you signed out', 'kept 1 more day', 'Bring back', 'Kept progress', 'From before your progress from another device was loaded', 'kept 30 more days'],
+};
+
+test('kept copies in the account box for their 30 days, each with its own action: in both languages', async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  const day = 86400000;
+  for (const lang of ['tr', 'en']) {
+    cloud.reset();
+    cloud.seed([{ username: 'deniz', password: 'secret1' }]);
+    const uid = cloud.account('deniz').id;
+    const now = Date.now();
+    // Told long ago (no notice now): the newest copy, and one from 29 days and a half ago inside it.
+    const kept = { v: 1, t: now - 3600000, why: 'cloud', uid, at: 9, data: { 'zuvra.best4.n': '2' },
+      older: [{ v: 1, t: now - 29.5 * day, why: 'signout', uid, at: 5, data: { 'zuvra.best4.n': '1' } }] };
+    const t = await openPage(browser, { html: cloudPage(cloud), storage: returningPlayer(lang, { 'zuvrad.seen': '1', 'zuvra.__kept': kept }), test: { noTour: true }, expectErrors: NET_ERRORS });
+    const p = t.page;
+    await ready(p);
+    await until(p, () => !document.getElementById('splash'));
+    assert.equal(await p.locator('#acctNote').count(), 0, 'told before');
+    await ev(p, () => openSettings());
+    await until(p, () => document.querySelectorAll('#keptRows [data-kept]').length === 2);
+    await p.locator('#keptRows').scrollIntoViewIfNeeded();
+    const lines = await p.locator('#keptRows .sub').allTextContents();
+    assert.match(lines[1], lang === 'tr' ? /^Çıkış yapılırken gönderilemeyen · \d+ \S+ \d+:\d\d · 1 gün daha saklanır$/ : /^Not sent when you signed out · \S+ \d+ at \d+:\d\d (AM|PM) · kept 1 more day$/, lines[1]);
+    await assertLayout(p, '#settingsPanel', { texts: KEPT_ROWS[lang].filter((x, i) => i !== 4), what: `kept copies in the account box (${lang})` });
+    await p.screenshot({ path: join(SHOTS, `account-kept-${lang}.png`) });
+    if (lang === 'tr') {
+      // The older one, signed out: it comes back at that account's next sign-in here.
+      await p.locator('#keptRows [data-kept="1"]').click();
+      await until(p, () => !document.getElementById('authPanel').hidden);
+      assert.equal(await p.locator('#acctNote p').textContent(), 'Aynı hesapla giriş yapınca saklanan ilerlemen geri gelir.');
+      const rec = await ev(p, () => JSON.parse(localStorage.getItem('zuvra.__kept')));
+      assert.deepEqual([rec.want, rec.older[0].want], [undefined, true], 'that copy, not the newest');
+    }
     await t.close();
   }
 });
