@@ -138,22 +138,27 @@ function profMake(reload, onLeave) {
   const allKeys = store.keys;
   const ownKeys = () => allKeys().filter(store.isOwn);
 
-  let list = [];
-  try {
-    const v = JSON.parse(get('zuvrap.list'));
-    if (Array.isArray(v)) {
-      const seen = new Set();
-      for (const p of v) {
-        const e = profEntry(p);
-        if (e && !seen.has(e.id)) {
-          seen.add(e.id);
-          list.push(e);
+  // The registry's entries as stored: an empty list when it cannot be read.
+  const readList = (text) => {
+    const out = [];
+    try {
+      const v = JSON.parse(text);
+      if (Array.isArray(v)) {
+        const seen = new Set();
+        for (const p of v) {
+          const e = profEntry(p);
+          if (e && !seen.has(e.id)) {
+            seen.add(e.id);
+            out.push(e);
+          }
         }
       }
+    } catch (e) {
+      return [];
     }
-  } catch (e) {
-    list = [];
-  }
+    return out;
+  };
+  let list = readList(get('zuvrap.list'));
   let activeId = get('zuvrap.active') || '';
   // A list that cannot be read (damaged, or with no entry left) while the active id and its
   // progress are there: the player is not new. Their entry comes back under a default name.
@@ -163,6 +168,19 @@ function profMake(reload, onLeave) {
   }
   if (!list.some((p) => p.id === activeId)) activeId = list.length ? list[0].id : '';
 
+  // Another tab on this storage writes the registry too (a profile deleted, renamed, a new
+  // picture): each use starts from the registry as stored, so that a write here never brings
+  // back what the other tab took out, nor an old name.
+  let seen = [get('zuvrap.list'), get('zuvrap.active')];
+  const fresh = () => {
+    const now = [get('zuvrap.list'), get('zuvrap.active')];
+    if (now[0] === seen[0] && now[1] === seen[1]) return;
+    seen = now;
+    const stored = readList(now[0]);
+    if (stored.length) list = stored;
+    if (now[1] && list.some((p) => p.id === now[1])) activeId = now[1];
+  };
+
   const find = (id) => list.find((p) => p.id === id) || null;
   const copy = (p) => (p ? { ...p } : null);
   // Whether the registry's last write held: a profile the device refused is gone at the next start.
@@ -170,6 +188,7 @@ function profMake(reload, onLeave) {
   const save = () => {
     const a = put('zuvrap.list', JSON.stringify(list));
     kept = put('zuvrap.active', activeId) && a;
+    seen = [get('zuvrap.list'), get('zuvrap.active')];
     return kept;
   };
   // Handlers that save on the way out (the running round, the change stamp) would write the old
@@ -248,14 +267,27 @@ function profMake(reload, onLeave) {
   };
 
   const api = {
-    get list() { return list.map(copy); },
-    get activeId() { return activeId; },
+    get list() {
+      fresh();
+      return list.map(copy);
+    },
+    get activeId() {
+      fresh();
+      return activeId;
+    },
     get kept() { return kept; },
-    active: () => copy(find(activeId)),
+    active: () => {
+      fresh();
+      return copy(find(activeId));
+    },
     clean: profClean,
-    check,
+    check: (name, except) => {
+      fresh();
+      return check(name, except);
+    },
     // The keys already stored become the new profile's progress.
     createFirst(name, av, photo) {
+      fresh();
       if (check(name)) return null;
       if (activeId) return api.create(name, av, photo);
       const p = add(name, av, photo);
@@ -266,6 +298,7 @@ function profMake(reload, onLeave) {
     // The new profile starts from nothing; the page reloads.
     // Null when the device refused to set the active profile aside: nothing moved.
     create(name, av, photo) {
+      fresh();
       if (check(name) || !stash(own())) return null;
       moving();
       wipe();
@@ -277,6 +310,7 @@ function profMake(reload, onLeave) {
     },
     // False when the device refused the move: the active profile stays as it was.
     switchTo(id) {
+      fresh();
       if (id === activeId || !find(id)) return false;
       const mine = own();
       if (!stash(mine)) return false;
@@ -289,6 +323,7 @@ function profMake(reload, onLeave) {
     },
     // A name that cleans to less than two characters leaves the name as it was.
     update(id, name, av, ...photo) {
+      fresh();
       const p = find(id);
       if (!p) return false;
       const n = profClean(name);
@@ -305,6 +340,7 @@ function profMake(reload, onLeave) {
       return true;
     },
     setPub(id, on) {
+      fresh();
       const p = find(id);
       if (!p) return false;
       if (on === true && okPhoto(p.photo)) p.photoPub = true;
@@ -313,6 +349,7 @@ function profMake(reload, onLeave) {
       return true;
     },
     remove(id) {
+      fresh();
       if (!id || id === activeId || !find(id)) return false;
       list = list.filter((p) => p.id !== id);
       del(PROF_STASH + id);
@@ -335,6 +372,7 @@ function profMake(reload, onLeave) {
       }
     },
     stats(id) {
+      fresh();
       if (id === activeId && activeId) return profStatsOf(get, allKeys());
       let data = null;
       try {

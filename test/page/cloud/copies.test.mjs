@@ -213,3 +213,20 @@ test('an upload under way as another device\'s copy is taken: the page starts ag
   assert.deepEqual(c.json('zuvra.__kept'), null, 'nothing to keep: the change here went up');
   assert.deepEqual(saves().map((e) => e.status), [204, 204], 'the first upload at start, then the change; none over the copy taken');
 });
+
+test('two tabs of one profile: a rename in one goes up with the new name when the other uploads', async () => {
+  const { storage } = denizDevice({ 'zuvra.best4.n': '10', 'zuvra.__at': '5' }, {
+    'zuvra.best4.n': '10', 'zuvra.__at': '5', 'zuvra.__synced': '5',
+    'zuvrap.list': JSON.stringify([{ id: 'pa', name: 'Deniz', av: 2 }]), 'zuvrap.active': 'pa',
+  });
+  const tab = (s, clock) => makeClient(cloud, { storage: s, clock, files: ['page/cloud/profiles.js'] }).start();
+  const a = tab(storage);
+  const b = tab(a.storage, a.clock);
+  await a.settle();
+  await a.advance(2000);
+  a.page.run("Profiles.update('pa', 'Deniz Su', 4)");
+  b.page.run("store.set('zuvra.best4.n', '11')");
+  await b.advance(3000);
+  const last = saves().at(-1).body;
+  assert.deepEqual([last.p_data['zuvra.best4.n'], last.p_name, last.p_avatar], ['11', 'Deniz Su', 4]);
+});

@@ -5,11 +5,12 @@ import assert from 'node:assert/strict';
 import { loadPage, makeStorage } from '../../lib/page-vm.mjs';
 import { turkish } from './client-kit.mjs';
 
-function make(initial = {}) {
+// `shared`: the storage of another page (two tabs on one storage).
+function make(initial = {}, shared = null) {
   const reloads = [];
   const timers = [];
   const leaving = [];
-  const storage = makeStorage(Object.fromEntries(Object.entries(initial).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)])));
+  const storage = shared || makeStorage(Object.fromEntries(Object.entries(initial).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)])));
   const page = loadPage({
     scripts: ['settings'],
     files: ['page/cloud/profiles.js'],
@@ -226,6 +227,24 @@ test('update, the public mark and removal', () => {
   assert.deepEqual(JSON.parse(d['zuvrap.list']).map((p) => p.id), ['pa']);
   assert.equal(d['zuvrap.data.pb'], undefined);
   assert.equal(d['zuvrap.data.pc'], '{}', 'only its own stash goes');
+});
+
+test('two tabs on one storage: a profile deleted in one stays deleted when the other writes the registry, and a rename in one is the name in the other', () => {
+  const a = make({ 'zuvrap.list': [{ id: 'pa', name: 'Ada', av: 1 }, { id: 'pb', name: 'Bora', av: 2 }], 'zuvrap.active': 'pa', 'zuvrap.data.pb': '{"zuvra.x":"1"}' });
+  const b = make({}, a.storage);
+  assert.deepEqual(b.P.list.map((p) => p.id), ['pa', 'pb']);
+  assert.equal(a.P.remove('pb'), true);
+  // The other tab changes the active profile's picture from what it loaded.
+  assert.equal(b.P.update('pa', 'Ada', 5), true);
+  assert.deepEqual(JSON.parse(a.dump()['zuvrap.list']).map((p) => [p.id, p.av]), [['pa', 5]], 'Bora stays deleted');
+  assert.equal(b.P.check('Bora'), '', 'the name is free in the other tab too');
+  assert.equal(b.P.stats('pb').tro, 0);
+  a.P.update('pa', 'Ada Su');
+  assert.deepEqual([b.P.active().name, b.P.active().av], ['Ada Su', 5]);
+  assert.equal(b.P.check('ada su', 'px'), 'Bu cihazda bu adla bir profil var.');
+  // A registry the other tab cannot read leaves this one's as it was.
+  a.storage.setItem('zuvrap.list', '{broken');
+  assert.deepEqual(b.P.list.map((p) => p.name), ['Ada Su']);
 });
 
 test('pictures: only valid photos reach a src; avatars by index modulo 8', () => {
