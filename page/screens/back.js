@@ -32,7 +32,7 @@ function backByLayer(c) {
     case 'over': openMenu(); return true;
     case 'puzOver': pressBtn('puzList'); return true;
     case 'reviveOv':
-      try { if (typeof declineRevive === 'function') declineRevive(); } catch (e) { /* ignored */ }
+      callOut('declineRevive');
       return true;
     default: return null;
   }

@@ -16,14 +16,14 @@ function setText(id, text) {
 
 function menuCollection() {
   if (typeof collReady === 'undefined' || !collReady) return;
-  try { if (typeof checkSets === 'function') checkSets(); } catch (e) { /* ignored */ }
-  try { if (typeof renderCollCard === 'function') renderCollCard(); } catch (e) { /* ignored */ }
+  callOut('checkSets');
+  callOut('renderCollCard');
 }
 
 function menuProfile() {
   const p = activeProfile();
   setText('menuName', p && p.name ? p.name : __t('Oyuncu'));
-  try { if (typeof renderMenuBadge === 'function') renderMenuBadge(); } catch (e) { /* ignored */ }
+  callOut('renderMenuBadge');
   const av = $('menuAv');
   if (av) {
     try {
@@ -110,7 +110,7 @@ function renderMenu() {
   menuDaily();
   menuLogin();
   menuWallet();
-  try { if (typeof updateHUD === 'function') updateHUD(); } catch (e) { /* ignored */ }
+  callOut('updateHUD');
 }
 
 setNavMenu(openMenu);
@@ -162,13 +162,13 @@ function menuProfileChip() {
 }
 
 function menuShop() {
-  try { if (typeof openShop === 'function') openShop(); } catch (e) { /* ignored */ }
+  callOut('openShop');
 }
 
 function newRoundPress() {
   if (!confirmPress('newRound', 'Emin misin? Devam eden tur bırakılmış sayılır')) return;
   disarm('newRound', 'Yeni oyun');
-  try { if (typeof endMatch === 'function') endMatch(); } catch (e) { /* ignored */ }
+  callOut('endMatch');
 }
 
 function menuInit() {

@@ -74,9 +74,7 @@ function roundPaused() {
 }
 
 function startAudio() {
-  try {
-    if (typeof audioInit === 'function') audioInit();
-  } catch (e) { /* the game runs silent */ }
+  callOut('audioInit');
 }
 
 function startNormal() {

@@ -48,7 +48,7 @@ function pauseVisibility() {
 
 function pausePageHide() {
   openPause();
-  try { if (typeof saveMatch === 'function') saveMatch(); } catch (e) { /* ignored */ }
+  callOut('saveMatch');
 }
 
 function pauseInit() {
@@ -59,7 +59,7 @@ function pauseInit() {
   on('pauseBtn', () => openPause(true));
   on('resume', resume);
   on('menuBtn', openMenu);
-  on('pauseSet', () => { try { if (typeof openSettings === 'function') openSettings(); } catch (e) { /* ignored */ } });
+  on('pauseSet', () => { callOut('openSettings'); });
   document.addEventListener('visibilitychange', pauseVisibility);
   window.addEventListener('pagehide', pausePageHide);
 }

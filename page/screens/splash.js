@@ -11,7 +11,7 @@ function deskReady() {
 }
 
 function afterSplash() {
-  try { if (typeof maybeTour === 'function') maybeTour(); } catch (e) { /* ignored */ }
+  callOut('maybeTour');
 }
 
 function splashReduced() {

@@ -59,7 +59,7 @@ const vsSfx = (name, ...a) => {
 };
 
 const vsVib = (p) => {
-  try { if (typeof buzz === 'function') buzz(p); } catch (e) { /* ignored */ }
+  callOut('buzz', p);
 };
 
 const vsShow = (id, on) => {

@@ -98,7 +98,7 @@ function navToTop(el) {
 function showLayer(id, returning) {
   id = id || null;
   emit('layer:leave', id);
-  try { syncDock(id); } catch (e) { /* ignored */ }
+  callOut('syncDock', id);
   try {
     if (tourRunning() && tourOn() !== 'intro' && tourOn() !== id) navTour.end();
   } catch (e) { /* ignored */ }
@@ -112,14 +112,14 @@ function showLayer(id, returning) {
   }
   // Scrolled once shown: a hidden element has no box to scroll.
   if (opened) {
-    try { navToTop(opened); } catch (e) { /* ignored */ }
+    callOut('navToTop', opened);
   }
   if (id) {
     const el = $(id);
     if (el) navShown.add(el);
   }
   if (id !== 'intro' && tourRunning() && tourOn() === 'intro') {
-    try { endTourSoft(); } catch (e) { /* ignored */ }
+    callOut('endTourSoft');
   }
   emit('layer', id);
 }

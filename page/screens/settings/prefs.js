@@ -81,7 +81,7 @@ function setFps(v) {
   tellHostFps();
   settingsMarks();
   fpsNote();
-  try { if (typeof wake === 'function') wake(); } catch (e) { /* loop picks it up */ }
+  callOut('wake');
 }
 
 function fpsNote() {
@@ -106,7 +106,7 @@ function setVib(on) {
 function setLang(l) {
   if ((l !== 'tr' && l !== 'en') || l === uiKit.lang()) return;
   if (!store.kept(store.local.set('zuvrad.lang', l), uiKit.t('Dil değiştirilemedi: bu cihaz seçimini kaydetmedi.'))) return;
-  try { if (typeof saveMatch === 'function') saveMatch(); } catch (e) { /* reload anyway */ }
+  callOut('saveMatch');
   setTimeout(() => { try { location.reload(); } catch (e) { /* nothing */ } }, 60);
 }
 

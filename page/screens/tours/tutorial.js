@@ -219,7 +219,7 @@ function tutEnd() {
   const had = !!card && card.contains(document.activeElement);
   if (card) card.hidden = true;
   store.set('zuvra.tutDone', '1');
-  try { if (typeof newGame === 'function') newGame('normal'); } catch (e) { /* the menu still opens */ }
+  callOut('newGame', 'normal');
   if (!tourSeen('intro')) {
     if (typeof setPhase === 'function') setPhase('intro');
     goMenu();
