@@ -345,8 +345,7 @@ function ballsWire() {
     BD_UI.armed = null;
     callOut('back');
     uiSfx('close');
-    const set = $('settingsPanel');
-    if (set && !set.hidden) callOut('paintSetCur');
+    emit('looks');
   });
   on('ballSlots', 'click', (ev) => {
     const b = ev.target.closest('[data-slot]');

@@ -79,6 +79,13 @@ const EVENTS = Object.freeze({
   abandoned: { kind: 'fact', hearers: ['progress'] },
   // A round's writes the device refused were put back: their owners read them again (the keys).
   putBack: { kind: 'fact', hearers: ['progress'] },
+  // Progression's counts changed (gold, boxes, badges, the day's tasks): the menu draws them again
+  // (with true: only when it shows).
+  progress: { kind: 'fact', hearers: ['screens'] },
+  // A dialog over the menu (the update offer) opened (true) or went (false).
+  dialog: { kind: 'fact', hearers: ['screens/tours'] },
+  // The ball designer closed: the lists of the worn looks paint them again.
+  looks: { kind: 'fact', hearers: ['screens/settings'] },
   // Navigation: the layer shown is about to change, and has changed (its id, null for none).
   'layer:leave': { kind: 'fact', hearers: ['screens'] },
   layer: { kind: 'fact', hearers: ['board', 'screens', 'screens/settings', 'screens/tours'] },

@@ -52,10 +52,9 @@ function goldShow(n, kind) {
   return progNum(n);
 }
 
+// Progression's counts changed: the menu, when it shows, draws them again.
 function renderMenuIfOpen() {
-  try {
-    if (typeof curLayer === 'function' && curLayer() === 'intro' && typeof renderMenu === 'function') renderMenu();
-  } catch (e) { /* the menu draws again when shown */ }
+  emit('progress', true);
 }
 
 // Pays a reward record into the wallet, reporting into out what was paid.

@@ -61,7 +61,7 @@ function habitRise(el) {
 
 // The menu and the tasks page read these counts; both are drawn by the menu's render, shown or not.
 function habitRedraw() {
-  callOut('renderMenu');
+  emit('progress');
 }
 
 function habitScreen(id) {

@@ -36,7 +36,7 @@ function progTabShown(id) {
 function progTabRedraw(look) {
   const calls = [
     [look, PROG_LOOKS.apply],
-    [progTabShown('intro') || progTabShown('tasksPage'), () => callOut('renderMenu')],
+    [progTabShown('intro') || progTabShown('tasksPage'), () => emit('progress')],
     [progTabShown('shopPanel'), renderShop],
     [progTabShown('boxDetail'), renderBoxDetail],
     [progTabShown('collPanel'), PROG_LOOKS.renderColl],

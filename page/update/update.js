@@ -92,7 +92,7 @@ function updShow() {
   if (!ov) return;
   ov.hidden = false;
   if (typeof navToTop === 'function') navToTop(ov);
-  callOut('tourHold', true);
+  emit('dialog', true);
   // The dialog takes the keyboard: Return updates, Escape postpones where that is allowed.
   try {
     const now = $('updNow');
@@ -104,7 +104,7 @@ function updHide() {
   const ov = $('updOv');
   const was = !!ov && !ov.hidden;
   if (ov) ov.hidden = true;
-  if (was) callOut('tourHold', false);
+  if (was) emit('dialog', false);
 }
 
 const UPD_BUSY = ['downloading', 'verifying', 'ready', 'installing'];

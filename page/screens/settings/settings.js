@@ -49,6 +49,8 @@ function syncToggles() {
 
 // The pause card shows the switches as they stand.
 subscribe('layer', (id) => { if (id === 'pause') syncToggles(); });
+// The ball designer closed: the settings, when they show, list the balls as they are now.
+subscribe('looks', () => { if (isShown('settingsPanel')) paintSetCur(); });
 
 // Marks the chosen button of each segmented choice.
 function settingsMarks() {

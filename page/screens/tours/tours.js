@@ -171,6 +171,8 @@ function tourHold(on) {
   }
 }
 
+subscribe('dialog', tourHold);
+
 function maybeTour() {
   if (tourHeldBy || tourSeen('intro') || tutRunning() || !profileActive() || uiKit.current() !== 'intro' || !splashGone()) return;
   setTimeout(() => {
