@@ -35,7 +35,45 @@ const vsCur = {
   rematchBusy: false,
   match: 0, // counts matches and rooms: late answers of an older one are dropped
   panelStatus: '',
+  elsewhere: false, // the saved match is played in another tab of this browser
 };
+
+// One tab of a player plays a room: the one that holds the room's lock, which the browser lets go
+// when that tab closes. Another tab of the same storage says where the match is played. Without
+// locks (an old browser) every tab may play.
+const vsLock = { room: '', free: null, ask: 0 };
+
+function vsHoldRoom(room) {
+  if (vsLock.room === room) return Promise.resolve(true);
+  vsFreeRoom();
+  const locks = typeof navigator !== 'undefined' && navigator ? navigator.locks : null;
+  if (!locks || typeof locks.request !== 'function') return Promise.resolve(true);
+  const ask = ++vsLock.ask;
+  return new Promise((ok) => {
+    locks.request(`zuvra-vs:${room}`, { ifAvailable: true }, (lock) => {
+      // Asked for another room meanwhile: this one is not kept.
+      if (!lock || ask !== vsLock.ask) {
+        ok(!!lock);
+        return null;
+      }
+      vsLock.room = room;
+      ok(true);
+      return new Promise((free) => {
+        vsLock.free = free;
+      });
+    }).catch(() => ok(true));
+  });
+}
+
+// Lets the room go (only that room's, when named).
+function vsFreeRoom(room) {
+  if (room !== undefined && vsLock.room !== room) return;
+  const free = vsLock.free;
+  vsLock.room = '';
+  vsLock.free = null;
+  vsLock.ask += 1;
+  if (free) free();
+}
 
 const vsClock = { off: 0, rttBest: VS_NONE_RTT };
 

@@ -71,6 +71,8 @@ function vsOpen() {
   vsCur.panelStatus = '';
   vsRenderPanel();
   if (vsScreen() !== 'vsPanel' && typeof go === 'function') go('vsPanel');
+  // The match the other tab played may be over, or this tab may take it now.
+  if (vsCur.elsewhere && vsCur.phase === 'idle') vsResume().catch(() => {});
 }
 
 function vsPick(k) {
@@ -119,6 +121,7 @@ function vsJoin() {
 }
 
 function vsForget() {
+  vsFreeRoom();
   vsCur.room = null;
   vsCur.roomId = '';
   vsDropSaved();
@@ -150,6 +153,7 @@ function vsEnter(r) {
   }
   vsTake(r, vsCur.kind);
   vsClockFirst(vsClock, r, Date.now());
+  vsHoldRoom(vsCur.roomId);
   vsSaveRoom();
   vsPollStart(VS_POLL_MS);
   if (r.status === 'playing') vsBegin(null);

@@ -118,19 +118,32 @@ async function vsRoomPoll() {
 
 async function vsResume() {
   const saved = vsReadSaved();
+  vsCur.elsewhere = false;
   if (!saved || typeof Bridge === 'undefined' || !Bridge || !Bridge.signed || vsCur.phase !== 'idle') return;
+  // Another tab of this browser plays it: this one says so, and looks again when it is shown.
+  if (!(await vsHoldRoom(saved.room))) {
+    vsCur.elsewhere = true;
+    const text = __t('Bu maç başka bir sekmede oynanıyor.');
+    vsSay(text);
+    note(text);
+    return;
+  }
   let a;
   const t0 = Date.now();
   try {
     a = cloudRow(await vsRpc('vs_state', { p_room: saved.room, p_since: 0, p_mine: true }));
   } catch (e) {
+    vsFreeRoom(saved.room);
     const m = String(e && e.message);
     if (m.indexOf('not_in_room') >= 0 || m.indexOf('room_not_found') >= 0) vsDropSaved();
     return;
   }
   const t1 = Date.now();
   const r = a && cloudRow(a.room);
-  if (!r || vsCur.phase !== 'idle') return;
+  if (!r || vsCur.phase !== 'idle') {
+    vsFreeRoom(saved.room);
+    return;
+  }
   vsClockSample(vsClock, r, t0, t1, true);
   vsTake(r, saved.kind);
   vsCur.S.opp = vsNew(VS_E, r.seed);
@@ -158,6 +171,7 @@ async function vsResume() {
 
 function vsVisible() {
   if (typeof document === 'undefined' || document.hidden) return;
+  if (vsCur.elsewhere && vsCur.phase === 'idle') vsResume().catch(() => {});
   if (vsRunning() || vsCur.phase === 'done') {
     vsClock.rttBest = VS_NONE_RTT;
     vsPoll();

@@ -254,6 +254,48 @@ test('a quick search joins again when its ticket is gone, cancels, then meets; r
   await b.close();
 });
 
+test('two tabs of one player in one match: one plays it, the other says where it is played and takes it once the first is gone', async () => {
+  cloud.versus.conf.countdownMs = 300;
+  cloud.versus.conf.durationS = 120;
+  const a = await player('deniz', 'Deniz');
+  const b = await player('ece', 'Ece');
+  await openVersus(a);
+  await a.page.locator('[data-vs-kind="quick"]').click();
+  await until(a, () => Vs.phase === 'queue');
+  await openVersus(b);
+  await b.page.locator('[data-vs-kind="quick"]').click();
+  for (const t of [a, b]) await until(t, () => Vs.phase === 'play');
+  await tapFree(a, 0);
+  await until(a, () => Vs.outbox.length === 0);
+
+  // The same player opens the game in a second tab of the same browser.
+  const second = { page: await a.context.newPage() };
+  const errors = [];
+  second.page.on('pageerror', (e) => errors.push(String(e)));
+  await second.page.goto(a.url, { waitUntil: 'load' });
+  await until(second, () => /Bu maç başka bir sekmede oynanıyor\./.test(document.getElementById('note').textContent));
+  assert.equal(await ev(second, () => Vs.phase), 'idle');
+  await ev(second, () => Vs.open());
+  await until(second, () => document.getElementById('vsStatus').textContent === 'Bu maç başka bir sekmede oynanıyor.');
+  assert.equal(await ev(second, () => Vs.phase), 'idle', 'looked again, still played there');
+  // The first tab plays on alone: every op it makes is the one the server holds.
+  await tapFree(a, 1);
+  await until(a, () => Vs.outbox.length === 0);
+  const room = [...cloud.versus.rooms.values()].find((r) => r.status === 'playing');
+  assert.equal(room.moves.host.length + room.moves.guest.length, 2 + (await ev(b, () => Vs.seq)));
+
+  // That tab closes: the second takes the match when the player looks at it.
+  const board = await rings(a, 'G');
+  await a.page.close();
+  // (The browser lets the closed tab's lock go a moment later.)
+  await settled(second, () => Vs.phase === 'play' || (Vs.open(), false), 10000);
+  assert.equal(await rings(second, 'G'), board);
+  assert.equal(await ev(second, () => Vs.seq), 2);
+  assert.deepEqual(errors, []);
+  await a.close();
+  await b.close();
+});
+
 test('a hostile opponent: a name with markup and a malformed op stream change nothing here; a quiet one shows as offline (in English)', async () => {
   cloud.versus.conf.countdownMs = 500;
   cloud.versus.conf.durationS = 14;
