@@ -14,10 +14,17 @@ function googleMarkValid(now) {
   return t > 0 && t <= now + 60000 && now - t < GOOGLE_MARK_MS;
 }
 
-// The desktop hand-off keeps its own marker while its browser sign-in runs; the hand-off owns its
-// rules, and without it no such marker counts.
+// The desktop hand-off (signin, a folder above) keeps its own marker while its browser sign-in
+// runs; the hand-off owns its rules and tells this file how to read it (setGoogleDesk). Without
+// it no such marker counts.
+let googleDesk = null;
+
+function setGoogleDesk(pending) {
+  googleDesk = pending;
+}
+
 function googleDeskMark(now) {
-  return typeof deskPending === 'function' && !!deskPending(now);
+  return !!googleDesk && !!googleDesk(now);
 }
 
 function googleFragment() {

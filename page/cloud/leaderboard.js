@@ -83,11 +83,16 @@ function lbBuild() {
   });
 }
 
+// The screens the leaderboard opens are folders above it: the trophy road (progression) and a
+// player's card (social) tell it how they open as their files load (lbLinksAdd).
+const LB_LINKS = { road: null, player: null };
+
+function lbLinksAdd(links) {
+  Object.assign(LB_LINKS, links);
+}
+
 function lbCard(row) {
-  if (typeof openPlayer !== 'function') return;
-  try {
-    openPlayer(row.dataset.code, { name: row.dataset.name || '', av: Number(row.dataset.av) || 0 });
-  } catch (e) { /* the list stays */ }
+  callOut(LB_LINKS.player, row.dataset.code, { name: row.dataset.name || '', av: Number(row.dataset.av) || 0 });
 }
 
 function lbClick(ev) {
@@ -101,9 +106,7 @@ function lbClick(ev) {
     return;
   }
   if (t.closest('[data-top="road"]')) {
-    const open = () => {
-      if (typeof openRoad === 'function') openRoad('pause');
-    };
+    const open = () => callOut(LB_LINKS.road);
     if (typeof keepHistory === 'function') keepHistory(open);
     else open();
     return;
@@ -156,7 +159,8 @@ function renderLb() {
 
 // ---- the result line ----
 
-function cloudResult(entry) {
+// shown(): whether the round's result still shows (the round tells); without it, it does.
+function cloudResult(entry, shown) {
   const el = $('cloudNote');
   if (!el) return;
   el.hidden = true;
@@ -177,7 +181,7 @@ function cloudResult(entry) {
     else if (where === 'held') el.textContent = __t('İnternet yok ve cihazda yer kalmadı: sonuç, oyun açık kaldıkça bağlanınca gönderilecek.');
     else el.textContent = __t('Sonuç sunucuya gönderilemedi.');
   };
-  const still = () => typeof state === 'undefined' || state === 'over';
+  const still = () => typeof shown !== 'function' || !!shown();
   Promise.resolve(br.submitMatch(entry)).then((a) => {
     if (!still()) return;
     if (!a || a.id !== entry.id) {

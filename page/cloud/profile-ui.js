@@ -320,9 +320,9 @@ async function pfSave() {
     await syncPhoto();
     pfSt.busy = false;
     callOut('updateHUD');
-    if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore()) callOut('tutStart');
+    if (store.get('zuvra.tutDone') !== '1' && !pfPlayedBefore()) emit('welcome');
     else callOut(goMenu);
-    callOut('menuProfile');
+    emit('profile');
     // A profile the device refused plays this visit and is gone at the next: the welcome says so.
     if (store.kept(Profiles.kept, __t('Hoş geldin, {0}. Bu cihaz profilini kaydedemedi: oyunu kapatınca adın ve ilerlemen silinir.', [p.name]))) {
       note(__t('Hoş geldin, {0}', [p.name]));
@@ -342,11 +342,10 @@ async function pfSave() {
     callOut('back');
     renderProfiles();
     callOut('updateHUD');
-    callOut('renderProfilePage');
-    callOut('menuProfile');
+    emit('profile');
     return;
   }
-  callOut('saveMatch');
+  callOut(profRound && profRound.keep);
   const p = Profiles.create(name, pfSt.av, photo);
   if (!p) {
     // The device would not set the active profile aside: it stays as it was.
@@ -362,12 +361,16 @@ async function pfSave() {
 
 // ---- the profiles screen ----
 
+// The round (a folder above) tells the profiles screen whether a round with a move is open and
+// how it is kept before the profile changes (setProfileRound).
+let profRound = null;
+
+function setProfileRound(round) {
+  profRound = round;
+}
+
 function profRoundOpen() {
-  try {
-    return typeof G !== 'undefined' && G && !G.over && G.moves > 0 && typeof state !== 'undefined' && (state === 'play' || state === 'paused');
-  } catch (e) {
-    return false;
-  }
+  return !!profRound && !!profRound.open();
 }
 
 function profNote(text) {
@@ -430,7 +433,7 @@ function profClick(ev) {
   }
   if (b.dataset.pgo) {
     if (pfSigned()) return;
-    callOut('saveMatch');
+    callOut(profRound && profRound.keep);
     if (!Profiles.switchTo(b.dataset.pgo)) {
       profNote(__t('Profil değiştirilemedi: bu cihaz kaydı kabul etmedi. Profilin olduğu gibi duruyor.'));
       store.kept(false);

@@ -82,6 +82,10 @@ const EVENTS = Object.freeze({
   // Progression's counts changed (gold, boxes, badges, the day's tasks): the menu draws them again
   // (with true: only when it shows).
   progress: { kind: 'fact', hearers: ['screens'] },
+  // The active profile was made or its name or picture changed: what shows it draws again.
+  profile: { kind: 'fact', hearers: ['progress', 'screens'] },
+  // A new player made the first profile (no tutorial done, no round played).
+  welcome: { kind: 'fact', hearers: ['screens/tours'] },
   // A dialog over the menu (the update offer) opened (true) or went (false).
   dialog: { kind: 'fact', hearers: ['screens/tours'] },
   // The ball designer closed: the lists of the worn looks paint them again.

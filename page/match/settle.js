@@ -190,7 +190,7 @@ function settleRound() {
   const entry = moved && m.submit
     ? Object.assign({ id: matchId, score: g.score, moves: g.moves, seconds: Math.round(activeS), kind: m.submit }, m.submit === 'daily' ? { day: roundDay || dayKey() } : {})
     : null;
-  if (typeof cloudResult === 'function') callOut(cloudResult, entry);
+  if (typeof cloudResult === 'function') callOut(cloudResult, entry, () => state === 'over');
   else mShow('cloudNote', false);
 
   if (moved) recSubmit(Rec.build(g, { trophyNet: s.settled ? s.settled.net : null }, s.standing));

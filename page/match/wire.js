@@ -44,6 +44,9 @@ if (typeof onBoot === 'function') {
 }
 
 // The board draws the round it reads through these.
+// Switching profiles keeps the open round first; the profiles screen says that it will count.
+setProfileRound({ open: () => !!G && !G.over && G.moves > 0 && (state === 'play' || state === 'paused'), keep: saveMatch });
+
 if (typeof setBoardRound === 'function') {
   setBoardRound({ game: () => G, phase: () => state, busy: () => busy, best: () => best, refusedTurn: roundRefusedTurn });
 }

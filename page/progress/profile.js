@@ -240,6 +240,9 @@ function ppBack() {
   progSfx('close');
 }
 
+// The active profile's name or picture changed.
+subscribe('profile', () => renderProfilePage());
+
 function openProfilePage() {
   renderProfilePage();
   if (typeof go === 'function') go('profilePage');

@@ -199,6 +199,9 @@ function openRoad() {
   }, ROAD_RELAYOUT_MS);
 }
 
+// The leaderboard's segment tab opens the road.
+lbLinksAdd({ road: openRoad });
+
 // The menu's hidden road button is what the dock and the trophy strip press; the result screen
 // has its own.
 function roadWire() {

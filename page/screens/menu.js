@@ -116,6 +116,7 @@ function renderMenu() {
 setNavMenu(openMenu);
 
 // The menu is painted anew each time it shows, and when progression's counts change.
+subscribe('profile', () => menuProfile());
 subscribe('progress', (onlyShown) => { if (!onlyShown || curLayer() === 'intro') renderMenu(); });
 subscribe('layer', (id) => { if (id === 'intro') renderMenu(); });
 subscribe('layer', (id) => { if (id === 'intro') renderHeroStrip(); });

@@ -19,6 +19,9 @@ function deskPending(now) {
   return { port: m[1], nonce: m[2] };
 }
 
+// The Google sign-in's return reads this hand-off's marker as its own.
+setGoogleDesk(deskPending);
+
 // A marker that can no longer be used goes at once.
 function deskSweep(now) {
   if (store.local.get(DESK_KEY) !== null && !deskPending(now)) store.local.remove(DESK_KEY);

@@ -192,6 +192,9 @@ function bindPlayerRows(root) {
   }
 }
 
+// A leaderboard row opens its player's card.
+lbLinksAdd({ player: openPlayer });
+
 function openPlayer(code, first) {
   const seq = ++frCardSeq;
   frCardNow = null;

@@ -125,6 +125,9 @@ function tutReset() {
   if (card) card.hidden = true;
 }
 
+// A new player's first profile: the tutorial starts.
+subscribe('welcome', () => tutStart());
+
 function tutStart() {
   uiKit.audioStart();
   // Closing every layer also stops a menu tour without marking it seen.

@@ -166,6 +166,12 @@ test('leaderboard: gap rows, hostile names as text, the older function when the 
   cloud.fault({ target: 'zuvra_puz_board', times: 1, status: 404, body: { code: 'PGRST202', message: 'Could not find the function public.zuvra_puz_board(p_limit)' } });
   await t.page.locator('#lbTabs [data-lb="puzzle"]').click();
   await until(t, () => /Bulmaca sıralaması yakında açılacak/.test(document.getElementById('lbList').textContent));
+
+  // The segment tab above the lists opens the trophy road in the leaderboard's place.
+  const depth = await ev(t, () => navStack.length);
+  await t.page.locator('#lbTop [data-top="road"]').click();
+  await until(t, () => !document.getElementById('roadPanel').hidden);
+  assert.deepEqual(await ev(t, () => [curLayer(), navStack.length]), ['roadPanel', depth], 'the history as it was');
   await t.close();
 });
 

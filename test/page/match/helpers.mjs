@@ -15,6 +15,7 @@ export function fill(text, args) {
 }
 
 export function matchPage({ storage = makeStorage(), globals = {}, scripts = ['settings', 'engine', 'dda'] } = {}) {
-  // The element lookup and the interface locale come with the page's first script.
-  return loadPage({ scripts, storage, files: ['page/host/hooks.js', 'page/screens/base/dom.js', ...MATCH_FILES], globals: { __t: fill, LOC: 'tr-TR', ...globals } });
+  // The element lookup and the interface locale come with the page's first script; the profiles
+  // screen the round tells of itself is the cloud's, not loaded here.
+  return loadPage({ scripts, storage, files: ['page/host/hooks.js', 'page/screens/base/dom.js', ...MATCH_FILES], globals: { __t: fill, LOC: 'tr-TR', setProfileRound: () => {}, ...globals } });
 }
