@@ -6,7 +6,7 @@ let acctMode = 'in';
 function acctSound(name) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
-  } catch (e) { /* sound is decoration */ }
+  } catch (e) { console.error('acctSound failed:', e); /* sound is decoration */ }
 }
 
 function acctProfile() {

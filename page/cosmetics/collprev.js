@@ -387,7 +387,8 @@ function cpListen() {
   try {
     if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPack === 'function') ZuvraAudio.setPack(s.sfx);
   } catch (e) {
-    /* the pack in force plays */
+    // the pack in force plays
+    console.error('cpListen failed:', e);
   }
   uiSfx('pops', 4, 1, 0.09);
   setTimeout(() => uiSfx('chord', 2, 0), 650);
@@ -398,7 +399,7 @@ function cpListen() {
       const worn = eqPart('sfx');
       if (typeof ZuvraAudio !== 'undefined' && ZuvraAudio && typeof ZuvraAudio.setPack === 'function') ZuvraAudio.setPack(worn ? worn.sfx : null);
     } catch (e) {
-      /* ignored */
+      console.error('cpListen failed:', e);
     }
   }, 2200);
 }

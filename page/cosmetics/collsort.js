@@ -30,7 +30,8 @@ function collPartRar(id) {
   try {
     if (typeof rarityOf === 'function' && typeof ITEM_RARITY !== 'undefined' && ITEM_RARITY && Object.hasOwn(ITEM_RARITY, id)) return rarityOf(id);
   } catch (e) {
-    /* the set's rarity */
+    // the set's rarity
+    console.error('collPartRar failed:', e);
   }
   return set ? set.rar : 'common';
 }
@@ -114,7 +115,8 @@ function collSource(id) {
       if (Array.isArray(odds) && odds.some((o) => o[0] === rar)) boxes.push(typeof boxName === 'function' ? boxName(type) : type);
     }
   } catch (e) {
-    /* no economy tables */
+    // no economy tables
+    console.error('collSource failed:', e);
   }
   let text = cosT('Kutudan çıkabilir: {0}', [boxes.join(', ')]);
   const champ = CHAMP_SOURCES.find((c) => c.id === id);

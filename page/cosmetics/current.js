@@ -98,7 +98,8 @@ function setBoard(pal) {
   try {
     if (typeof TH !== 'undefined' && TH && typeof setBoardTone === 'function') setBoardTone();
   } catch (e) {
-    /* no board yet */
+    // no board yet
+    console.error('setBoard failed:', e);
   }
 }
 

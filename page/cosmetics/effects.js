@@ -240,7 +240,8 @@ function lookReduced() {
     if (typeof REDUCED === 'boolean') return REDUCED;
     if (typeof bdReduced === 'function') return !!bdReduced();
   } catch (e) {
-    /* motion allowed */
+    // motion allowed
+    console.error('lookReduced failed:', e);
   }
   return false;
 }

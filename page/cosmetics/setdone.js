@@ -55,7 +55,8 @@ function setDoneNext() {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx.record === 'function') sfx.record();
   } catch (e) {
-    /* silent celebration */
+    // silent celebration
+    console.error('setDoneNext failed:', e);
   }
   callOut('celebrate');
   return true;

@@ -196,7 +196,8 @@ function registerParts() {
   try {
     if (typeof achAddLooks === 'function') achAddLooks(PART_META);
   } catch (e) {
-    /* names come from partName */
+    // names come from partName
+    console.error('registerParts failed:', e);
   }
   return entries.length;
 }
@@ -231,7 +232,8 @@ function partOpen(id) {
     try {
       return !!rewardOpen(s);
     } catch (e) {
-      /* the rule below */
+      // the rule below
+      console.error('partOpen failed:', e);
     }
   }
   if (cosAdmin() && (s.startsWith('pal:') || PART_SET.has(s))) return true;

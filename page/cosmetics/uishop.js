@@ -34,7 +34,8 @@ function uiSfx(name, ...args) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...args);
   } catch (e) {
-    /* sound is decoration */
+    // sound is decoration
+    console.error('uiSfx failed:', e);
   }
 }
 

@@ -17,7 +17,7 @@ function progStartEconomy() {
   if (typeof setTimeout === 'function') setTimeout(checkAdmin, ADMIN_CHECK_DELAY_MS);
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') Bridge.on(checkAdmin);
-  } catch (e) { /* the 1.5-s check still runs */ }
+  } catch (e) { console.error('progStartEconomy failed:', e); /* the 1.5-s check still runs */ }
 }
 
 if (typeof onBoot === 'function') {

@@ -7,7 +7,7 @@ function habitsStart() {
   callOut(() => Daily.load());
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') Bridge.on(() => Login.serverSync());
-  } catch (e) { /* the next visit reports instead */ }
+  } catch (e) { console.error('habitsStart failed:', e); /* the next visit reports instead */ }
   if (typeof document !== 'undefined' && document && typeof document.addEventListener === 'function') {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'visible') callOut(() => Login.touch());

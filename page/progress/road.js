@@ -155,7 +155,7 @@ function roadTabs() {
     try {
       if (typeof keepHistory === 'function') keepHistory(open);
       else open();
-    } catch (e) { /* the road stays */ }
+    } catch (e) { console.error('roadTabs failed:', e); /* the road stays */ }
   });
   seg.append(a, b);
   return seg;

@@ -211,7 +211,7 @@ function protectDone(p, ok) {
       const q = Bridge.submitMatch({ id: p.id, kind: 'protect' });
       if (q && typeof q.catch === 'function') q.catch(() => {});
     }
-  } catch (e) { /* the queue tries again later */ }
+  } catch (e) { console.error('protectDone failed:', e); /* the queue tries again later */ }
   progSfx('unlock');
   progBuzz([15, 40, 15]);
 }

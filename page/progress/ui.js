@@ -3,7 +3,7 @@
 function progSfx(name) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
-  } catch (e) { /* sound is decoration */ }
+  } catch (e) { console.error('progSfx failed:', e); /* sound is decoration */ }
 }
 
 function progBuzz(pattern) {

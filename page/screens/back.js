@@ -13,13 +13,13 @@ function closeExtra(id, btnId) {
 function vsCall(name) {
   try {
     if (typeof Vs !== 'undefined' && Vs && typeof Vs[name] === 'function') Vs[name]();
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('vsCall failed:', e); }
 }
 
 function backByLayer(c) {
   switch (c) {
     case 'chatPanel':
-      try { if (typeof Chat !== 'undefined' && Chat && typeof Chat.close === 'function') Chat.close(); else back(); } catch (e) { /* ignored */ }
+      try { if (typeof Chat !== 'undefined' && Chat && typeof Chat.close === 'function') Chat.close(); else back(); } catch (e) { console.error('backByLayer failed:', e); }
       return true;
     case 'msgPanel': pressBtn('msgClose'); return true;
     case 'grpPanel': pressBtn('grpClose'); return true;
@@ -45,7 +45,7 @@ function firstProfileForm() {
 
 function zuvraBackImpl() {
   if (tourRunning()) {
-    try { if (typeof endTour === 'function') endTour(); else endTourSoft(); } catch (e) { /* ignored */ }
+    try { if (typeof endTour === 'function') endTour(); else endTourSoft(); } catch (e) { console.error('zuvraBackImpl failed:', e); }
     return true;
   }
   if (isShown('instOv')) {
@@ -69,7 +69,7 @@ function zuvraBackImpl() {
     try {
       if (typeof Msg !== 'undefined' && Msg && typeof Msg.actClose === 'function') Msg.actClose();
       else closeExtra('msgAct');
-    } catch (e) { /* ignored */ }
+    } catch (e) { console.error('zuvraBackImpl failed:', e); }
     return true;
   }
   const c = curLayer();

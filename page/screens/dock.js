@@ -21,7 +21,7 @@ function dockTab(id) {
     } else if (id === 'dockProf') {
       pressBtn('profBtn');
     }
-  } catch (e) { /* the dock stays usable */ }
+  } catch (e) { console.error('dockTab failed:', e); /* the dock stays usable */ }
 }
 
 // Dots that repeat another dot: the target's hidden state follows the source's.

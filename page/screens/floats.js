@@ -49,7 +49,7 @@ function drawerItem(id) {
     } else if (id === 'setBtn') {
       if (typeof openSettings === 'function') openSettings();
     }
-  } catch (e) { /* the drawer stays usable */ }
+  } catch (e) { console.error('drawerItem failed:', e); /* the drawer stays usable */ }
 }
 
 function floatsInit() {

@@ -41,7 +41,7 @@ function menuProfile() {
   try {
     // The round's best counts while it is an all-time best (not the day's).
     if (typeof roundMode === 'function' && roundMode().best === 'record' && typeof best !== 'undefined') top = Math.max(top, Number(best) || 0);
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('menuProfile failed:', e); }
   setText('menuBest', i18nFinite(top));
 }
 
@@ -56,7 +56,7 @@ function menuDaily() {
     const dot = $('dayDot');
     if (dot) dot.hidden = !(ready > 0);
     if (typeof renderDayBoxes === 'function') renderDayBoxes();
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('menuDaily failed:', e); }
 }
 
 function menuLogin() {
@@ -72,7 +72,7 @@ function menuLogin() {
       else if (s.nextLabel != null) setText('rewardSub', __t('Yarın: {0}', [s.nextLabel]));
     }
     if (typeof renderStreaks === 'function') renderStreaks();
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('menuLogin failed:', e); }
 }
 
 // The gold chip and the waiting boxes, whether or not the login calendar has landed.
@@ -93,7 +93,7 @@ function menuWallet() {
         unit.hidden = boxes <= 0;
       }
     }
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('menuWallet failed:', e); }
 }
 
 function renderMenu() {
@@ -126,7 +126,7 @@ function openMenu() {
   resetNav('intro');
   try {
     if (typeof Chat !== 'undefined' && Chat && typeof Chat.unread === 'function') Chat.unread();
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('openMenu failed:', e); }
 }
 
 // Trophy progress towards the next road reward, and the login streak.
@@ -148,7 +148,7 @@ function renderHeroStrip() {
       const unit = $('hsStreakN') && $('hsStreakN').nextElementSibling;
       if (unit) unit.textContent = i18nCount(days, 'gün');
     }
-  } catch (e) { /* the strip stays as it was */ }
+  } catch (e) { console.error('renderHeroStrip failed:', e); /* the strip stays as it was */ }
 }
 
 // Menu chips that lead into other parts.
@@ -160,7 +160,7 @@ function menuProfileChip() {
     } else {
       openProfiles();
     }
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('menuProfileChip failed:', e); }
 }
 
 function menuShop() {

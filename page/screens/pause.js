@@ -12,7 +12,7 @@ function roundState() {
 function openPause(fromUser) {
   if (pauseQuits()) {
     if (fromUser) {
-      try { if (typeof Vs !== 'undefined' && Vs && typeof Vs.askQuit === 'function') Vs.askQuit(); } catch (e) { /* ignored */ }
+      try { if (typeof Vs !== 'undefined' && Vs && typeof Vs.askQuit === 'function') Vs.askQuit(); } catch (e) { console.error('openPause failed:', e); }
     }
     return;
   }

@@ -507,7 +507,7 @@ function chatClose() {
   chatUnread();
   try {
     if (typeof curLayer === 'function' && curLayer() === 'msgPanel' && typeof Msg !== 'undefined' && Msg && typeof Msg.render === 'function') Msg.render();
-  } catch (e) { /* the inbox redraws when it opens */ }
+  } catch (e) { console.error('chatClose failed:', e); /* the inbox redraws when it opens */ }
 }
 
 // The menu's dot: any unread message anywhere.
@@ -713,7 +713,7 @@ onBoot(6, () => {
   }
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.on === 'function') Bridge.on(chatUnread);
-  } catch (e) { /* the dot follows on the next timer */ }
+  } catch (e) { console.error('social/chat failed:', e); /* the dot follows on the next timer */ }
 });
 
 onBoot(9, chatStartUnread);

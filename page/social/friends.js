@@ -16,7 +16,7 @@ function closeFr() {
   if (typeof back === 'function') back();
   try {
     if (socOnline() && typeof Bridge.render === 'function') Bridge.render();
-  } catch (e) { /* the account box redraws next time */ }
+  } catch (e) { console.error('closeFr failed:', e); /* the account box redraws next time */ }
 }
 
 function frRowHTML(r, incoming) {
@@ -252,7 +252,7 @@ function frStatRow(label, value, sub) {
 function frHm(sec) {
   try {
     if (typeof hm === 'function') return String(hm(sec));
-  } catch (e) { /* below */ }
+  } catch (e) { console.error('frHm failed:', e); /* below */ }
   const s = Math.round(sec);
   if (s >= 3600) return __t('{0} sa {1} dk', [Math.floor(s / 3600), Math.floor((s % 3600) / 60)]);
   return __t('{0} dk {1} sn', [Math.floor(s / 60), s % 60]);
@@ -261,7 +261,7 @@ function frHm(sec) {
 function frSigned(n) {
   try {
     if (typeof progSigned === 'function') return String(progSigned(n));
-  } catch (e) { /* below */ }
+  } catch (e) { console.error('frSigned failed:', e); /* below */ }
   return (n > 0 ? '+' : '') + i18nFinite(n);
 }
 
@@ -269,11 +269,7 @@ function frTitle(id) {
   if (!/^title_\d+$/.test(id)) return '';
   try {
     return String(troTitleName(id) || '');
-    if (typeof REWARDS_FIXED !== 'undefined') {
-      const r = rewardAt(Number(id.slice(6)) + REWARDS_FIXED.length - 1);
-      return r && typeof r.name === 'string' ? r.name : '';
-    }
-  } catch (e) { /* no title */ }
+  } catch (e) { console.error('frTitle failed:', e); /* no title */ }
   return '';
 }
 
@@ -398,5 +394,5 @@ onBoot(6, () => {
   socWire('plAdd', plAdd);
   try {
     if (socOnline() && typeof Bridge.on === 'function') Bridge.on(() => { if (isShown('frPanel')) renderFr(); });
-  } catch (e) { /* no account changes to follow */ }
+  } catch (e) { console.error('social/friends failed:', e); /* no account changes to follow */ }
 });

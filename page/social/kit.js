@@ -3,7 +3,7 @@
 function socSfx(name) {
   try {
     if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name]();
-  } catch (e) { /* sound is decoration */ }
+  } catch (e) { console.error('socSfx failed:', e); /* sound is decoration */ }
 }
 
 function socStat(id, text, ok) {
@@ -30,7 +30,7 @@ function socPic(thumb, av, px) {
   const t = typeof thumb === 'string' && thumb.length < 200000 && SOC_PHOTO_RE.test(thumb) ? thumb : '';
   try {
     if (typeof otherAv === 'function') return String(otherAv(t, a, size));
-  } catch (e) { /* the plain circle below */ }
+  } catch (e) { console.error('socPic failed:', e); /* the plain circle below */ }
   const st = `width:${size}px;height:${size}px`;
   if (t) return `<span class="soc-pic" style="${st}"><img src="${esc(t)}" alt=""></span>`;
   return `<span class="soc-pic av${a % 8}" style="${st}"></span>`;
@@ -55,7 +55,7 @@ function socGate(boxId, textId, btnId, signedOutText) {
 function socSignIn() {
   try {
     if (socOnline() && typeof Bridge.signIn === 'function') Bridge.signIn();
-  } catch (e) { /* the account screen says what went wrong */ }
+  } catch (e) { console.error('socSignIn failed:', e); /* the account screen says what went wrong */ }
 }
 
 function socWire(id, fn, ev = 'click') {

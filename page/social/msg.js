@@ -172,7 +172,7 @@ function msgBindRows(root) {
     try {
       if (typeof buzz === 'function') buzz(15);
       else if (navigator.vibrate) navigator.vibrate(15);
-    } catch (err) { /* no vibration */ }
+    } catch (err) { console.error('fire failed:', err); /* no vibration */ }
     msgActOpen(e);
   };
   root.addEventListener('pointerdown', (ev) => {
@@ -580,5 +580,5 @@ onBoot(6, () => {
         if (isShown('settingsPanel')) prefsLoad();
       });
     }
-  } catch (e) { /* screens redraw when they open */ }
+  } catch (e) { console.error('social/msg failed:', e); /* screens redraw when they open */ }
 });

@@ -93,7 +93,7 @@ const vsActive = () => vsInMode() && ['count', 'play', 'done', 'finish', 'result
 const vsRunning = () => ['count', 'play', 'done'].includes(vsCur.phase);
 
 const vsSfx = (name, ...a) => {
-  try { if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...a); } catch (e) { /* sound is decoration */ }
+  try { if (typeof sfx !== 'undefined' && sfx && typeof sfx[name] === 'function') sfx[name](...a); } catch (e) { console.error('vsSfx failed:', e); /* sound is decoration */ }
 };
 
 const vsVib = (p) => {
@@ -139,7 +139,7 @@ const vsMyName = () => {
   try {
     const p = typeof Profiles !== 'undefined' && Profiles && typeof Profiles.active === 'function' ? Profiles.active() : null;
     if (p && p.name) return String(p.name);
-  } catch (e) { /* ignored */ }
+  } catch (e) { console.error('vsMyName failed:', e); }
   return __t('Sen');
 };
 

@@ -30,7 +30,7 @@ function vsRenderPanel() {
   if (!signed) {
     b.innerHTML = `<p class="vs-gate">${esc(__t('VS maçları için giriş yapman gerekir. Rakibin seni adınla görür, sonuçların hesabına kaydedilir.'))}</p>
       <button id="vsSignIn" class="btn primary" type="button">${esc(__t('Google ile giriş yap'))}</button>`;
-    $('vsSignIn').addEventListener('click', () => { try { Bridge.signIn(); } catch (e) { /* the account box says why */ } });
+    $('vsSignIn').addEventListener('click', () => { try { Bridge.signIn(); } catch (e) { console.error('vsRenderPanel failed:', e); /* the account box says why */ } });
     return;
   }
   b.innerHTML = vsPanelHtml();
@@ -222,7 +222,7 @@ function vsSeatHtml(s, mine, vsReady) {
   let av = `<span class="vs-av">${esc(name.slice(0, 1).toLocaleUpperCase(LOC))}</span>`;
   try {
     if (mine && typeof meHTML === 'function') av = meHTML(40);
-  } catch (e) { /* the initial stands */ }
+  } catch (e) { console.error('vsSeatHtml failed:', e); /* the initial stands */ }
   return `<div class="vs-seat${vsReady ? ' ready' : ''}">${av}<b class="vs-name">${esc(name)}</b><span class="sub">${esc(line)}</span></div>`;
 }
 

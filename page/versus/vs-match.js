@@ -2,7 +2,7 @@
 
 function vsBegin(ops) {
   if (typeof hasMatch === 'function' && typeof endMatch === 'function' && !vsInMode()) {
-    try { if (hasMatch()) endMatch(); } catch (e) { /* ignored */ }
+    try { if (hasMatch()) endMatch(); } catch (e) { console.error('vsBegin failed:', e); }
   }
   vsCur.resumeOps = Array.isArray(ops) ? ops : null;
   vsPhase(vsNow() < vsInt(vsCur.room.start_ms) ? 'count' : 'play');

@@ -160,7 +160,7 @@ function tuneApply() {
   try {
     if (running && typeof endMatch === 'function') endMatch();
     else if (typeof newGame === 'function') newGame('normal');
-  } catch (e) { /* the next round uses the new rules anyway */ }
+  } catch (e) { console.error('tuneApply failed:', e); /* the next round uses the new rules anyway */ }
 }
 
 function tuneLockAgain() {

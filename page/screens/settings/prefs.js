@@ -29,7 +29,7 @@ function applyFont() {
   root.dataset.fz = p.z;
   try {
     if (typeof setBoardLook === 'function') setBoardLook({ font: FONT_CANVAS[p.f] });
-  } catch (e) { /* the board keeps its default font */ }
+  } catch (e) { console.error('applyFont failed:', e); /* the board keeps its default font */ }
 }
 
 function setFont(key, value) {
@@ -43,7 +43,7 @@ function setFont(key, value) {
   try {
     if (typeof dropCaches === 'function') dropCaches();
     if (typeof invalidate === 'function') invalidate();
-  } catch (e) { /* redraw later */ }
+  } catch (e) { console.error('setFont failed:', e); /* redraw later */ }
 }
 
 function setMotion(on) {

@@ -11,7 +11,7 @@ function audioPrefs() {
 function audioSet(name, value) {
   try {
     if (ZuvraAudio && typeof ZuvraAudio.setPref === 'function') ZuvraAudio.setPref(name, value);
-  } catch (e) { /* no audio engine */ }
+  } catch (e) { console.error('audioSet failed:', e); /* no audio engine */ }
 }
 
 function onlineOn() {
@@ -88,14 +88,14 @@ function ddaLine(afterChange) {
 function logsShared() {
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.logsOn === 'function') return !!Bridge.logsOn();
-  } catch (e) { /* fall back to the flag */ }
+  } catch (e) { console.error('logsShared failed:', e); /* fall back to the flag */ }
   return store.local.get('zuvralog.off') !== '1';
 }
 
 function setLogShare(on) {
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.setLogs === 'function') { Bridge.setLogs(on); return; }
-  } catch (e) { /* fall back to the flag */ }
+  } catch (e) { console.error('setLogShare failed:', e); /* fall back to the flag */ }
   if (on) store.local.remove('zuvralog.off');
   else { store.local.set('zuvralog.off', '1'); store.local.remove('zuvralog.q'); }
 }
@@ -107,7 +107,7 @@ function paintSetCur() {
     try {
       if (typeof rewardName === 'function') return rewardName(id);
       if (typeof partName === 'function') return uiKit.t(partName(id));
-    } catch (e) { /* fall through */ }
+    } catch (e) { console.error('nameOf failed:', e); /* fall through */ }
     return String(id);
   };
   LOOK_KINDS.forEach((k) => {
@@ -199,13 +199,13 @@ function openSettings() {
   if (delRow) delRow.hidden = true;
   try {
     if (typeof Bridge !== 'undefined' && Bridge && typeof Bridge.render === 'function') Bridge.render();
-  } catch (e) { /* account rows stay as they are */ }
+  } catch (e) { console.error('openSettings failed:', e); /* account rows stay as they are */ }
   instRowPaint();
   adRows();
   paintSetCur();
   try {
     if (typeof MsgPrefs !== 'undefined' && MsgPrefs && typeof MsgPrefs.load === 'function') MsgPrefs.load();
-  } catch (e) { /* messages stay hidden */ }
+  } catch (e) { console.error('openSettings failed:', e); /* messages stay hidden */ }
   uiKit.go('settingsPanel');
 }
 
@@ -268,7 +268,7 @@ function openKind(kind) {
   try {
     if (typeof collOpenKind === 'function') { collOpenKind(kind); return; }
     if (typeof openColl === 'function') openColl();
-  } catch (e) { /* the collection is not here yet */ }
+  } catch (e) { console.error('openKind failed:', e); /* the collection is not here yet */ }
 }
 
 function restartTours() {

@@ -113,7 +113,7 @@ function tutSetup(k) {
     while (g.ghosts.length < 8) g.ghosts.push({ r: 0, pos: 6 % n, c: 9 });
     try {
       stageBoard(g, { practice: true, overlay: tutDraw });
-    } catch (e) { /* the next frame draws it */ }
+    } catch (e) { console.error('tutSetup failed:', e); /* the next frame draws it */ }
   }
   tutShowCard(step, k);
 }
