@@ -1,9 +1,12 @@
 // The compositor: `draw` paints one frame of the board in its fixed order. It describes the frame
 // once (bdFrameOf: the round, the look, the rings' glow steps, the hover, hint and keyboard ring,
-// the fading slots, the landing plan and the keys of the kept pictures), then copies or paints
-// what lies still (pictures.js, from the parts of scene-still.js) and paints the live parts over
-// it (scene-live.js) and the look hooks (bursts, the tutorial's overlay). Pictures are copied at
-// device pixels; everything else is drawn in CSS pixels under the pixel-ratio scale.
+// the fading slots, the landing plan and the keys of the kept pictures) and lists its parts
+// (bdFrameParts), each a painter with the keys and boxes of what it shows: the picture under the
+// spheres (pictures.js), the hover, hint and keyboard marks, the links, spheres and plan
+// (scene-still.js), then the live parts over them (scene-live.js). A frame is painted whole, with
+// what lies still copied from kept pictures, or, where nothing is composited, only where it
+// changed (damage.js). Pictures are copied at device pixels; everything else is drawn in CSS
+// pixels under the pixel-ratio scale.
 
 // The frame's record: what every part of this frame reads.
 function bdFrameOf(g, t, glass) {
@@ -17,6 +20,16 @@ function bdFrameOf(g, t, glass) {
   for (const f of fades) fading.add(f.r * 100 + f.i);
   let plan = [];
   if (inPlay && !flyers.length) plan = landingPlan(g, pendingCount(g)) || [];
+  // The hint pulses for 4 s while its slot stays empty.
+  let hint = bdHintTarget();
+  if (hint) {
+    const ring = g.rings[hint.r];
+    if (nowMs - hint.at >= 4000 || !ring || ring.slots[hint.i] !== -1) {
+      bdClearHint();
+      hint = null;
+    }
+  }
+  const moving = bdRingsMove();
   const f = {
     t,
     nowMs,
@@ -25,31 +38,113 @@ function bdFrameOf(g, t, glass) {
     glass,
     look,
     glows,
-    cut: bdRingsMove(),
+    // Rings whose colours turn: cut out of an opaque backdrop, stroked live over the glass one.
+    cut: moving && !glass,
+    live: moving && glass,
     keys: bdUnderKeys(glass, look, glows),
     hover: hovering ? hoverSlot : null,
     q0,
-    hint: bdHintTarget(),
+    hint,
     kbAge: kbRing >= 0 && kbRing <= 2 ? nowMs - kbAt : Infinity,
     keySlot: bdKeySlot(),
     fading,
     plan,
+    looks: '',
+    epoch: '',
+    // Set by a frame painted whole: its parts, and the keys of its kept pictures.
+    parts: null,
     overKey: '',
     // The frame up to the landing plan has a still picture of its own when nothing over it moves.
     stillKey: '',
     layered: false,
   };
-  f.overKey = bdOverKey(f);
-  f.stillKey = f.hover || f.hint || f.kbAge < 2600 ? '' : `${f.keys.key}#${f.overKey}`;
+  f.looks = bdWornKey(f);
+  f.epoch = `${f.keys.key}|${f.looks}`;
   return f;
 }
+
+// Ids of the objects a frame draws with, such as the sprites.
+const bdIds = new WeakMap();
+let bdIdNext = 1;
+
+function bdIdOf(o) {
+  if (!o || typeof o !== 'object') return 0;
+  let id = bdIds.get(o);
+  if (!id) {
+    id = bdIdNext++;
+    bdIds.set(o, id);
+  }
+  return id;
+}
+
+// What the parts draw with that their keys leave out: the picture under the spheres (in epoch;
+// looks without it) and the size, the sprites, the drawing colours, the colours in play, the
+// rules' links and the worn looks. A frame of another epoch shows everything anew.
+function bdWornKey(f) {
+  const set = (kind) => {
+    const s = bdEqPart(kind);
+    return s && s.id ? s.id : '';
+  };
+  const worn = ['pop', 'aura'].map((k) => `${bdEq(k) || ''}:${set(k)}`).join(',');
+  const cols = `${bdColors().join(',')}/${bdColorsInPlay().length}`;
+  return `${W}x${H}@${dpr}|${bdIdOf(sprites)},${bdIdOf(stoneSprite)}|${Object.values(TH).join(',')}|${boardDark}|${cols}|${f.n},${f.g.cfg && f.g.cfg.mode}|${worn},${set('burst')}`;
+}
+
+// The frame's parts in their order. Without a round, the backdrop alone.
+function bdFrameParts(f, t, glass, damage, w, h) {
+  const P = new BdParts(glass);
+  if (!f) {
+    P.add((x, ox, oy, box) => {
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      bdPaintBackdrop(x, glass, box || [0, 0, w, h]);
+    }, `b${glass},${CANVAS_BG},${w}x${h}`, null, true);
+    return P;
+  }
+  if (f.cut) P.add((x) => bdFillCutRings(x, t), `c${t}`, bdDiscBox(cx, cy, R * RF[2] + 1.3 + 10 / dpr));
+  P.under = P.paints.length;
+  // Painted only where it changed, the frame needs the key of how the picture shows; painted
+  // whole, it asks for the picture only when it is not copied from the still one.
+  if (damage) {
+    const plan = bdUnderPlan(f);
+    P.add((x, ox, oy, box) => bdPaintCopies(x, plan.copies, box), `u${f.epoch}|${plan.how}`, null, true);
+  } else P.add((x) => bdPaintUnder(x, f), `u${f.epoch}`, null, true);
+  if (f.live) P.add((x) => bdDrawRings(x, f.glows, 'live', t), `w${t},${f.glows}`, bdDiscBox(cx, cy, R * RF[2] + 1.3));
+  bdPartHover(P, f);
+  bdPartHint(P, f);
+  bdPartKeyRing(P, f);
+  bdPartKeySlot(P, f);
+  P.slots = P.paints.length;
+  bdPartsLinks(P, f);
+  bdPartsSlots(P, f);
+  P.live = P.paints.length;
+  bdPartsClears(P);
+  bdPartBursts(P);
+  bdPartsCore(P, f);
+  bdPartsFlyers(P);
+  bdPartsPops(P);
+  bdPartsConfetti(P);
+  bdPartOverlay(P, t);
+  return P;
+}
+
+// Parts from up to to, each from the state the context had before it, under the pixel-ratio
+// scale of a target whose origin is the canvas's device pixel (ox, oy). With a box (device pixels
+// of the canvas), the parts that may be cut paint only within it.
+function bdPaintParts(ctx, P, from, to, ox = 0, oy = 0, box = null) {
+  for (let i = from; i < to; i++) {
+    ctx.save();
+    ctx.setTransform(dpr, 0, 0, dpr, -ox, -oy);
+    P.paints[i](ctx, ox, oy, box);
+    ctx.restore();
+  }
+}
+
 
 function draw(t) {
   if (bdHeld) {
     bdDrawDue = true;
     return;
   }
-  if (bdDamageDraw(t)) return;
   bdSized();
   const ctx = bdCanvasCtx();
   if (!ctx || !bdCanvas) return;
@@ -58,111 +153,33 @@ function draw(t) {
     bdSizes();
     buildSprites();
   }
+  const glass = bdGlass();
+  const damage = bdDamageOn();
+  const f = g && R > 0 ? bdFrameOf(g, t, glass) : null;
+  const P = bdFrameParts(f, t, glass, damage, bdCanvas.width, bdCanvas.height);
+  if (damage) {
+    bdDamagePaint(ctx, P);
+    return;
+  }
+  bdDamage.last = null;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.setLineDash([]);
-  const glass = bdGlass();
-  if (!g || !(R > 0)) {
-    bdPaintBackdrop(ctx, glass, bdCanvas.width, bdCanvas.height);
+  // The glass frame leaves the page's backdrop showing through it.
+  if (glass) ctx.clearRect(0, 0, bdCanvas.width, bdCanvas.height);
+  if (!f) {
+    bdPaintParts(ctx, P, 0, P.paints.length);
     return;
   }
-  const f = bdFrameOf(g, t, glass);
+  f.parts = P;
+  f.overKey = bdOverKey(f, P);
+  f.stillKey = f.hover || f.hint || f.kbAge < 2600 || f.live ? '' : `${f.keys.key}#${f.overKey}`;
   const still = bdAskPictures(f);
-  if (f.cut) bdFillCutRings(ctx, t);
+  bdPaintParts(ctx, P, 0, P.under);
   if (still) bdCopyStill(ctx, f);
   else {
-    bdPaintUnder(ctx, f);
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    bdDrawHover(ctx, f);
-    bdDrawHint(ctx, f);
-    bdDrawKeyRing(ctx, f);
-    bdDrawKeySlot(ctx, f);
+    bdPaintParts(ctx, P, P.under, P.slots);
     bdDrawOver(ctx, f);
   }
-
-  bdDrawClears(ctx);
-  if (bdLooks.drawBursts) {
-    ctx.save();
-    callOut(bdLooks.drawBursts);
-    ctx.restore();
-  }
-  bdDrawCore(ctx, t, f.plan);
-  bdDrawFlyers();
-  bdDrawPops(ctx);
-  bdDrawConfetti(ctx);
-  if (bdOverlay) {
-    ctx.save();
-    callOut(bdOverlay, t);
-    ctx.restore();
-  }
-}
-
-// Where nothing is composited the frame is drawn whole into a picture of its own, and only the box
-// of what differs from the last frame is copied onto the board's canvas (damage.js). A picture of
-// the board painted elsewhere (bdPaintInto) draws as ever.
-const bdDamage = { rec: null, fb: null, vis: null, last: null };
-
-function bdDamageOn() {
-  return typeof document !== 'undefined' && !!document.documentElement && document.documentElement.classList.contains('no-blur');
-}
-
-// The board's canvas was cleared or replaced: the next frame copies all of it.
-function bdDamageForget() {
-  bdDamage.last = null;
-}
-
-function bdDamageDraw(t) {
-  const D = bdDamage;
-  // A picture painted elsewhere (and this frame itself, drawn into the recorder) leaves the
-  // board's canvas as it is.
-  if (bdTarget) return false;
-  if (!bdDamageOn()) {
-    D.last = null;
-    return false;
-  }
-  bdSized();
-  const vis = bdCanvasCtx();
-  if (!vis || !bdCanvas) return false;
-  const w = bdCanvas.width;
-  const h = bdCanvas.height;
-  if (!D.fb || D.fb.width !== w || D.fb.height !== h) {
-    bdDamageWatchCanvases(window);
-    // A text drawn alike looks different once its font has come: the next frame copies all.
-    if (!D.fb && document.fonts && typeof document.fonts.addEventListener === 'function') {
-      document.fonts.addEventListener('loadingdone', bdDamageForget);
-    }
-    D.fb = bdOffscreen(w, h, true);
-    D.rec = new BdDamageCtx(D.fb.getContext('2d', { alpha: false }));
-    D.last = null;
-  }
-  if (D.vis !== bdCanvas) {
-    D.vis = bdCanvas;
-    D.last = null;
-    // A canvas whose pixels the browser dropped comes back blank.
-    bdCanvas.addEventListener('contextrestored', bdDamageForget);
-  }
-  // Every frame starts from the same cleared picture, so that equal calls paint equal pixels.
-  const x = D.rec.x;
-  x.save();
-  x.setTransform(1, 0, 0, 1, 0, 0);
-  x.globalAlpha = 1;
-  x.globalCompositeOperation = 'source-over';
-  x.clearRect(0, 0, w, h);
-  x.restore();
-  D.rec.begin();
-  bdPaintInto(D.rec, () => draw(t));
-  const cur = { keys: D.rec.keys, boxes: D.rec.boxes };
-  const box = bdDamageBox(D.last, cur, w, h) || [0, 0, w, h];
-  D.last = cur;
-  if (box[2] > 0 && box[3] > 0) {
-    vis.save();
-    vis.setTransform(1, 0, 0, 1, 0, 0);
-    vis.globalAlpha = 1;
-    vis.globalCompositeOperation = 'source-over';
-    vis.shadowColor = 'transparent';
-    vis.filter = 'none';
-    vis.drawImage(D.fb, box[0], box[1], box[2], box[3], box[0], box[1], box[2], box[3]);
-    vis.restore();
-  }
-  return true;
+  bdPaintParts(ctx, P, P.live, P.paints.length);
 }

@@ -110,10 +110,6 @@ subscribe('layer', (id) => {
   wake();
 });
 
-// The canvas's top edge in the viewport (the canvas fills the stage), read with its size: the
-// glass backdrop lines up with the page's own, and reading it per frame would lay the page out.
-let bdTop = 0;
-
 function resize() {
   if (bdHeld) {
     bdSizeDue = true;
@@ -134,7 +130,6 @@ function bdMeasure() {
   const box = stage ? stage.getBoundingClientRect() : { width: 0, height: 0, top: 0 };
   W = Math.max(0, box.width);
   H = Math.max(0, box.height);
-  bdTop = Number(box.top) || 0;
   const ratio = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
   dpr = Math.min(2, ratio);
   if (cv) {

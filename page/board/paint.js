@@ -12,7 +12,8 @@ function bdCanvasCtx() {
   if (bdTarget) return bdTarget;
   if (!bdCanvas || !bdCanvas.isConnected) {
     bdCanvas = $('cv');
-    bdCtx = bdCanvas ? bdCanvas.getContext('2d', { alpha: false }) : null;
+    // Not opaque: under the glass theme the page's backdrop shows through the board.
+    bdCtx = bdCanvas ? bdCanvas.getContext('2d') : null;
   }
   return bdCtx;
 }

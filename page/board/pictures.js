@@ -10,7 +10,8 @@
 // - the core disc (core) and the blurred glow of each ring stroke (shadows).
 // Each picture carries the key of what it shows; the *Asked keys and *Held counts say what the last
 // frames asked for, so a picture is painted only for a key that holds. Everything here reads the
-// frame f that draw.js describes.
+// frame f and its parts P that draw.js describes. The over and still pictures serve a frame painted
+// whole; a frame painted where it changed (damage.js) paints its parts instead.
 
 const bdPics = {
   base: null,
@@ -64,7 +65,8 @@ function bdRingKey(glass) {
 }
 
 // Rings whose colours turn with the frame time are cut out of the pictures, which then hold from
-// frame to frame, and their colours are filled in under the picture on every frame.
+// frame to frame, and their colours are filled in under the picture on every frame; over the
+// glass backdrop, which the page's shows through, they are stroked over the picture instead.
 function bdRingsMove() {
   return bdEq('ring') === 'ring_rainbow' && !bdEqPart('ring');
 }
@@ -80,7 +82,7 @@ function bdRingsDear(glass) {
 // The keys of the pictures under the spheres: the backdrop with the board disc, that with the
 // rings at rest, and with the rings at their glows.
 function bdUnderKeys(glass, look, glows) {
-  const base = `${W}x${H}@${dpr}|${glass ? bdGlassKey() : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
+  const base = `${W}x${H}@${dpr}|${glass ? 'glass' : CANVAS_BG}|${look ? bdLookId() : glass ? 'disc' : ''}`;
   const ringKey = `${base}|${bdRingKey(glass)}`;
   return { base, ringKey, key: `${ringKey}|${glows.join(',')}` };
 }
@@ -89,30 +91,34 @@ function bdUnderKeys(glass, look, glows) {
 function bdUnderBase(f) {
   const P = bdPics;
   if (P.base && P.base.key === f.keys.base) return P.base;
-  const img = bdOffscreen(W * dpr, H * dpr, true);
-  const x = img.getContext('2d', { alpha: false });
-  bdPaintBackdrop(x, f.glass, img.width, img.height);
+  // Glass leaves the page's backdrop showing through.
+  const opaque = !f.glass;
+  const img = bdOffscreen(W * dpr, H * dpr, opaque);
+  const x = img.getContext('2d', { alpha: !opaque });
+  bdPaintBackdrop(x, f.glass, [0, 0, img.width, img.height]);
   x.setTransform(dpr, 0, 0, dpr, 0, 0);
   if (f.look) bdPaintBoard(x, f.look);
   else if (f.glass) bdPaintGlassDisc(x);
-  P.base = { key: f.keys.base, img };
+  P.base = { key: f.keys.base, img, opaque };
   return P.base;
 }
 
 // The backdrop and the board disc with the rings at the given glows over them (cut out of it
-// when they move), painted into img, or into a new picture when img is missing or of another
-// size. A picture with rings cut out is not opaque, and img is one of its kind.
+// when they move over an opaque backdrop, left out over the glass one), painted into img, or into
+// a new picture when img is missing or of another size. A picture with rings cut out is not
+// opaque, and img is one of its kind.
 function bdRingsOver(img, base, glows, cut) {
+  const opaque = base.opaque && !cut;
   const same = img && img.width === base.img.width && img.height === base.img.height;
-  const out = same ? img : bdOffscreen(base.img.width, base.img.height, !cut);
-  const x = out.getContext('2d', { alpha: !!cut });
+  const out = same ? img : bdOffscreen(base.img.width, base.img.height, opaque);
+  const x = out.getContext('2d', { alpha: !opaque });
   x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 1;
-  if (cut && same) x.clearRect(0, 0, out.width, out.height);
+  if (!opaque && same) x.clearRect(0, 0, out.width, out.height);
   x.drawImage(base.img, 0, 0);
   x.setTransform(dpr, 0, 0, dpr, 0, 0);
   x.save();
-  bdPaintInto(x, () => bdDrawRings(x, glows));
+  bdPaintInto(x, () => bdDrawRings(x, glows, base.opaque ? 'cut' : 'out'));
   x.restore();
   return out;
 }
@@ -181,25 +187,35 @@ function bdRingBand(rings, base, key) {
   const w = Math.min(base.img.width, Math.ceil((cx + top) * dpr)) - x0;
   const h = Math.min(base.img.height, Math.ceil((cy + top) * dpr)) - y0;
   const full = bdRingsOver(null, base, [0, 1, 2].map((k) => (rings.includes(k) ? 1 : 0)), false);
+  const bands = (x) => {
+    x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
+    x.beginPath();
+    for (let k = 0; k < rings.length; k++) {
+      let j = k;
+      while (j + 1 < rings.length && rings[j + 1] === rings[j] + 1) j++;
+      x.moveTo(cx + rout(rings[j]), cy);
+      x.arc(cx, cy, rout(rings[j]), 0, TAU);
+      if (rin(rings[k]) > 0) {
+        x.moveTo(cx + rin(rings[k]), cy);
+        x.arc(cx, cy, rin(rings[k]), 0, TAU);
+      }
+      k = j;
+    }
+    x.fill('evenodd');
+  };
   const img = bdOffscreen(w, h);
   const x = img.getContext('2d');
   x.drawImage(full, x0, y0, img.width, img.height, 0, 0, img.width, img.height);
   x.globalCompositeOperation = 'destination-in';
-  x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
-  x.beginPath();
-  for (let k = 0; k < rings.length; k++) {
-    let j = k;
-    while (j + 1 < rings.length && rings[j + 1] === rings[j] + 1) j++;
-    x.moveTo(cx + rout(rings[j]), cy);
-    x.arc(cx, cy, rout(rings[j]), 0, TAU);
-    if (rin(rings[k]) > 0) {
-      x.moveTo(cx + rin(rings[k]), cy);
-      x.arc(cx, cy, rin(rings[k]), 0, TAU);
-    }
-    k = j;
+  bands(x);
+  // Over a backdrop that lets the page through, copying the band over the picture at rest would
+  // show that picture's rings through it: the band's place is cleared by the glow first (mask).
+  let mask = null;
+  if (!base.opaque) {
+    mask = bdOffscreen(w, h);
+    bands(mask.getContext('2d'));
   }
-  x.fill('evenodd');
-  const band = { key, img, x0, y0 };
+  const band = { key, img, mask, x0, y0 };
   // One band of several rings at a time, beside each ring's own.
   if (rings.length > 1) for (const other of Object.keys(P.bands)) if (other.length > 1) delete P.bands[other];
   P.bands[id] = band;
@@ -213,7 +229,9 @@ function bdRingBand(rings, base, key) {
 // copied instead, and each glowing ring's band at full glow over them at the glow's opacity. A
 // ring's strokes are nearly linear in its glow, so this is the picture at that step within a few
 // levels, and exact at rest and at full glow. Rings cut out are cut at their glows.
-function bdPaintUnder(ctx, f) {
+// Answers the copies ([picture, x, y, opacity, compositing], at device pixels) and a word for how
+// they show it.
+function bdUnderPlan(f) {
   const P = bdPics;
   const { glows, cut } = f;
   const { ringKey, key } = f.keys;
@@ -222,34 +240,58 @@ function bdPaintUnder(ctx, f) {
   P.underAsked = key;
   if (cut) {
     if (!P.cut || P.cut.key !== key) P.cut = { key, img: bdRingsOver(P.cut && P.cut.img, base, glows, true) };
-    ctx.drawImage(P.cut.img, 0, 0);
-    return;
+    return { how: 'cut', copies: [[P.cut.img, 0, 0, 1]] };
   }
   const resting = !glows.some((g) => g > 0);
-  if (!resting && P.under && P.under.key === key) {
-    ctx.drawImage(P.under.img, 0, 0);
-    return;
-  }
+  if (!resting && P.under && P.under.key === key) return { how: 'step', copies: [[P.under.img, 0, 0, 1]] };
   if (!resting && (key === asked || !bdRingsDear(f.glass))) {
     P.under = { key, img: bdRingsOver(P.under && P.under.img, base, glows, false) };
-    ctx.drawImage(P.under.img, 0, 0);
-    return;
+    return { how: 'step', copies: [[P.under.img, 0, 0, 1]] };
   }
   if (!P.rest || P.rest.key !== ringKey) {
     P.rest = { key: ringKey, img: bdRingsOver(P.rest && P.rest.img, base, [0, 0, 0], false) };
   }
-  ctx.drawImage(P.rest.img, 0, 0);
-  if (resting) return;
+  const copies = [[P.rest.img, 0, 0, 1]];
+  if (resting) return { how: 'rest', copies };
   // Rings glowing alike are copied as one picture of their bands: a copy at an opacity costs by
   // the picture's box, and the outer band's box holds the inner ones.
   const lit = [0, 1, 2].filter((r) => glows[r] > 0);
   const alike = lit.every((r) => glows[r] === glows[lit[0]]);
   for (const rings of alike ? [lit] : lit.map((r) => [r])) {
     const band = bdRingBand(rings, base, ringKey);
-    ctx.globalAlpha = glows[rings[0]];
-    ctx.drawImage(band.img, band.x0, band.y0);
+    const g = glows[rings[0]];
+    if (!band.mask) copies.push([band.img, band.x0, band.y0, g]);
+    else copies.push([band.mask, band.x0, band.y0, g, 'destination-out'], [band.img, band.x0, band.y0, g, 'lighter']);
+  }
+  return { how: 'bands', copies };
+}
+
+// A picture copied onto whole device pixels at (x, y); with a box, only what falls in it.
+function bdCopyIn(ctx, img, x, y, box) {
+  if (!box) {
+    ctx.drawImage(img, x, y);
+    return;
+  }
+  const x0 = Math.max(x, box[0]);
+  const y0 = Math.max(y, box[1]);
+  const x1 = Math.min(x + img.width, box[2]);
+  const y1 = Math.min(y + img.height, box[3]);
+  if (x1 > x0 && y1 > y0) ctx.drawImage(img, x0 - x, y0 - y, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+}
+
+function bdPaintCopies(ctx, copies, box) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  for (const [img, x, y, a, op] of copies) {
+    ctx.globalAlpha = a;
+    ctx.globalCompositeOperation = op || 'source-over';
+    bdCopyIn(ctx, img, x, y, box);
   }
   ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+function bdPaintUnder(ctx, f) {
+  bdPaintCopies(ctx, bdUnderPlan(f).copies);
 }
 
 // The blurred glow of a ring stroke, drawn once per ring, size and blur at full strength, without
@@ -308,22 +350,11 @@ function bdCoreImage(cr) {
   return P.core;
 }
 
-// The links, the slots and the landing plan follow from this key (with the sprites, compared as
-// they are): the board's size, the slots' contents and sizes, the rings' turns, the fading slots,
-// the plan and the colours of links and dots. With the key of the picture under them it is the
-// key of everything the frame paints from the background to the landing plan.
-function bdOverKey(f) {
-  const { g, n, plan, fading } = f;
-  const cols = bdColors();
-  const parts = [`${W}x${H}@${dpr}`, n, sr, spriteSize, TH.slot, TH.ghost, bdStoneValue(), cols.join(','), g.cfg && g.cfg.mode, g.offs ? g.offs.join(',') : ''];
-  for (let r = 0; r < 3; r++) {
-    const sc = scale[r] || [];
-    parts.push(bdRot(r));
-    for (let i = 0; i < n; i++) parts.push(cellColor(r, i), sc[i]);
-  }
-  for (const e of plan) parts.push(`p${e.r},${e.i}`);
-  for (const k of fading) parts.push(`f${k}`);
-  return parts.join('|');
+// The key of the links, the slots and the landing plan (with the sprites, compared as they are):
+// what their parts show. With the key of the picture under them it is the key of everything the
+// frame paints from the background to the landing plan.
+function bdOverKey(f, P) {
+  return `${f.looks}#${P.keys.slice(P.ends[P.slots - 1], P.ends[P.live - 1]).join('|')}`;
 }
 
 // A picture of the sprites in use (they are compared as they are).
@@ -367,7 +398,7 @@ function bdOverLayer(f) {
   x.setLineDash([]);
   x.clearRect(0, 0, img.width, img.height);
   x.setTransform(dpr, 0, 0, dpr, -x0, -y0);
-  bdPaintInto(x, () => bdDrawSlots(x, f, x0, y0));
+  bdPaintInto(x, () => bdPaintParts(x, f.parts, f.parts.slots, f.parts.live, x0, y0));
   P.over = { key: f.overKey, img, x0, y0, sprites, stone: stoneSprite };
   return P.over;
 }
@@ -375,7 +406,7 @@ function bdOverLayer(f) {
 // The links, the slots and the plan: copied from their layer, or painted.
 function bdDrawOver(ctx, f) {
   if (!f.layered) {
-    bdDrawSlots(ctx, f);
+    bdPaintParts(ctx, f.parts, f.parts.slots, f.parts.live);
     return;
   }
   const o = bdOverLayer(f);
@@ -388,22 +419,22 @@ function bdDrawOver(ctx, f) {
 // with the rings cut out of it when they move.
 function bdStillPaint(f) {
   const P = bdPics;
-  const cut = f.cut;
+  const opaque = !f.cut && !f.glass;
   const have = P.still && P.still.img;
-  const same = have && have.width === bdCanvas.width && have.height === bdCanvas.height && P.still.cut === cut;
-  const img = same ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, !cut);
-  const x = img.getContext('2d', { alpha: cut });
+  const same = have && have.width === bdCanvas.width && have.height === bdCanvas.height && P.still.opaque === opaque;
+  const img = same ? have : bdOffscreen(bdCanvas.width, bdCanvas.height, opaque);
+  const x = img.getContext('2d', { alpha: !opaque });
   x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 1;
   x.setLineDash([]);
-  if (cut && same) x.clearRect(0, 0, img.width, img.height);
+  if (!opaque && same) x.clearRect(0, 0, img.width, img.height);
   bdPaintInto(x, () => {
-    bdPaintUnder(x, f);
+    bdPaintParts(x, f.parts, f.parts.under, f.parts.slots);
     x.setTransform(dpr, 0, 0, dpr, 0, 0);
     bdDrawOver(x, f);
   });
   x.setTransform(1, 0, 0, 1, 0, 0);
-  P.still = { key: f.stillKey, img, cut, sprites, stone: stoneSprite };
+  P.still = { key: f.stillKey, img, opaque, sprites, stone: stoneSprite };
 }
 
 // The still picture of the frame, painted first when it is not kept yet.

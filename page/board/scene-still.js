@@ -1,43 +1,18 @@
 // The parts of the board that hold still between frames, which the kept pictures (pictures.js)
-// are painted from: the backdrop (the glass theme's or the canvas colour), the board disc (the
+// are painted from: the backdrop (the canvas colour, or none under glass), the board disc (the
 // glass disc or the worn background with its decoration and stars), the rings in their look at a
-// glow each, the rainbow of moving rings, and the links, spheres, slot dots and landing plan.
+// glow each, the rainbow of moving rings, and the parts (draw.js) of the links, spheres, slot dots
+// and landing plan.
 
-// The glass backdrop at device pixels: a fill of "#0b0e14" and three soft glows placed in
-// viewport coordinates, shifted by the canvas's top edge.
-function bdPaintGlass(x, w, h) {
-  const top = bdTop;
-  const vw = window.innerWidth || W;
-  const vh = window.innerHeight || H;
-  x.fillStyle = '#0b0e14';
-  x.fillRect(0, 0, w, h);
-  const glow = (gx, gy, rx, ry, col) => {
-    x.save();
-    x.translate(gx * dpr, (gy - top) * dpr);
-    x.scale(1, ry / rx);
-    const g = x.createRadialGradient(0, 0, 0, 0, 0, rx * dpr);
-    g.addColorStop(0, col);
-    g.addColorStop(1, 'rgba(0,0,0,0)');
-    x.fillStyle = g;
-    x.fillRect(-rx * dpr, -rx * dpr, 2 * rx * dpr, 2 * rx * dpr);
-    x.restore();
-  };
-  // The page's own backdrop: a blue-grey radial gradient from the top middle (120 % × 80 %).
-  glow(vw * 0.5, 0, vw * 1.2, vh * 0.8, 'rgba(27,33,48,1)');
-  glow(0, vh * 0.45, vw * 0.55, vh * 0.35, 'rgba(110,70,200,.22)');
-  glow(vw, vh * 0.85, vw * 0.6, vh * 0.35, 'rgba(255,130,70,.16)');
-}
-
-function bdGlassKey() {
-  return `${Math.round(bdTop)}|${window.innerWidth || W}x${window.innerHeight || H}`;
-}
-
-// The backdrop alone, at device pixels: what the canvas shows without a round.
-function bdPaintBackdrop(x, glass, w, h) {
-  if (glass) bdPaintGlass(x, w, h);
+// The backdrop alone, at device pixels: what the canvas shows without a round. The glass theme
+// paints none: the page's backdrop shows through, which holds the glows of the board too
+// (blobs.js), so that board and page are one picture.
+function bdPaintBackdrop(x, glass, box) {
+  const [x0, y0, x1, y1] = box;
+  if (glass) x.clearRect(x0, y0, x1 - x0, y1 - y0);
   else {
     x.fillStyle = CANVAS_BG;
-    x.fillRect(0, 0, w, h);
+    x.fillRect(x0, y0, x1 - x0, y1 - y0);
   }
 }
 
@@ -112,8 +87,9 @@ function bdRainbow(ctx, t, rr, k) {
 }
 
 // The rings at the given glow of each (0 to 1). A blurred stroke is its shadow's picture copied
-// at the stroke's opacity, then the stroke without a shadow.
-function bdDrawRings(ctx, glows) {
+// at the stroke's opacity, then the stroke without a shadow. Rings whose colours turn are, by
+// moving: "cut" out of the picture, left "out" of it, or stroked "live" at the frame time t.
+function bdDrawRings(ctx, glows, moving, t) {
   const ringLook = bdEq('ring');
   const themeLook = bdThemeLook();
   const glassRing = bdGlass() && !themeLook && !ringLook;
@@ -172,12 +148,19 @@ function bdDrawRings(ctx, glows) {
       ctx.lineCap = 'round';
     }
     if (ringLook === 'ring_rainbow') {
+      if (moving === 'out') {
+        ctx.restore();
+        continue;
+      }
       // Cut out at the stroke's opacity: its colours are filled in under the picture per frame
       // (bdFillCutRings), which gives the stroke over what lies under it.
       ctx.lineWidth = 2.6;
-      ctx.globalCompositeOperation = 'destination-out';
-      ctx.strokeStyle = '#000000';
       ctx.globalAlpha = 0.55 + 0.35 * glow;
+      if (moving === 'live') ctx.strokeStyle = bdRainbow(ctx, t, rr, 1);
+      else {
+        ctx.globalCompositeOperation = 'destination-out';
+        ctx.strokeStyle = '#000000';
+      }
     } else {
       ctx.strokeStyle = `rgba(${rgb},${a})`;
     }
@@ -189,97 +172,99 @@ function bdDrawRings(ctx, glows) {
   }
 }
 
-// Links of one colour go into one path and one stroke. They overlap only at the slot centres,
+// The links, a part each: an arc along the ring to the next slot of the same colour, and in
+// "cross" mode a line to the slot of the next ring outwards. They overlap only at the slot centres,
 // which the spheres cover.
-function bdDrawLinks(ctx, g, n) {
+function bdPartsLinks(P, f) {
+  const { g, n } = f;
   const cols = bdColors();
   const stone = bdStoneValue();
   const cross = g.cfg && g.cfg.mode === 'cross';
-  ctx.save();
-  ctx.lineCap = 'round';
-  ctx.lineWidth = Math.max(2, sr * 0.28);
+  const lw = Math.max(2, sr * 0.28);
+  const span = step - 0.04;
+  const link = (col, path) => (ctx) => {
+    ctx.lineCap = 'round';
+    ctx.lineWidth = lw;
+    ctx.beginPath();
+    path(ctx);
+    ctx.strokeStyle = col;
+    ctx.stroke();
+  };
   for (let c = 0; c < cols.length; c++) {
-    let any = false;
+    if (c === stone) continue;
+    const col = rgba(cols[c], 0.55);
     for (let r = 0; r < 3; r++) {
       const rr = R * RF[r];
       const rot = bdRot(r);
+      // Every point of an arc lies within its chord to the middle of the arc.
+      const reach = 2 * rr * Math.sin(span / 4) + lw / 2;
       for (let i = 0; i < n; i++) {
-        if (cellColor(r, i) !== c || c === stone) continue;
+        if (cellColor(r, i) !== c) continue;
         if (cellColor(r, (i + 1) % n) === c) {
-          if (!any) ctx.beginPath();
-          any = true;
           const a0 = i * step + rot + 0.02 - Math.PI / 2;
-          ctx.moveTo(cx + rr * Math.cos(a0), cy + rr * Math.sin(a0));
-          ctx.arc(cx, cy, rr, a0, a0 + step - 0.04);
+          const am = a0 + span / 2;
+          P.add(link(col, (ctx) => {
+            ctx.moveTo(cx + rr * Math.cos(a0), cy + rr * Math.sin(a0));
+            ctx.arc(cx, cy, rr, a0, a0 + step - 0.04);
+          }), `l${c},${r},${a0}`, bdDiscBox(cx + rr * Math.cos(am), cy + rr * Math.sin(am), reach));
         }
         if (cross && r < 2) {
           const j = bdMod(i + g.offs[r] - g.offs[r + 1], n);
           if (cellColor(r + 1, j) === c) {
-            if (!any) ctx.beginPath();
-            any = true;
             const p = slotPos(r, i);
             const q = slotPos(r + 1, j);
-            ctx.moveTo(p[0], p[1]);
-            ctx.lineTo(q[0], q[1]);
+            P.add(link(col, (ctx) => {
+              ctx.moveTo(p[0], p[1]);
+              ctx.lineTo(q[0], q[1]);
+            }), `x${c},${p},${q}`, bdBoxOf(p[0], p[1], q[0], q[1], lw / 2));
           }
         }
       }
     }
-    if (any) {
-      ctx.strokeStyle = rgba(cols[c], 0.55);
-      ctx.stroke();
-    }
   }
-  ctx.restore();
 }
 
-// The links, the spheres and slot dots, and the landing plan of the frame f (draw.js); (ox, oy)
-// is the device pixel of the board canvas at the context's origin.
-function bdDrawSlots(ctx, f, ox = 0, oy = 0) {
-  const { g, n, plan, fading } = f;
-  bdDrawLinks(ctx, g, n);
-  ctx.fillStyle = TH.slot;
+// The spheres and slot dots, a part each, and the landing plan's circles.
+function bdPartsSlots(P, f) {
+  const { n, plan, fading } = f;
   const dotR = Math.max(2.2, sr * 0.17);
-  // Spheres at rest are copied as drawSprite copies them, onto whole device pixels, but under one
-  // plain transform for the run of them: a change of transform costs about what a copy does.
+  // A sphere at rest is copied pixel for pixel onto whole device pixels, as drawSprite copies it.
   const half = (spriteSize * dpr) / 2;
-  let plain = false;
   for (let r = 0; r < 3; r++) {
     const sc = scale[r] || [];
     for (let i = 0; i < n; i++) {
       const c = cellColor(r, i);
-      const p = slotPos(r, i);
+      const [x, y] = slotPos(r, i);
       const s = c === -1 || sc[i] === undefined ? 1 : Math.max(0, Math.min(1, sc[i]));
       const img = c !== -1 && s === 1 ? bdSpriteOf(c) : null;
       if (img) {
-        if (!plain) ctx.setTransform(1, 0, 0, 1, -ox, -oy);
-        plain = true;
-        ctx.drawImage(img, Math.round(dpr * p[0] - half), Math.round(dpr * p[1] - half));
-        continue;
-      }
-      if (plain) ctx.setTransform(dpr, 0, 0, dpr, -ox, -oy);
-      plain = false;
-      if (c === -1) {
+        const X = Math.round(dpr * x - half);
+        const Y = Math.round(dpr * y - half);
+        P.add((ctx, ox, oy, box) => {
+          ctx.setTransform(1, 0, 0, 1, -ox, -oy);
+          bdCopyIn(ctx, img, X, Y, box);
+        }, `s${c},${X},${Y}`, [X, Y, X + img.width, Y + img.height], true);
+      } else if (c === -1) {
         if (fading.has(r * 100 + i)) continue;
-        ctx.fillStyle = TH.slot;
-        bdCircle(ctx, p[0], p[1], dotR);
-        ctx.fill();
+        P.add((ctx) => {
+          ctx.fillStyle = TH.slot;
+          bdCircle(ctx, x, y, dotR);
+          ctx.fill();
+        }, `d${x},${y}`, bdDiscBox(x, y, dotR));
       } else {
-        drawSprite(c, p[0], p[1], 0.7 + 0.3 * settleEase(s));
+        const k = 0.7 + 0.3 * settleEase(s);
+        P.add(() => drawSprite(c, x, y, k), `g${c},${x},${y},${k}`, bdDiscBox(x, y, (spriteSize * k) / 2));
       }
     }
   }
-  if (plain) ctx.setTransform(dpr, 0, 0, dpr, -ox, -oy);
-  if (plan.length) {
-    ctx.save();
-    ctx.setLineDash([3, 4]);
-    ctx.lineWidth = 1.6;
-    ctx.strokeStyle = TH.ghost;
-    for (const e of plan) {
-      const p = slotPos(e.r, e.i);
-      bdCircle(ctx, p[0], p[1], sr * 0.92);
+  for (const e of plan) {
+    const [x, y] = slotPos(e.r, e.i);
+    P.add((ctx) => {
+      ctx.setLineDash([3, 4]);
+      ctx.lineWidth = 1.6;
+      ctx.strokeStyle = TH.ghost;
+      bdCircle(ctx, x, y, sr * 0.92);
       ctx.stroke();
-    }
-    ctx.restore();
+    }, `p${x},${y}`, bdDiscBox(x, y, sr * 0.92 + 0.8));
   }
 }

@@ -20,4 +20,5 @@ onBoot(1, () => setBoardLooks({
   updateBursts,
   drawBursts,
   bursting: () => Array.isArray(bursts) && bursts.length > 0,
+  bursts: () => bursts,
 }));

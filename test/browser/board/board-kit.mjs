@@ -133,11 +133,14 @@ export async function settle(page, ms = 1500) {
   await page.clock.runFor(ms);
 }
 
-// Canvas pixel [r, g, b] at CSS point (x, y) of the canvas.
+// Canvas pixel [r, g, b] at CSS point (x, y) of the canvas, as it shows: where the canvas lets the
+// page through (the glass theme), over the page's own colour.
 export function pixel(page, x, y) {
   return page.evaluate(([px, py]) => {
     const d = bdCtx.getImageData(Math.round(px * dpr), Math.round(py * dpr), 1, 1).data;
-    return [d[0], d[1], d[2]];
+    const a = d[3] / 255;
+    const page = [11, 14, 20];
+    return [0, 1, 2].map((k) => Math.round(d[k] * a + page[k] * (1 - a)));
   }, [x, y]);
 }
 

@@ -138,7 +138,13 @@ test('in English the board\'s core names one stone, one second and one sphere in
       const out = [];
       const fill = bdCtx.fillText;
       bdCtx.fillText = function (s, ...rest) { out.push(String(s)); return fill.call(this, s, ...rest); };
-      const core = (plan) => { out.length = 0; bdDrawCore(bdCtx, 0, plan); return out.slice(); };
+      const core = (plan) => {
+        out.length = 0;
+        const P = new BdParts();
+        bdPartsCore(P, { t: 0, plan, g: G });
+        bdPaintParts(bdCtx, P, 0, P.paints.length);
+        return out.slice();
+      };
       const got = [];
       try {
         setFullT(null);

@@ -233,9 +233,17 @@ test('while a glow eases the board shows the picture of its step within a few le
           for (const id of ['ring_neon', 'bg_galaxy']) { tro.unlocked[id] = true; equipPart(id); }
         },
       };
+      // The board as it shows: where it lets the page through (glass), over the page's colour.
+      const shown = document.createElement('canvas');
       const frame = () => {
         draw(1);
-        return bdCtx.getImageData(0, 0, bdCanvas.width, bdCanvas.height).data;
+        shown.width = bdCanvas.width;
+        shown.height = bdCanvas.height;
+        const x = shown.getContext('2d', { alpha: false });
+        x.fillStyle = '#0b0e14';
+        x.fillRect(0, 0, shown.width, shown.height);
+        x.drawImage(bdCanvas, 0, 0);
+        return x.getImageData(0, 0, shown.width, shown.height).data;
       };
       const out = {};
       for (const [what, wear] of Object.entries(looks)) {

@@ -1,135 +1,70 @@
-// The board's damage bookkeeping: the edit script between two frames' calls, and the keys and
-// boxes the recorder gives each drawing call.
+// The board's damage bookkeeping: what changed between two frames' parts (their keys matched as
+// many times as each comes), the boxes merged into a few, and grown to hold the parts a clip must
+// not cut.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage } from '../../lib/page-vm.mjs';
 
-const page = () => loadPage({ scripts: [], files: ['page/board/damage.js'] });
+const page = () => {
+  const p = loadPage({ scripts: [], files: ['page/board/damage.js'] });
+  p.run('var dpr = 2;');
+  return p;
+};
 
-// A 2D context that draws nothing: what the recorder reads of it is its state and text metrics
-// (a text is 6 px a character wide, 8 above the baseline and 2 below).
-const FAKE_CTX = `(() => {
-  const x = { globalAlpha: 1, globalCompositeOperation: 'source-over', fillStyle: '#000000', strokeStyle: '#000000',
-    lineWidth: 1, lineCap: 'butt', lineJoin: 'miter', miterLimit: 10, lineDashOffset: 0, shadowOffsetX: 0,
-    shadowOffsetY: 0, shadowBlur: 0, shadowColor: 'rgba(0, 0, 0, 0)', font: '10px sans-serif', textAlign: 'start',
-    textBaseline: 'alphabetic', direction: 'ltr', letterSpacing: '0px', wordSpacing: '0px', fontKerning: 'auto',
-    fontStretch: 'normal', fontVariantCaps: 'normal', textRendering: 'auto', imageSmoothingEnabled: true,
-    imageSmoothingQuality: 'low', filter: 'none', canvas: { width: 400, height: 300 } };
-  const stack = [];
-  let dash = [];
-  const noop = () => {};
-  for (const k of ['beginPath', 'closePath', 'moveTo', 'lineTo', 'quadraticCurveTo', 'bezierCurveTo', 'arcTo', 'arc',
-    'ellipse', 'rect', 'roundRect', 'fill', 'stroke', 'clip', 'fillRect', 'strokeRect', 'clearRect', 'fillText',
-    'strokeText', 'drawImage', 'putImageData', 'setTransform', 'transform', 'translate', 'scale', 'rotate']) x[k] = noop;
-  x.save = () => stack.push({ ...x, dash });
-  x.restore = () => { const s = stack.pop(); if (s) { Object.assign(x, s); dash = s.dash; } };
-  x.setLineDash = (d) => { dash = d.slice(); };
-  x.getLineDash = () => dash.slice();
-  x.measureText = (t) => ({ actualBoundingBoxLeft: 0, actualBoundingBoxRight: 6 * t.length, actualBoundingBoxAscent: 8,
-    actualBoundingBoxDescent: 2, fontBoundingBoxAscent: 9, fontBoundingBoxDescent: 3 });
-  x.createLinearGradient = () => ({ addColorStop: noop });
-  return x;
-})()`;
+// A frame of things [key, box] given as one part each (cut: a clip may cut the part).
+const frame = (things, cut = false) => `(() => { const P = new BdParts(); for (const [k, b] of ${JSON.stringify(things)}) P.add(() => {}, k, b, ${cut}); return P; })()`;
 
-// The longest common subsequence's length, the slow way.
-function lcs(a, b) {
-  const t = Array.from({ length: a.length + 1 }, () => new Array(b.length + 1).fill(0));
-  for (let i = 1; i <= a.length; i++) {
-    for (let j = 1; j <= b.length; j++) t[i][j] = a[i - 1] === b[j - 1] ? t[i - 1][j - 1] + 1 : Math.max(t[i - 1][j], t[i][j - 1]);
-  }
-  return t[a.length][b.length];
-}
-
-test('the edit script keeps a longest common subsequence in order and marks the rest, or gives up past its limit', () => {
+test('what changed is the boxes of the things one frame shows and the other does not, clamped; the whole canvas without a frame before or for a thing without a box', () => {
   const p = page();
-  let seed = 7;
-  const rnd = (n) => {
-    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-    return seed % n;
-  };
-  const cases = [[[], []], [['a'], []], [[], ['a', 'b']], [['a', 'b', 'c'], ['a', 'b', 'c']], [['a', 'b'], ['b', 'a']]];
-  for (let k = 0; k < 200; k++) {
-    const a = Array.from({ length: rnd(30) }, () => 'abcd'[rnd(4)]);
-    const b = a.filter(() => rnd(5)).map((v) => (rnd(6) ? v : 'abcde'[rnd(5)]));
-    for (let e = rnd(4); e > 0; e--) b.splice(rnd(b.length + 1), 0, 'x');
-    cases.push([a, b]);
-  }
-  for (const [a, b] of cases) {
-    const d = p.json(`(() => { const r = bdDamageDiff(${JSON.stringify(a)}, ${JSON.stringify(b)}, 1000); return { gone: [...r.gone], added: [...r.added] }; })()`);
-    const keptA = a.filter((_, i) => !d.gone[i]);
-    const keptB = b.filter((_, i) => !d.added[i]);
-    assert.deepEqual(keptA, keptB, `${a.join('')} -> ${b.join('')}`);
-    assert.equal(keptA.length, lcs(a, b), `${a.join('')} -> ${b.join('')}: not the shortest script`);
-  }
-  assert.equal(p.run('bdDamageDiff(["a","b","c","d"], ["w","x","y","z"], 7)'), null);
-  assert.notEqual(p.run('bdDamageDiff(["a","b","c","d"], ["w","x","y","z"], 8)'), null);
+  const rects = (prev, cur) => p.json(`bdDamageRects(${prev}, ${cur}, 100, 50)`);
+  const A = frame([['a', [0, 0, 100, 50]], ['b', [10, 10, 20, 20]], ['c', [-5, 40, 30, 70]]]);
+  assert.equal(rects('null', frame([])), null);
+  assert.deepEqual(rects(A, A), []);
+  assert.deepEqual(rects(A, frame([['a', [0, 0, 100, 50]], ['c', [-5, 40, 30, 70]]])), [[10, 10, 20, 20]], 'a thing gone');
+  assert.deepEqual(rects(A, frame([['a', [0, 0, 100, 50]], ['b', [10, 10, 20, 20]], ['d', [60.5, 1.5, 70, 3]], ['c', [-5, 40, 30, 70]]])), [[60, 1, 70, 3]], 'a thing added, the others in a new order');
+  assert.deepEqual(rects(A, frame([['a', [0, 0, 100, 50]], ['b', [10, 10, 20, 20]], ['d', [60.5, 1.5, 70, 3]]])), [[0, 1, 70, 50]], 'one gone, one added, near enough to be one box');
+  assert.equal(rects(A, frame([['a', [0, 0, 100, 50]], ['b', [10, 10, 20, 20]], ['c', [-5, 40, 30, 70]], ['e', null]])), null);
+  assert.equal(rects(frame([['u', null], ['b', [1, 1, 2, 2]]]), frame([['v', null], ['b', [1, 1, 2, 2]]])), null, 'a thing over the whole canvas changed');
+  // Keys are counted: a thing shown twice and then once is gone once.
+  const twice = frame([['s', [0, 0, 4, 4]], ['s', [0, 0, 4, 4]]]);
+  assert.deepEqual(rects(twice, frame([['s', [0, 0, 4, 4]]])), [[0, 0, 4, 4]]);
+  assert.deepEqual(rects(twice, twice), []);
 });
 
-// Each case draws on a fresh recorder and gives the box of its last call (null: the whole canvas).
-const BOXES = [
-  ['a rectangle, padded for anti-aliasing', 'fillRect(10, 20, 30, 40)', [8, 18, 42, 62]],
-  ['a rectangle under scale and translation', 'setTransform(2, 0, 0, 2, 5, 5); fillRect(10, 20, 30, 40)', [23, 43, 87, 127]],
-  ['a rotated rectangle covers its corners', 'translate(100, 100); rotate(Math.PI / 2); fillRect(0, 0, 10, 20)', [78, 98, 102, 112]],
-  ['a circle', 'beginPath(); arc(50, 60, 10, 0, 7); fill()', [38, 48, 62, 72]],
-  ['a stroke adds half its width times the miter limit', 'lineWidth = 4; beginPath(); moveTo(10, 10); lineTo(50, 10); stroke()', [-12, -12, 72, 32]],
-  ['a round-joined stroke adds half its width', 'lineWidth = 4; lineJoin = "round"; beginPath(); moveTo(10, 10); lineTo(50, 10); stroke()', [6, 6, 54, 14]],
-  ['a sheared stroke is padded by a bound on the longest axis', 'transform(1, 0, 1, 1, 0, 0); lineWidth = 4; lineJoin = "round"; beginPath(); moveTo(0, 0); lineTo(10, 0); stroke()', [-5, -5, 15, 5]],
-  ['a curve holds its control points', 'beginPath(); moveTo(0, 0); quadraticCurveTo(50, 80, 100, 0); fill()', [-2, -2, 102, 82]],
-  ['a shadow adds its blur and offset', 'shadowColor = "#000"; shadowBlur = 5; shadowOffsetY = 10; fillRect(10, 10, 10, 10)', [-4, 6, 34, 44]],
-  ['a transparent shadow adds nothing', 'shadowBlur = 5; shadowOffsetY = 10; fillRect(10, 10, 10, 10)', [8, 8, 22, 22]],
-  ['a picture at its own size, scaled and cut', 'drawImage({ width: 16, height: 8 }, 4, 4)', [1, 1, 23, 15]],
-  ['a picture drawn into a box', 'drawImage({ width: 16, height: 8 }, 4, 4, 32, 16)', [1, 1, 39, 23]],
-  ['a part of a picture drawn into a box', 'drawImage({ width: 16, height: 8 }, 0, 0, 8, 8, 40, 40, 10, 10)', [37, 37, 53, 53]],
-  ['a text by its measured ink and some slack', 'fillText("abc", 100, 50)', [95, 37, 123, 57]],
-  ['a Path2D is not looked into', 'fill({ path: 1 })', null],
-  ['a mode that clears outside the shape', 'globalCompositeOperation = "destination-in"; fillRect(0, 0, 1, 1)', null],
-  ['a filter', 'filter = "blur(2px)"; fillRect(0, 0, 1, 1)', null],
-  ['pixels put in', 'putImageData({}, 0, 0)', null],
-  ['a restore brings the transform back', 'save(); scale(3, 3); restore(); fillRect(10, 10, 10, 10)', [8, 8, 22, 22]],
-];
-
-test('the recorder boxes each call in device pixels with what it can paint beyond its shape', () => {
+test('boxes are merged while that paints fewer pixels than a box of its own costs, and into at most four', () => {
   const p = page();
-  for (const [what, calls, want] of BOXES) {
-    const got = p.json(`(() => { const c = new BdDamageCtx(${FAKE_CTX}); with (c) { ${calls}; } const b = c.boxes[c.boxes.length - 1]; return b && b.map(Math.round); })()`);
-    assert.deepEqual(got, want, what);
-  }
+  const merge = (boxes, w = 2000, h = 2000) => p.json(`bdDamageMerge(${JSON.stringify(boxes)}, ${w}, ${h})`);
+  const cases = [
+    ['two boxes far apart stay two', [[0, 0, 50, 50], [1000, 1000, 1050, 1050]], [[0, 0, 50, 50], [1000, 1000, 1050, 1050]]],
+    ['two boxes side by side are one', [[0, 0, 50, 50], [52, 0, 100, 50]], [[0, 0, 100, 50]]],
+    ['a box inside another is that one', [[0, 0, 500, 500], [10, 10, 20, 20]], [[0, 0, 500, 500]]],
+    ['boxes that mostly overlap are one', [[0, 0, 300, 300], [10, 10, 310, 310]], [[0, 0, 310, 310]]],
+    ['boxes that meet at a corner stay two: their union holds many pixels neither has', [[0, 0, 300, 300], [200, 200, 500, 500]], [[0, 0, 300, 300], [200, 200, 500, 500]]],
+    ['a merge that comes near a third takes it in too', [[0, 0, 40, 200], [100, 0, 140, 200], [45, 0, 95, 200]], [[0, 0, 140, 200]]],
+    ['edges are rounded out, clamped, and empty boxes dropped', [[-10.5, 3.2, 9.5, 8.7], [1990.2, 5, 2100, 6], [30, 30, 30, 40]], [[0, 3, 10, 9], [1990, 5, 2000, 6]]],
+    ['five far apart become four: the two whose box holds the fewest pixels more are merged', [[0, 0, 10, 10], [500, 0, 510, 10], [1000, 0, 1010, 10], [0, 1000, 10, 1010], [1000, 1200, 1010, 1210]], [[0, 0, 510, 10], [1000, 0, 1010, 10], [0, 1000, 10, 1010], [1000, 1200, 1010, 1210]]],
+  ];
+  for (const [what, boxes, want] of cases) assert.deepEqual(merge(boxes), want, what);
 });
 
-test('the same calls in the same state get the same keys in every frame; a state, a clip or a repainted picture changes them', () => {
+test('a box grows to hold whole the parts it meets that a clip may not cut, and boxes that then meet are one', () => {
   const p = page();
-  p.run(`var rec = new BdDamageCtx(${FAKE_CTX}); var pic = { width: 8, height: 8 };
-    function frame(alpha, clipW) {
-      rec.begin();
-      rec.fillStyle = '#ff0000';
-      rec.fillRect(0, 0, 10, 10);
-      rec.save();
-      rec.globalAlpha = alpha;
-      rec.drawImage(pic, 5, 5);
-      rec.restore();
-      rec.save();
-      rec.beginPath(); rec.rect(1, 1, clipW, 2); rec.clip();
-      rec.fillRect(0, 0, 10, 10);
-      rec.restore();
-      return rec.keys.slice();
-    }`);
-  const one = p.json('frame(1, 2)');
-  assert.equal(one.length, 3);
-  assert.deepEqual(p.json('frame(1, 2)'), one);
-  const same = (a, b) => a.map((k, i) => k === b[i]);
-  assert.deepEqual(same(p.json('frame(0.5, 2)'), one), [true, false, true]);
-  assert.deepEqual(same(p.json('frame(1, 3)'), one), [true, true, false]);
-  p.run('bdDamageVersions.set(pic, 5)');
-  assert.deepEqual(same(p.json('frame(1, 2)'), one), [true, false, true]);
-});
-
-test('the box of a frame is that of the calls gone and added, clamped to the canvas', () => {
-  const p = page();
-  const box = (prev, cur) => p.json(`bdDamageBox(${prev}, ${cur}, 100, 50)`);
-  assert.equal(box('null', '{ keys: [], boxes: [] }'), null);
-  const A = '{ keys: ["a", "b", "c"], boxes: [[0, 0, 100, 50], [10, 10, 20, 20], [-5, 40, 30, 70]] }';
-  assert.deepEqual(box(A, A), [0, 0, 0, 0]);
-  assert.deepEqual(box(A, '{ keys: ["a", "c"], boxes: [[0, 0, 100, 50], [-5, 40, 30, 70]] }'), [10, 10, 10, 10]);
-  assert.deepEqual(box(A, '{ keys: ["a", "b", "d"], boxes: [[0, 0, 100, 50], [10, 10, 20, 20], [60.5, 1.5, 70, 3]] }'), [0, 1, 70, 49]);
-  assert.equal(box(A, '{ keys: ["a", "b", "e"], boxes: [[0, 0, 100, 50], [10, 10, 20, 20], null] }'), null);
+  p.run(`var P = new BdParts();
+    P.add(() => {}, 'under', null, true);
+    P.add(() => {}, 'picture', [0, 0, 600, 600], true);
+    P.add(() => {}, 'ring', [100, 100, 300, 300]);
+    P.add(() => {}, 'link', [280, 280, 320, 320]);
+    P.more('link2', [700, 700, 720, 720]);
+    P.add(() => {}, 'edge', [950, 950, 1100, 1100]);
+    P.add(() => {}, 'far', [1500, 1500, 1600, 1600]);`);
+  const hold = (rects) => p.json(`bdDamageHold(P, ${JSON.stringify(rects)}, 1000, 1000)`);
+  // The ring holds the link, whose part shows a thing far off too; the pictures may be cut.
+  assert.deepEqual(hold([[150, 150, 160, 160]]), [[100, 100, 720, 720]], 'the ring, the link and its other thing, whole');
+  assert.deepEqual(hold([[150, 150, 160, 160], [710, 710, 715, 715]]), [[100, 100, 720, 720]], 'two boxes that come to meet are one');
+  assert.deepEqual(hold([[800, 50, 820, 60]]), [[800, 50, 820, 60]], 'only pictures there: the box stays');
+  assert.deepEqual(hold([[990, 990, 1000, 1000]]), [[950, 950, 1000, 1000]], 'a part past the canvas is held as far as the canvas');
+  assert.equal(p.json('bdPartMeets(P, 5, [[1499, 1499, 1501, 1501]])'), true);
+  assert.equal(p.json('bdPartMeets(P, 3, [[500, 500, 510, 510]])'), false);
+  assert.equal(p.json('bdPartMeets(P, 3, [[705, 705, 706, 706]])'), true, 'a part meets a box where any of its things does');
+  assert.equal(p.json('bdPartMeets(P, 0, [[500, 500, 510, 510]])'), true, 'a part over the whole canvas meets every box');
 });
