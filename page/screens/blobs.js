@@ -98,8 +98,8 @@ function blobApply() {
 }
 
 // Where nothing is composited (the class "no-blur") the blobs stand still, and every frame of the
-// board paints again what lies under it: the body's gradient and both blobs, three gradients the
-// size of the window. There the backdrop is painted once per window size into one picture
+// board paints again what lies under it: the body's gradient with its glows and both blobs, five
+// gradients the size of the window. There the backdrop is painted once per window size into one picture
 // (#blobStill, glass.css) that a frame only copies. Its geometry is glass.css's: the boxes'
 // centres, moved by the transforms they stand still at.
 let blobStillKey = '';
@@ -110,7 +110,10 @@ function blobHex(text) {
 }
 
 // One blob: its stops from blobStops, scaled by k about the centre, at opacity .26 (glass.css).
-function blobDisc(x, cx, cy, k, stops, colours) {
+// It is painted whole into layer (the picture's size and a pixel more each side) with its centre
+// on whole device pixels, then laid on at its opacity and its place between pixels, as a
+// compositor draws the blob's layer: so the picture looks as the style sheet's blobs do.
+function blobDisc(x, layer, cx, cy, k, stops, colours) {
   const r = stops[stops.length - 1].rho * k;
   const g = x.createRadialGradient(cx, cy, 0, cx, cy, r);
   let last = colours[0];
@@ -120,10 +123,37 @@ function blobDisc(x, cx, cy, k, stops, colours) {
     const [r8, g8, b8] = last.map((v) => Math.round(Math.min(255, Math.max(0, v))));
     g.addColorStop(Math.min(1, (rho * k) / r), `rgba(${r8},${g8},${b8},${Math.min(1, alpha).toFixed(4)})`);
   }
+  const m = x.getTransform();
+  const fx = (m.a * cx + m.e) % 1;
+  const fy = (m.d * cy + m.f) % 1;
+  const l = layer.getContext('2d');
+  l.setTransform(1, 0, 0, 1, 0, 0);
+  l.clearRect(0, 0, layer.width, layer.height);
+  l.setTransform(m.a, 0, 0, m.d, m.e - fx + 1, m.f - fy + 1);
+  l.fillStyle = g;
+  l.fillRect(cx - r, cy - r, 2 * r, 2 * r);
+  x.save();
+  x.setTransform(1, 0, 0, 1, 0, 0);
   x.globalAlpha = 0.26;
+  x.drawImage(layer, fx - 1, fy - 1);
+  x.restore();
+}
+
+// The page's glows under the blobs, as glass.css's body has them: centre and radii as shares of
+// the window, colour and opacity.
+const BLOB_GLOWS = [[0, 0.45, 0.55, 0.35, '110,70,200', 0.22], [1, 0.85, 0.6, 0.35, '255,130,70', 0.16]];
+
+// An elliptical glow fading to nothing at its edge (the colour stays, as CSS mixes it).
+function blobGlow(x, gx, gy, rx, ry, rgb, a) {
+  x.save();
+  x.translate(gx, gy);
+  x.scale(1, ry / rx);
+  const g = x.createRadialGradient(0, 0, 0, 0, 0, rx);
+  g.addColorStop(0, `rgba(${rgb},${a})`);
+  g.addColorStop(1, `rgba(${rgb},0)`);
   x.fillStyle = g;
-  x.fillRect(cx - r, cy - r, 2 * r, 2 * r);
-  x.globalAlpha = 1;
+  x.fillRect(-rx, -rx, 2 * rx, 2 * rx);
+  x.restore();
 }
 
 function blobStillPaint() {
@@ -167,10 +197,14 @@ function blobStillPaint() {
   x.fillStyle = g;
   x.fillRect(0, 0, w, (h * rx) / ry);
   x.restore();
+  for (const [gx, gy, grx, gry, rgb, a] of BLOB_GLOWS) blobGlow(x, gx * w, gy * h, grx * w, gry * h, rgb, a);
   const vmax = Math.max(w, h) / 100;
   const side = BLOB_SIDE * 100 * vmax;
-  blobDisc(x, 13 * vmax - 8.4 * vmax, 7 * vmax - 5.6 * vmax, 1, blobStops(side, [orange], [0]), [orange]);
-  blobDisc(x, w - 9 * vmax + 7 * vmax, h - 5 * vmax + 8.4 * vmax, 1.1,
+  const layer = document.createElement('canvas');
+  layer.width = c.width + 2;
+  layer.height = c.height + 2;
+  blobDisc(x, layer, 13 * vmax - 8.4 * vmax, 7 * vmax - 5.6 * vmax, 1, blobStops(side, [orange], [0]), [orange]);
+  blobDisc(x, layer, w - 9 * vmax + 7 * vmax, h - 5 * vmax + 8.4 * vmax, 1.1,
     blobStops(side, [[0x4f, 0x6b, 0xff], cyan], [0, 0.3 / BLOB_FADE]), [[0x4f, 0x6b, 0xff], cyan]);
   blobStillKey = key;
   root.classList.add('blob-still');

@@ -193,3 +193,77 @@ test('the blobs painted as gradients look as the blurred discs they stand for, o
     await context.close();
   }
 });
+
+// Pixels just inside and just outside each edge of the board's canvas in a screenshot of a round,
+// away from the board's disc: per edge the mean and the largest difference of a channel.
+async function edgeSeams(page, shot) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const data = g.getImageData(0, 0, img.width, img.height).data;
+    const d = img.width / innerWidth;
+    const px = (x, y) => {
+      const i = 4 * (Math.round(y * d) * img.width + Math.round(x * d));
+      return [data[i], data[i + 1], data[i + 2]];
+    };
+    const b = document.getElementById('cv').getBoundingClientRect();
+    const mid = [b.left + W / 2, b.top + H / 2];
+    const edges = {
+      left: (s) => [[b.left + 1.5, s], [b.left - 1.5, s]],
+      right: (s) => [[b.right - 1.5, s], [b.right + 1.5, s]],
+      top: (s) => [[s, b.top + 1.5], [s, b.top - 1.5]],
+      bottom: (s) => [[s, b.bottom - 1.5], [s, b.bottom + 1.5]],
+    };
+    const out = {};
+    for (const [name, at] of Object.entries(edges)) {
+      const across = name === 'left' || name === 'right';
+      const [from, to] = across ? [b.top + 4, b.bottom - 4] : [b.left + 4, b.right - 4];
+      let n = 0;
+      let sum = 0;
+      let most = 0;
+      for (let s = from; s < to; s += 3) {
+        const [p, q] = at(s);
+        if (Math.hypot(p[0] - mid[0], p[1] - mid[1]) < R * 1.04 + 6) continue;
+        const a = px(...p);
+        const diff = Math.max(...px(...q).map((v, k) => Math.abs(v - a[k])));
+        n++;
+        sum += diff;
+        most = Math.max(most, diff);
+      }
+      out[name] = { n, mean: n ? sum / n : 0, most };
+    }
+    return out;
+  }, shot.toString('base64'));
+}
+
+test('the glass board sits in the page without a seam: phone and desk, blobs drifting and standing', async () => {
+  const sizes = [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 }, { viewport: { width: 1280, height: 800 } }];
+  for (const size of sizes) {
+    for (const flat of [false, true]) {
+      const t = await open({ ...size, ...(flat ? { init: flatRenderer } : {}) });
+      await t.page.locator('#play').click();
+      await t.page.waitForFunction(() => drawCount > 0 && (!document.documentElement.classList.contains('no-blur') || document.documentElement.classList.contains('blob-still')));
+      // Composited, the blobs drift: at the start, a third and two thirds of the way.
+      const moments = flat ? [null] : [0, 0.35, 0.7];
+      for (const at of moments) {
+        if (at !== null) {
+          await t.page.evaluate((u) => {
+            for (const a of document.getAnimations()) if (/^blob[AB]$/.test(a.animationName)) a.currentTime = u * a.effect.getComputedTiming().duration;
+          }, at);
+          await t.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        }
+        const seams = await edgeSeams(t.page, await t.page.screenshot());
+        for (const [edge, s] of Object.entries(seams)) {
+          const what = `${size.viewport.width}x${size.viewport.height}, ${flat ? 'nothing composited' : `drift at ${at}`}, ${edge} edge`;
+          assert.ok(s.n >= 40, `${what}: ${s.n} points looked at`);
+          assert.ok(s.mean <= 2 && s.most <= 4, `${what}: inside and outside differ by ${s.mean.toFixed(1)} on average, ${s.most} at most`);
+        }
+      }
+      await t.close();
+    }
+  }
+});
