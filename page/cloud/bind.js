@@ -137,6 +137,7 @@ bridgePart('binding', (br) => {
       base,
       sent: syncSent(),
       cloud,
+      held: !!snap && syncWithin(syncProgress(), snap, syncIsProgress),
       uploading: !waited && br.uploading(),
       again: first && !!took && !!cloud && cloud.sum === took,
     };
@@ -187,8 +188,9 @@ bridgePart('binding', (br) => {
   };
 
   // The binding step: true when the page reloads, 'again' when it asks for a fresh link first
-  // (an upload of this page was on its way and has now been answered).
-  ops.applyAuth = async (u, snap, row, waited = false) => {
+  // (an upload of this page was on its way and has now been answered). `keep`: signed out, the
+  // changes that did not go up are kept in the same step as the guest progress comes back.
+  ops.applyAuth = async (u, snap, row, waited = false, keep = null) => {
     const b = store.local.get('zuvra.__uid');
     if (u) {
       const k = br.keptWanted(u.id);
@@ -253,6 +255,7 @@ bridgePart('binding', (br) => {
     if (d.act === 'restore') {
       const g = store.local.json('zuvra.__guest');
       const ok = whole(() => {
+        if (keep) br.keepUnsent(keep, b);
         syncWrite(g && typeof g === 'object' && !Array.isArray(g) ? g : {});
         for (const key of ['zuvra.__uid', 'zuvra.__synced', 'zuvra.__base', 'zuvra.__sent', 'zuvra.__me', 'zuvra.__q', 'zuvra.__sess']) store.remove(key);
       });

@@ -35,7 +35,7 @@ const BR_OPS = [
   // the client itself (this file)
   'emit', 'setMsg', 'run', 'reload', 'leave', 'link', 'clearAccount', 'googleSignOut', 'boot',
   // session.js
-  'saveSession', 'storedNewer', 'adoptStored', 'sessionHeard', 'dropSession', 'keep', 'fresh', 'expired',
+  'saveSession', 'storedNewer', 'adoptStored', 'sessionHeard', 'dropSession', 'keep', 'fresh', 'renew', 'expired',
   // calls.js
   'errText', 'http', 'rpc', 'info', 'pass',
   // signing.js

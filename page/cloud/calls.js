@@ -127,7 +127,11 @@ bridgePart('calls', (br) => {
     const pre = needAuth || st.sess ? br.fresh() : Promise.resolve(null);
     return pre.then(() => {
       if (as && (!st.sess || st.sess.user.id !== as)) throw brFail('other_account', 401);
-      return br.http(`/rest/v1/rpc/${name}`, { body: args || {}, auth: !!st.sess });
+      const used = st.sess;
+      return br.http(`/rest/v1/rpc/${name}`, { body: args || {}, auth: !!used }).catch((e) => {
+        if (e && e.status === 401 && used) br.renew(used);
+        throw e;
+      });
     });
   };
 

@@ -67,6 +67,17 @@ function syncSum(data, isProgress) {
   return `s${(4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36)}`;
 }
 
+// Every change of progress `a` is in `b` as it stands there (the saved round by which round and
+// how far; no saved round here has nothing to lose).
+function syncWithin(a, b, isProgress) {
+  const val = (o, k) => {
+    const v = o && typeof o[k] === 'string' ? o[k] : null;
+    return k === 'zuvra.match' ? (v === null ? '' : syncRoundOf(v)) : v;
+  };
+  return Object.keys(a || {}).every((k) => typeof a[k] !== 'string' || (isProgress && !isProgress(k))
+    || (k === 'zuvra.match' && val(a, k) === '') || val(a, k) === val(b, k));
+}
+
 // The decision. k, as the caller knows it:
 //   when      'link' (the binding step at a sign-in link, a sign-out or deletion, and the read of
 //             the cloud copy before an upload) or 'upload' (whether an upload may go)
@@ -80,6 +91,7 @@ function syncSum(data, isProgress) {
 //             (else sum '')
 //   sent      sums of the copies this device sent lately (answered or not)
 //   cloud     {sum, at} of the account's cloud copy, or null when the account has none
+//   held      the cloud copy holds every change of the progress here (syncWithin): nothing to keep
 //   uploading an upload of this page is on its way
 //   again     this page started from taking a cloud copy: it takes no second one
 //   decided   the start-up link has decided (uploads)
@@ -144,6 +156,7 @@ function syncDecide(k) {
   // Another device's copy, whatever its stamp says.
   if (k.refused) return out('refuse', 'same account: no room for the cloud copy (or for what it would replace)', { tell: 'room' });
   if (k.again) return out('refuse', 'same account: this page already took a cloud copy as it started', { tell: 'again' });
-  if (changed) return out('adopt', 'same account: another device\'s copy, over changes made here', { keep: 'cloud', reload: true });
+  if (changed && !k.held) return out('adopt', 'same account: another device\'s copy, over changes made here', { keep: 'cloud', reload: true });
+  if (changed) return out('adopt', 'same account: another device\'s copy, built on the changes made here', { reload: true });
   return out('adopt', 'same account: another device\'s copy', { reload: true });
 }

@@ -131,7 +131,9 @@ bridgePart('session', (br) => {
   // (a lock of the origin where the browser has one): a second grant with a spent token would
   // end the session. Before spending it, and after a refusal, the session another tab stored is
   // taken when it is later.
-  const due = (s) => s.expires_at * 1000 - BR_REFRESH_EARLY_MS <= Date.now();
+  // A session whose token the service refused before its time: renewed now, or over.
+  let refused = null;
+  const due = (s) => s === refused || s.expires_at * 1000 - BR_REFRESH_EARLY_MS <= Date.now();
   const grant = (s) => br.http('/auth/v1/token?grant_type=refresh_token', { body: { refresh_token: s.refresh_token }, auth: false });
   const spend = async (after) => {
     let s = br.adoptStored();
@@ -192,6 +194,15 @@ bridgePart('session', (br) => {
       refreshing = null;
     });
     return refreshing;
+  };
+
+  // The service answered 401 to session s before its time (a sign-out on another device ends
+  // every session of the account): it is renewed once, and where the service ended it, it is over
+  // here too rather than kept as if it were alive.
+  ops.renew = (s) => {
+    if (!s || st.sess !== s || refused === s) return;
+    refused = s;
+    br.fresh().catch(() => {});
   };
 
   ops.expired = () => {

@@ -98,12 +98,12 @@ bridgePart('signing', (br) => {
     // The session ends here whatever the server says.
     if (had) await brWithin(logout(had), BR_OUT_LOGOUT_MS);
     br.moved('signout');
-    if (!sent) br.keepUnsent('signout', store.local.get('zuvra.__uid'));
     br.googleSignOut();
     br.clearAccount(['zuvra.__sess', 'zuvra.__me', 'zuvra.__acct']);
     st.busy = false;
     br.setMsg('');
-    if (!(await br.applyAuth(null, null, null))) br.emit();
+    // What did not go up is kept as the guest progress comes back, in one step with it.
+    if (!(await br.applyAuth(null, null, null, false, sent ? null : 'signout'))) br.emit();
     return true;
   };
 

@@ -99,7 +99,8 @@ bridgePart('uploads', (br) => {
   let decided = false;
   let blocked = false;
   // When this page last read the cloud copy and found it one this device knows: an upload a
-  // moment later needs no second read.
+  // moment later needs no second read. A save that failed, or whose answer never came, leaves
+  // the cloud copy unknown.
   let readAt = 0;
   // Writes of the cloud copy's own (a replacement, a set-aside) are no change of the player's.
   let quiet = 0;
@@ -245,6 +246,7 @@ bridgePart('uploads', (br) => {
     try {
       await br.rpc('zuvra_save', { p_data: data, p_name: look.name, p_avatar: look.avatar });
     } catch (e) {
+      readAt = 0;
       return failed(e);
     }
     tries = 0;

@@ -90,6 +90,20 @@ bridgePart('tabs', (br) => {
     br.sessionHeard();
   };
 
+  // A binding another tab wrote: followed once the writes around it stand. A step that did not
+  // land puts its writes back (the binding among them), and puts nothing on the move.
+  let uidBefore;
+  let uidCheck = 0;
+  const uidHeard = (e) => {
+    if (uidCheck) return;
+    uidBefore = e.oldValue;
+    uidCheck = setTimeout(() => {
+      uidCheck = 0;
+      const now = store.local.get('zuvra.__uid');
+      if (now !== uidBefore && !st.leaving) follow(now ? 'account' : 'signout');
+    }, 50);
+  };
+
   // Only local storage holds these keys (a tab's session storage is its own).
   const onStorage = (e) => {
     if (!e || st.leaving) return;
@@ -104,7 +118,7 @@ bridgePart('tabs', (br) => {
       // A tab of an older page says nothing first; this is the last word of its switch.
       if (e.newValue !== profileNow()) follow('profile');
     } else if (e.key === 'zuvra.__uid') {
-      follow(e.newValue ? 'account' : 'signout');
+      uidHeard(e);
     } else if (e.key === 'zuvra.__sess') {
       sessionChanged();
     }

@@ -52,15 +52,23 @@ export function fakeClock(start = Date.now()) {
 // page on one storage; give them one clock).
 export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeClock(), profile = null, files = [], globals: extra = {} } = {}) {
   let inflight = 0;
+  // A page that is gone (kill): its timers never fire, and answers never reach it; what it
+  // sent still reaches the back-end.
+  let dead = false;
+  const timers = new Set();
+  const never = () => new Promise(() => {});
   const sent = [];
   const fetchSpy = async (url, init) => {
+    if (dead) return never();
     inflight++;
     sent.push({ url: String(url), at: clock.now(), init });
+    let answer;
     try {
-      return await fetch(url, init);
+      answer = await fetch(url, init);
     } finally {
       inflight--;
     }
+    return dead ? never() : answer;
   };
   const reloads = [];
   const globals = {
@@ -69,8 +77,18 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
     AbortController,
     URLSearchParams,
     Date: clock.Date,
-    setTimeout: clock.setTimeout,
-    clearTimeout: clock.clearTimeout,
+    setTimeout: (fn, ms) => {
+      const id = clock.setTimeout(() => {
+        timers.delete(id);
+        if (!dead) fn();
+      }, ms);
+      timers.add(id);
+      return id;
+    },
+    clearTimeout: (id) => {
+      timers.delete(id);
+      clock.clearTimeout(id);
+    },
     HOST_LOC: { reload: () => reloads.push(clock.now()) },
     ...extra,
   };
@@ -120,6 +138,13 @@ export function makeClient(cloud, { storage = {}, overrides = {}, clock = fakeCl
       return c;
     },
     advance: (ms) => clock.advance(ms, settle),
+    inflight: () => inflight,
+    get dead() { return dead; },
+    kill() {
+      dead = true;
+      for (const id of timers) clock.clearTimeout(id);
+      timers.clear();
+    },
     get: (k) => page.storage.getItem(k),
     json: (k) => JSON.parse(page.storage.getItem(k)),
   };

@@ -5,7 +5,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startFakeCloud } from '../../lib/cloud.mjs';
-import { makeClient } from './client-kit.mjs';
+import { makeClient, fakeClock } from './client-kit.mjs';
+import { makeStorage } from '../../lib/page-vm.mjs';
+import { makeLocks, tabClient } from './device-kit.mjs';
 
 let cloud;
 before(async () => { cloud = await startFakeCloud(); });
@@ -229,4 +231,64 @@ test('two tabs of one profile: a rename in one goes up with the new name when th
   await b.advance(3000);
   const last = saves().at(-1).body;
   assert.deepEqual([last.p_data['zuvra.best4.n'], last.p_name, last.p_avatar], ['11', 'Deniz Su', 4]);
+});
+
+test('a sign-out whose last upload fails on a device with no room to keep it: nothing is swapped, the progress stays the account\'s, and the player is told', async () => {
+  const { storage, id } = denizDevice({ 'zuvra.best4.n': '10', 'zuvra.__at': '5' }, { 'zuvra.best4.n': '10', 'zuvra.__at': '5', 'zuvra.__synced': '5', 'zuvra.__guest': '{"zuvra.best4.n":"1"}' });
+  const notes = [];
+  const c = makeClient(cloud, { storage, globals: { acctNotice: (x) => notes.push(x) } }).start();
+  await c.settle();
+  await c.advance(100);
+  c.page.run("store.set('zuvra.best4.n', '12')");
+  cloud.fault({ target: 'zuvra_save', times: 5, status: 503, message: 'busy' });
+  // The device takes anything but the copy to keep.
+  c.storage.refuse = (k) => k === 'zuvra.__kept';
+  const out = c.api.signOut();
+  await c.advance(25000);
+  assert.equal(await out, true);
+  assert.deepEqual([c.get('zuvra.best4.n'), c.get('zuvra.__uid'), c.get('zuvra.__kept')], ['12', id, null], 'the change stays, bound to the account');
+  const text = 'Çıkış yapıldı ama misafir ilerlemen geri gelemedi: cihazda yer yok. Hesabının ilerlemesi bu cihazda duruyor; yer açıp giriş yapınca kaldığın yerden devam eder.';
+  assert.deepEqual([c.api.signed, c.reloads.length, c.api.msg, notes.at(-1)], [false, 0, text, text]);
+  // With room again, the next sign-in takes it up.
+  c.storage.refuse = null;
+  cloud.clearFaults();
+  await c.api.login('deniz', 'secret1');
+  await c.advance(3000);
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '12');
+});
+
+test('a session the service ended (a sign-out on another device ends them all): the page says so, rather than failing in silence as if signed in', async () => {
+  const { storage } = denizDevice({ 'zuvra.best4.n': '10', 'zuvra.__at': '5' }, { 'zuvra.best4.n': '10', 'zuvra.__at': '5', 'zuvra.__synced': '5' });
+  const c = makeClient(cloud, { storage }).start();
+  await c.settle();
+  await c.advance(100);
+  // The other device signs out.
+  for (const s of cloud.sessions.values()) s.revoked = true;
+  c.page.run("store.set('zuvra.best4.n', '11')");
+  await c.advance(10000);
+  assert.deepEqual([c.api.signed, c.api.msg], [false, 'Oturumun kapandı. Devam etmek için tekrar giriş yap.']);
+  assert.deepEqual([c.get('zuvra.best4.n'), c.get('zuvra.__uid') !== null], ['11', true], 'the change stays here, bound');
+  await c.api.login('deniz', 'secret1');
+  await c.advance(3000);
+  assert.equal(cloud.account('deniz').player.snapshot['zuvra.best4.n'], '11');
+});
+
+test('two tabs of a guest that signs in where the device has no room to set the guest progress aside: neither starts the other again, over and over', async () => {
+  cloud.seed([{ username: 'deniz', password: 'secret1', name: 'Deniz', snapshot: { 'zuvra.best4.n': '500', 'zuvra.__at': '9' } }]);
+  const dev = { storage: makeStorage({ ...DEVICE, 'zuvra.__sess': JSON.stringify(cloud.session('deniz').record), 'zuvra.best4.n': '10', 'zuvra.life': JSON.stringify({ rounds: 12, log: 'x'.repeat(80) }) }), clock: fakeClock(), locks: makeLocks(), tabs: [] };
+  // The set-aside is the one record the device will not take; the binding, smaller, is written
+  // before it and put back after.
+  dev.storage.refuse = (k) => k === 'zuvra.__guest';
+  const tabs = ['A', 'B'].map((name) => ({ name, session: makeStorage() }));
+  for (const t of tabs) {
+    dev.tabs.push(t);
+    tabClient(cloud, dev, t);
+  }
+  for (let i = 0; i < 10; i++) {
+    await dev.clock.advance(200, () => tabs[0].c.settle());
+    await tabs[1].c.settle();
+  }
+  assert.deepEqual(tabs.map((t) => t.c.reloads.length), [0, 0]);
+  assert.deepEqual([dev.storage.getItem('zuvra.best4.n'), dev.storage.getItem('zuvra.__uid')], ['10', null], 'the guest progress as it was');
+  assert.match(tabs[0].c.api.msg, /bir kenara konamadı/);
 });

@@ -44,6 +44,8 @@ test('the binding step, rule by rule, and the faults it had', () => {
       same({ local: { sum: C, at: 12 }, base: { sum: A, at: 5 }, sent: [B], cloud: { sum: B, at: 9 } }), 'upload', null, false],
     ['its own upload, landed with no answer, and nothing changed since: nothing to do',
       same({ local: { sum: B, at: 9 }, base: { sum: A, at: 5 }, sent: [B], cloud: { sum: B, at: 9 } }), 'none', null, false],
+    ['its own upload that landed with no answer, and another device built on it: taken, nothing kept (the copy holds every change made here)',
+      same({ local: { sum: C, at: 12 }, base: { sum: A, at: 5 }, sent: [C], cloud: { sum: B, at: 20 }, held: true }), 'adopt', null, true],
     ['its own older upload that landed late: the progress here goes up again',
       same({ local: { sum: C, at: 12 }, base: { sum: C, at: 12, own: true }, sent: [B, C], cloud: { sum: B, at: 9 } }), 'upload', null, false],
 
@@ -121,6 +123,23 @@ test('stamps from outside: numbers in a sane range; the next change is never old
   assert.equal(next(1000, 1000 + day), 1001 + day, 'after a copy stamped a day ahead');
   assert.equal(next(1000, '9'.repeat(400)), 1000, 'a stamp that is none counts as none');
   assert.equal(next(0, 0), 1);
+});
+
+test('whether a copy holds every change of the progress here: by key and value, the saved round by which round and how far', () => {
+  const prog = (k) => k.startsWith('zuvra.') && !k.startsWith('zuvra.__');
+  const w = (a, b) => page.run(`syncWithin(${JSON.stringify(a)}, ${JSON.stringify(b)}, ${prog.toString()})`);
+  const round = (o) => JSON.stringify({ id: 'r1', score: 40, activeS: 12.5, moves: 3, st: { v: 1, g: {} }, ...o });
+  const cases = [
+    ['more in the copy', { 'zuvra.a': '1' }, { 'zuvra.a': '1', 'zuvra.b': '2' }, true],
+    ['a key the copy lacks', { 'zuvra.a': '1', 'zuvra.c': '3' }, { 'zuvra.a': '1' }, false],
+    ['another value', { 'zuvra.a': '1' }, { 'zuvra.a': '2' }, false],
+    ['records of the page\'s own do not count', { 'zuvra.a': '1', 'zuvra.__at': '9' }, { 'zuvra.a': '1' }, true],
+    ['the round saved again with more time', { 'zuvra.match': round({ activeS: 40 }) }, { 'zuvra.match': round() }, true],
+    ['a round further on', { 'zuvra.match': round({ moves: 4 }) }, { 'zuvra.match': round() }, false],
+    ['no round here: nothing of a round to lose', { 'zuvra.match': '' }, { 'zuvra.match': round() }, true],
+    ['no round here, none there', { 'zuvra.match': '' }, {}, true],
+  ];
+  for (const [name, a, b, want] of cases) assert.equal(w(a, b), want, name);
 });
 
 test('sums: the same progress gives the same sum in any order; the saved round counts by which round and how far', () => {
