@@ -25,6 +25,8 @@ function round({ rings, queue, cfg = {} } = {}) {
 const E = -1;
 const row = (...cells) => { const s = new Array(12).fill(E); cells.forEach(([i, c]) => { s[i] = c; }); return s; };
 const names = (p) => p.json('heard').map(([n]) => n);
+// A tap on an empty slot (the stones of a miss land where their plan says, which may be any).
+const TAP_EMPTY = "(() => { for (let r = 2; r >= 0; r--) { const i = G.rings[r].slots.indexOf(-1); if (i >= 0) return emit('tap', { r, i, rest: 0, moved: false }); } })()";
 
 test('a tap places through the engine and the round reports it: placed then cleared, with the new best', () => {
   const p = round({ rings: [row([1, 2], [2, 2]), row(), row()], queue: [2, 3] });
@@ -49,7 +51,7 @@ test('a miss reports its drops and locks the round until the board reports them 
   assert.equal(p.run('JSON.stringify(G.rings)'), before, 'nothing is placed while stones fly');
   p.run("emit('stonesLanded')");
   assert.equal(p.run('busy'), false);
-  p.run("emit('tap', { r: 2, i: 3, rest: 0, moved: false })");
+  p.run(TAP_EMPTY);
   assert.equal(p.run('G.moves'), 2, 'the input is open again');
 });
 
@@ -228,7 +230,7 @@ test('a listener of a miss that throws is reported and the round does not stay l
   assert.equal(p.run('busy'), false, 'its stones count as landed');
   assert.equal(errors.length, 1);
   assert.match(errors[0], /event missed:.*the effects broke/);
-  p.run("emit('tap', { r: 2, i: 3, rest: 0, moved: false })");
+  p.run(TAP_EMPTY);
   assert.equal(p.run('G.moves'), 2, 'the input is open');
 });
 
@@ -252,7 +254,10 @@ test('a settlement step that throws puts the whole settlement back and says so',
     subscribe('ended:rewards', () => { heard.push('gold'); store.set('zuvra.wallet', '{"gold":5}'); store.onLanded(() => heard.push('gold toast')); });
     subscribe('ended:sets', () => heard.push('sets'));
     newGame('normal');
-    for (const [r, i] of [[0, 0], [1, 3]]) if (G.rings[r].slots[i] === -1) place(r, i);
+    // Two placements that clear nothing (a clear would write the best during play), on slots that
+    // a miss's stones left empty.
+    G.rings.forEach((ring) => ring.slots.fill(-1));
+    for (let n = 0; n < 2; n++) { const r = G.rings.findIndex((ring) => ring.slots.includes(-1)); place(r, G.rings[r].slots.indexOf(-1)); }
     G.score = 900;`);
   const id = p.run('matchId');
   p.run('endMatch()');

@@ -198,7 +198,10 @@ test('a refused settlement keeps the round stored for a later start to count', (
     const open = () => matchPage({ storage, scripts: ['settings', 'engine', 'dda', 'trophies'], globals: { setInterval: () => 1, clearInterval() {}, Bridge: { submitMatch: (e) => { sent.push(e.id); return Promise.resolve(null); } } } });
     let p = open();
     p.run(`trophyLoad(); blitzNext = ${timed}; newGame('${mode}');
-      for (const [r, i] of [[0, 0], [1, 3], [2, 5]]) if (G.rings[r].slots[i] === -1) place(r, i);
+      // Three placements of three colours on an empty board: none clears (a clear would store the
+      // best during play), and each finds a slot that a miss's stones left free.
+      G.rings.forEach((ring) => ring.slots.fill(-1)); G.queue = [0, 1, 2, 3, 4];
+      for (const [r, i] of [[0, 0], [1, 3], [2, 5]]) { let k = i; while (G.rings[r].slots[k] !== -1) k = (k + 1) % 12; place(r, k); }
       G.score = 2600;`);
     const id = p.run('matchId');
     assert.equal(JSON.parse(storage.getItem('zuvra.match')).id, id, `${what}: stored while played`);
