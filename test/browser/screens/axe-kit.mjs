@@ -116,7 +116,8 @@ async function sweepPage(browser, lang, list, faults, ends) {
   await tick(t, 300);
   await ev(t, () => { place(2, G.rings[2].slots.indexOf(-1)); });
   await tick(t, 1500);
-  await ev(t, () => endMatch());
+  // A score above the best, so that the record's badge is part of what is checked.
+  await ev(t, () => { G.score = Math.max(G.score, best + 50); endMatch(); });
   await tick(t, 2500);
   await check('round result', 'over');
   // A solved puzzle's result.
