@@ -31,6 +31,7 @@ import globals from 'globals';
 import { scanGuards, checkGuards, HOST_GLOBALS } from './page-guards.mjs';
 import { layerFaults, structureInputs } from './page-structure.mjs';
 import { scanNames, planShortNames, applyShortNames } from './page-rename.mjs';
+import { walk } from './page-members.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -535,7 +536,7 @@ function shortenNames({ files, settings, testScript, pageDir, order, outside, na
       if (!elements.has(name)) elements.set(name, f.key);
       else if (elements.get(name) !== f.key) keep.add(name);
     }
-    walkNodes(f.ast, (n) => {
+    walk(f.ast, (n) => {
       if ((n.type === 'Literal' && typeof n.value === 'string') || n.type === 'TemplateElement') {
         for (const w of String(n.type === 'Literal' ? n.value : n.value.cooked ?? n.value.raw).match(WORD) || []) hold(w);
       } else if (n.type === 'MemberExpression' && !n.computed && n.object.type === 'Identifier'
@@ -586,17 +587,6 @@ function shortenNames({ files, settings, testScript, pageDir, order, outside, na
 }
 
 const GLOBAL_OBJECT_NAMES = new Set(['window', 'globalThis', 'self', 'top', 'parent', 'frames']);
-
-function walkNodes(node, visit) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node);
-  for (const key of Object.keys(node)) {
-    if (key === 'loc') continue;
-    const v = node[key];
-    if (Array.isArray(v)) v.forEach((c) => walkNodes(c, visit));
-    else if (v && typeof v.type === 'string') walkNodes(v, visit);
-  }
-}
 
 function checkNoClose(text, tag, label) {
   if (new RegExp(`</${tag}`, 'i').test(text)) fail(`${label}: contains "</${tag}", which would end its element early`);

@@ -14,6 +14,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { fillValues } from './build-page.mjs';
+import { walk } from './page-members.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -50,17 +51,6 @@ function literalTexts(node) {
   if (node.type === 'ConditionalExpression') return [...literalTexts(node.consequent), ...literalTexts(node.alternate)];
   if (node.type === 'LogicalExpression') return [...literalTexts(node.left), ...literalTexts(node.right)];
   return [];
-}
-
-function walk(node, visit) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node);
-  for (const k of Object.keys(node)) {
-    if (k === 'loc' || k === 'start' || k === 'end') continue;
-    const v = node[k];
-    if (Array.isArray(v)) v.forEach((c) => c && typeof c.type === 'string' && walk(c, visit));
-    else if (v && typeof v.type === 'string') walk(v, visit);
-  }
 }
 
 // A string the code writes: a literal, a template without holes, or literals joined with "+".

@@ -9,7 +9,7 @@
 // its file's top level, once, as the file runs.
 import { analyze } from 'eslint-scope';
 import globals from 'globals';
-import { scanMembers, checkMembers, writtenNames } from './page-members.mjs';
+import { scanMembers, checkMembers, writtenNames, walk } from './page-members.mjs';
 
 // Names the hosts give the page: the Android host object and the desktop shell's bridge.
 export const HOST_GLOBALS = ['ZuvraNative', '__ZUVRA_DESK__'];
@@ -19,16 +19,6 @@ const KNOWN_GLOBALS = new Set([...Object.keys(globals.browser), ...Object.keys(g
 const GLOBAL_OBJECTS = new Set(['window', 'globalThis']);
 // The event channel's two functions; their first argument names an event.
 const CHANNEL = new Set(['subscribe', 'emit']);
-
-function walk(node, visit) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node);
-  for (const key of Object.keys(node)) {
-    const v = node[key];
-    if (Array.isArray(v)) v.forEach((c) => walk(c, visit));
-    else if (v && typeof v.type === 'string') walk(v, visit);
-  }
-}
 
 // window.name / globalThis.name, or the same with a string key: the name, else null.
 function globalProperty(node) {

@@ -10,6 +10,7 @@
 // (page/build.json and tools/build-page.mjs); this file finds the short names and rewrites the code.
 import * as acorn from 'acorn';
 import { analyze } from 'eslint-scope';
+import { walk } from './page-members.mjs';
 
 const RESERVED = new Set(`await break case catch class const continue debugger default delete do else enum export extends
   false finally for function if implements import in instanceof interface let new null package private protected public
@@ -43,16 +44,6 @@ function parse(code, label) {
     return acorn.parse(code, { ecmaVersion: 'latest', sourceType: 'script', ranges: true });
   } catch (e) {
     throw new Error(`${label}: does not parse: ${e.message}`);
-  }
-}
-
-function walk(node, visit) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node);
-  for (const key of Object.keys(node)) {
-    const v = node[key];
-    if (Array.isArray(v)) v.forEach((c) => walk(c, visit));
-    else if (v && typeof v.type === 'string') walk(v, visit);
   }
 }
 

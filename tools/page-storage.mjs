@@ -10,6 +10,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as acorn from 'acorn';
 import { analyze } from 'eslint-scope';
+import { walk } from './page-members.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const STORE_OWNER = 'page/store/store.js';
@@ -17,16 +18,6 @@ export const STORE_OWNER = 'page/store/store.js';
 const GLOBAL_OBJECTS = new Set(['window', 'globalThis', 'self']);
 // Comparing a storage object with it (a storage event's area) reads nothing and writes nothing.
 const SAME = new Set(['===', '!==', '==', '!=']);
-
-function walk(node, visit, parent = null) {
-  if (!node || typeof node.type !== 'string') return;
-  visit(node, parent);
-  for (const key of Object.keys(node)) {
-    const v = node[key];
-    if (Array.isArray(v)) v.forEach((c) => walk(c, visit, node));
-    else if (v && typeof v.type === 'string') walk(v, visit, node);
-  }
-}
 
 const propName = (m) => (!m.computed && m.property.type === 'Identifier' ? m.property.name
   : m.computed && m.property.type === 'Literal' ? String(m.property.value) : null);
