@@ -25,6 +25,12 @@ function round({ rings, queue, cfg = {} } = {}) {
 const E = -1;
 const row = (...cells) => { const s = new Array(12).fill(E); cells.forEach(([i, c]) => { s[i] = c; }); return s; };
 const names = (p) => p.json('heard').map(([n]) => n);
+// Every slot filled but (0, 0), no group anywhere: the sphere fits there and the board is over.
+const LAST_TAP = `G.cfg = Object.assign({}, G.cfg, { mode: 'ring', fixedQueue: false });
+  for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 3;
+  G.rings[0].slots[0] = -1;
+  G.queue = [0, 1, 2];
+  emit('tap', { r: 0, i: 0, rest: 0, moved: false });`;
 // A tap on an empty slot (the stones of a miss land where their plan says, which may be any).
 const TAP_EMPTY = "(() => { for (let r = 2; r >= 0; r--) { const i = G.rings[r].slots.indexOf(-1); if (i >= 0) return emit('tap', { r, i, rest: 0, moved: false }); } })()";
 
@@ -165,12 +171,7 @@ test('a round ended by a tap: settled, handed to versus, or left to the puzzle, 
       setRoundPuzzle({ board, label: '1', level: 1, snap: tell('snap'), unsnap: tell('unsnap'), check: tell('check') });
       for (const n of ['ended', 'ended:trophies', 'ended:rewards', 'ended:sets']) subscribe(n, (s) => heard.push(n + ':' + s.mode.id));
       ${start};
-      // Every slot filled but (0, 0), no group anywhere: the sphere fits there and the board is over.
-      G.cfg = Object.assign({}, G.cfg, { mode: 'ring', fixedQueue: false });
-      for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 3;
-      G.rings[0].slots[0] = -1;
-      G.queue = [0, 1, 2];
-      emit('tap', { r: 0, i: 0, rest: 0, moved: false });
+      ${LAST_TAP}
     `);
     while (timers.length) timers.shift()();
     assert.deepEqual(p.json('[G.moves, G.over]'), [1, true], start);
@@ -201,11 +202,7 @@ test('the settlement asks progression for the result box but the timed one, and 
       subscribe('ended:box', (s) => boxes.push(s.mode.id));
       ${standing ? `subscribe('ended:rewards', (s) => { s.standing = ${JSON.stringify(standing)}; });` : ''}
       ${start};
-      G.cfg = Object.assign({}, G.cfg, { mode: 'ring', fixedQueue: false });
-      for (let r = 0; r < 3; r++) for (let i = 0; i < G.n; i++) G.rings[r].slots[i] = (i + r) % 3;
-      G.rings[0].slots[0] = -1;
-      G.queue = [0, 1, 2];
-      emit('tap', { r: 0, i: 0, rest: 0, moved: false });
+      ${LAST_TAP}
     `);
     while (timers.length) timers.shift()();
     assert.deepEqual(p.json('boxes'), boxes, start);
